@@ -1,0 +1,109 @@
+// The business-object interface, the list interface and the class references through which
+// the host makes business objects. Every row, list owner and manager of the library is
+// reached through these.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/p_Object.h"
+
+namespace tarnwick {
+
+class TBusinessObject;
+struct TPropInfo;
+// A pointer to an array of property descriptors (opaque to the host).
+using PPropList = const TPropInfo* const*;
+
+// Kind codes of published properties, as GetPropDataType answers them. 7 is not used.
+enum TPropDataType : int32_t {
+  pdtUnknown = -1,
+  pdtInteger = 0,
+  pdtString = 1,
+  pdtFloat = 2,
+  pdtCurrency = 3,
+  pdtDate = 4,
+  pdtTime = 5,
+  pdtDateTime = 6,
+  pdtEnumeration = 8,
+  pdtSet = 9,
+  pdtClass = 10,
+  pdtMethod = 11,
+  pdtArray = 12,
+  pdtVariant = 13,
+  pdtRecord = 14,
+  pdtInterface = 15,
+  pdtInt64 = 16,
+  pdtDynArray = 17,
+};
+
+struct IBusinessObject : IInterface {
+  static constexpr TGUID IID = GuidFromText("{925E9B5F-73A0-40C5-BA2A-36DFC8282801}");
+  using Parent = IInterface;
+
+  virtual void GetTag(WideString& out) = 0;
+  virtual int32_t GetRefCount() = 0;
+  // Operations by index do not check the index: callers pass 0 to count - 1.
+  virtual int32_t GetPropDataType(int32_t index) = 0;
+  // -1 when there is no such property. Dotted names reach into nested objects.
+  virtual int32_t GetPropDataTypeByName(const WideString& name) = 0;
+  virtual int32_t GetPropCount() = 0;
+  virtual void GetPropName(int32_t index, WideString& out) = 0;
+  virtual void GetPropText(int32_t index, WideString& out) = 0;
+  virtual void GetPropTextByName(const WideString& name, WideString& out) = 0;
+  virtual void SetTag(const WideString& text) = 0;
+  virtual void SetPropText(int32_t index, const WideString& text) = 0;
+  virtual void SetPropTextByName(const WideString& name, const WideString& text) = 0;
+  // The implementing object itself.
+  virtual TBusinessObject* GetObject() = 0;
+  // Copies the same-named plain properties of the source; a nil source copies nothing.
+  virtual void Assign(IBusinessObject* source) = 0;
+  virtual void ClearProps() = 0;
+  virtual bool HasProp(const WideString& name) = 0;
+  // Letter case ignored; dotted names are not split here.
+  virtual int32_t IndexOfProp(const WideString& name) = 0;
+};
+
+// The class reference of a business class, with its virtual constructors. This is what the
+// library registers in the host's class list and what the host makes services from.
+class TBusinessObjectClass : public TMetaClass {
+ public:
+  // A new object with every published property zero, empty or nil.
+  virtual ComPtr<IBusinessObject> Create() const = 0;
+  // As Create, then the object uses the given list (when not nil) instead of its own; the
+  // caller keeps the list alive for as long as such objects live.
+  virtual ComPtr<IBusinessObject> CreateWithPropList(int32_t count, PPropList list) const = 0;
+  virtual int32_t PropCount() const = 0;
+  virtual PPropList PropList() const = 0;
+  const TBusinessObjectClass* AsBusinessClass() const final { return this; }
+};
+
+// Changes of a list, as reported to its notification handler.
+enum class TListNotification : int32_t { Added = 0, Extracted = 1, Deleted = 2 };
+
+// A method reference: a handler and the object it belongs to.
+struct TListNotifyEvent {
+  void (*Code)(void* data, void* entry, TListNotification action) = nullptr;
+  void* Data = nullptr;
+  explicit operator bool() const { return Code != nullptr; }
+};
+
+struct IItems : IInterface {
+  static constexpr TGUID IID = GuidFromText("{0D9245BA-BE8E-4BD3-A675-9062D92C523F}");
+  using Parent = IInterface;
+
+  // Nil when the index is below 0 or not below the count.
+  virtual void Get(int32_t index, IInterface** out) = 0;
+  virtual int32_t GetCount() = 0;
+  virtual void GetOnNotify(TListNotifyEvent& out) = 0;
+  virtual void SetOnNotify(const TListNotifyEvent& handler) = 0;
+  // A bad index raises the list's index error.
+  virtual void Put(int32_t index, IInterface* item) = 0;
+  virtual TObject* GetObject() = 0;
+  virtual void Clear() = 0;
+  virtual void Delete(int32_t index) = 0;
+  virtual void Exchange(int32_t index1, int32_t index2) = 0;
+  // Appends a counted reference (nil allowed) and answers its index.
+  virtual int32_t Add(IInterface* item) = 0;
+};
+
+}  // namespace tarnwick

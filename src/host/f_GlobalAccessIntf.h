@@ -1,0 +1,55 @@
+// The host's global access and the application services behind it.
+#pragma once
+
+#include "../platform/p_Object.h"
+
+namespace tarnwick {
+
+struct IDBMechanism;
+struct IDBQuery;
+struct INetManager;
+
+// The interfaces below have no identifier given by the host; these are our host's.
+struct IAppService : IInterface {
+  static constexpr TGUID IID = GuidFromText("{A4F2B122-FC33-4A6A-8624-31B706E849FC}");
+  using Parent = IInterface;
+};
+
+struct IBaseFuncs : IInterface {
+  static constexpr TGUID IID = GuidFromText("{81A4257A-B454-405C-84F9-B59578317EF4}");
+  using Parent = IInterface;
+};
+
+// The current withholding agent.
+struct IKjywrInfo : IInterface {
+  static constexpr TGUID IID = GuidFromText("{A5836395-E7E5-4051-80DB-D66F5138EA15}");
+  using Parent = IInterface;
+};
+
+struct IAppPaths : IInterface {
+  static constexpr TGUID IID = GuidFromText("{79B46B2D-067D-4A22-AA33-C215CF76DE31}");
+  using Parent = IInterface;
+};
+
+struct IAppOptions : IInterface {
+  static constexpr TGUID IID = GuidFromText("{92D7C957-3A67-401F-BB79-DAA004871364}");
+  using Parent = IInterface;
+};
+
+struct IGlobalAccess : IInterface {
+  static constexpr TGUID IID = GuidFromText("{5C139B2E-E55D-406F-918F-31B4A9740291}");
+  using Parent = IInterface;
+
+  // The same database connection on every call.
+  virtual void GetDBMechanism(IDBMechanism** out) = 0;
+  virtual void GetAppService(IAppService** out) = 0;
+  virtual void GetBaseFuncs(IBaseFuncs** out) = 0;
+  virtual void GetKjywrInfo(IKjywrInfo** out) = 0;
+  virtual void GetAppPaths(IAppPaths** out) = 0;
+  virtual void GetAppOptions(IAppOptions** out) = 0;
+  // A query object on the shared connection.
+  virtual void GetDBQuery(IDBQuery** out) = 0;
+  virtual void GetNetManager(INetManager** out) = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,167 @@
+#include "p_String.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf16(WideString& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 sequence at s[i], advancing i. An ill-formed sequence yields U+FFFD and
+// consumes its maximal well-formed prefix (at least one byte), so that the byte after a
+// truncated sequence starts afresh, as Unicode recommends.
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int more;
+  char32_t cp;
+  unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    more = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    more = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;        // no overlong forms
+    else if (b0 == 0xED) hi = 0x9F;   // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    more = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;        // no overlong forms
+    else if (b0 == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+  } else {
+    return kReplacement;
+  }
+  for (int k = 0; k < more; ++k) {
+    if (i >= s.size()) return kReplacement;
+    const auto b = static_cast<unsigned char>(s[i]);
+    const unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+    if (b < min || b > max) return kReplacement;
+    cp = (cp << 6) | (b & 0x3F);
+    ++i;
+  }
+  return cp;
+}
+
+// Decodes one UTF-16 code point at s[i], advancing i; an unpaired surrogate yields U+FFFD.
+char32_t DecodeUtf16(std::u16string_view s, size_t& i) {
+  const char16_t u = s[i++];
+  if (u < 0xD800 || u > 0xDFFF) return u;
+  if (u <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+    const char16_t l = s[i++];
+    return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (l - 0xDC00);
+  }
+  return kReplacement;
+}
+
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+}  // namespace
+
+WideString ToWide(std::string_view ansi) {
+  WideString out;
+  out.reserve(ansi.size());
+  for (size_t i = 0; i < ansi.size();) AppendUtf16(out, DecodeUtf8(ansi, i));
+  return out;
+}
+
+AnsiString ToAnsi(std::u16string_view wide) {
+  AnsiString out;
+  out.reserve(wide.size());
+  for (size_t i = 0; i < wide.size();) AppendUtf8(out, DecodeUtf16(wide, i));
+  return out;
+}
+
+std::string ToGBK(std::u16string_view wide) {
+  std::string out;
+  iconv_t cd = iconv_open("GBK", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // No converter installed: keep ASCII, which GBK shares, and mark everything else.
+    for (size_t i = 0; i < wide.size();) {
+      const char32_t cp = DecodeUtf16(wide, i);
+      out.push_back(cp < 0x80 ? static_cast<char>(cp) : '?');
+    }
+    return out;
+  }
+  // One code point at a time, so that a character GBK cannot hold becomes exactly one '?'.
+  std::string utf8;
+  char buf[16];
+  for (size_t i = 0; i < wide.size();) {
+    const char32_t cp = DecodeUtf16(wide, i);
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    if (cp == kReplacement) {  // an unpaired surrogate, or a real U+FFFD: neither is in GBK
+      out.push_back('?');
+      continue;
+    }
+    utf8.clear();
+    AppendUtf8(utf8, cp);
+    char* in = utf8.data();
+    size_t inLeft = utf8.size();
+    char* o = buf;
+    size_t outLeft = sizeof buf;
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
+      out.push_back('?');
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    } else {
+      out.append(buf, static_cast<size_t>(o - buf));
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+WideString UpperCase(std::u16string_view s) {
+  WideString out(s);
+  for (char16_t& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+WideString IntToWide(long long v) {
+  const std::string s = std::to_string(v);
+  return WideString(s.begin(), s.end());
+}
+
+}  // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "rh_GlobalAccess.h"
 
 #include "../src/platform/p_Exceptions.h"
+#include "rh_AppServices.h"
 
 namespace tarnwick::refhost {
 namespace {
@@ -17,10 +18,10 @@ class TEmptyService final : public TInterfacedImpl<I> {
 TGlobalAccess::TGlobalAccess()
     : db_(MakeObject<TEmptyService<IDBMechanism>>()),
       appService_(MakeObject<TEmptyService<IAppService>>()),
-      baseFuncs_(MakeObject<TEmptyService<IBaseFuncs>>()),
-      kjywr_(MakeObject<TEmptyService<IKjywrInfo>>()),
+      baseFuncs_(MakeObject<TBaseFuncs>()),
+      kjywr_(MakeObject<TKjywrInfo>()),
       appPaths_(MakeObject<TEmptyService<IAppPaths>>()),
-      appOptions_(MakeObject<TEmptyService<IAppOptions>>()),
+      appOptions_(MakeObject<TAppOptions>()),
       query_(MakeObject<TEmptyService<IDBQuery>>()),
       net_(MakeObject<TEmptyService<INetManager>>()) {}
 

@@ -28,6 +28,12 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// One more digit of a width or precision; absurd values stop growing instead of overflowing.
+int Accumulate(int value, char digit) {
+  constexpr int kLimit = 1 << 20;
+  return value >= kLimit ? value : value * 10 + (digit - '0');
+}
+
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool MatchesTagAt(std::string_view text, size_t pos, std::string_view tag) {
@@ -145,12 +151,12 @@ AnsiString FormatImpl(std::string_view format, TFormatArgs args, std::string_vie
       ++j;
     }
     int width = 0;
-    while (j < format.size() && IsDigit(format[j])) width = width * 10 + (format[j++] - '0');
+    while (j < format.size() && IsDigit(format[j])) width = Accumulate(width, format[j++]);
     int precision = -1;
     if (j < format.size() && format[j] == '.') {
       ++j;
       precision = 0;
-      while (j < format.size() && IsDigit(format[j])) precision = precision * 10 + (format[j++] - '0');
+      while (j < format.size() && IsDigit(format[j])) precision = Accumulate(precision, format[j++]);
     }
     if (j >= format.size()) RaiseInvalidFormat(format);
     const char type = AsciiLower(format[j]);

@@ -15,15 +15,26 @@ struct IAppService : IInterface {
   using Parent = IInterface;
 };
 
+struct ISuperObject;
+
 struct IBaseFuncs : IInterface {
   static constexpr TGUID IID = GuidFromText("{81A4257A-B454-405C-84F9-B59578317EF4}");
   using Parent = IInterface;
+
+  // Decimal rounding to `digits` decimals (halves away from zero on the decimal value).
+  virtual double RoundTo(double value, int32_t digits) = 0;
+  // The member `key` of a JSON value as text: "" when missing, a text as it is, a number as
+  // its digits, an array or object as its compact JSON text.
+  virtual void GetJsonStr(ISuperObject* json, const WideString& key, WideString& out) = 0;
 };
 
 // The current withholding agent.
 struct IKjywrInfo : IInterface {
   static constexpr TGUID IID = GuidFromText("{A5836395-E7E5-4051-80DB-D66F5138EA15}");
   using Parent = IInterface;
+
+  // The identifier of the agent, the first key column of every table.
+  virtual int32_t GetKJYWRID() = 0;
 };
 
 struct IAppPaths : IInterface {
@@ -34,6 +45,9 @@ struct IAppPaths : IInterface {
 struct IAppOptions : IInterface {
   static constexpr TGUID IID = GuidFromText("{92D7C957-3A67-401F-BB79-DAA004871364}");
   using Parent = IInterface;
+
+  // Option 0 True: request bodies leave out the agent's registration number.
+  virtual bool GetOption(int32_t option) = 0;
 };
 
 struct IGlobalAccess : IInterface {

@@ -1,4 +1,5 @@
-// The host's taxpayer register.
+// The host's taxpayer register: the persons (investors) known to the client, by their key
+// NSRID, their identity document and their file number at the remote service.
 #pragma once
 
 #include "../platform/p_Object.h"
@@ -9,6 +10,13 @@ namespace tarnwick {
 struct INsrItem : IInterface {
   static constexpr TGUID IID = GuidFromText("{FD6B0CCC-3048-40E1-9CDE-97263121DAD5}");
   using Parent = IInterface;
+
+  virtual void GetNSRID(WideString& out) = 0;
+  virtual void GetXM(WideString& out) = 0;
+  virtual void GetZZLX(WideString& out) = 0;
+  virtual void GetZZHM(WideString& out) = 0;
+  // The person's file number at the remote service.
+  virtual void GetZrrdah(WideString& out) = 0;
 };
 
 struct INsrList : IInterface {
@@ -19,6 +27,9 @@ struct INsrList : IInterface {
 struct ITaxNsrManager : IInterface {
   static constexpr TGUID IID = GuidFromText("{523BB025-5142-4072-9513-CB89218CAE6A}");
   using Parent = IInterface;
+
+  // Nil when the register holds no person of that key.
+  virtual void FindNsrByNSRID(const WideString& nsrid, INsrItem** out) = 0;
 };
 
 }  // namespace tarnwick

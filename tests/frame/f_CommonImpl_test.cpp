@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef SQL
 
-TEST(FormatSQL, OtherQuoteTag) { EXPECT_EQ(FormatSQL("A=%t,B=%q", {"x'", "y"}, "%T"), "A='x''',B=%q"); }
+TEST(FormatSQL, OtherQuoteTag) {
+  EXPECT_EQ(FormatSQL("A=%t,B=%s", {"x'", "y"}, "%T"), "A='x''',B=y");
+  EXPECT_THROW(FormatSQL("A=%q", {"x"}, "%t"), EConvertError);  // then no directive of the runtime
+}
 
 TEST(FormatSQL, LongTextWithManyQuotes) {
   const AnsiString value(10000, '\'');

@@ -62,7 +62,9 @@ TEST(Currency, TryParseReadsDecimalTextExactly) {
   for (const auto& c : cases) {
     Currency v = Currency::FromRaw(-1);
     EXPECT_EQ(Currency::TryParse(c.text, v), c.ok) << ToAnsi(c.text);
-    if (c.ok) EXPECT_EQ(v.Raw(), c.raw) << ToAnsi(c.text);
+    if (c.ok) {
+      EXPECT_EQ(v.Raw(), c.raw) << ToAnsi(c.text);
+    }
   }
 }
 

@@ -75,7 +75,7 @@ struct Moment {
 TEST(DateTime, DecodeRoundsToMillisecondsAndFollowsTheSignConvention) {
   const Moment cases[] = {
       {EncodeDate(2024, 2, 29) + EncodeTime(12, 30, 0, 0), u"2024-02-29 12:30:00", 0},
-      {45351 + 12.5 / 24, u"2024-02-29 12:30:00", 0},  // the double is a hair below 12:30
+      {EncodeTime(0, 0, 11, 0), u"1899-12-30 00:00:11", 0},  // 11 s multiplies back to 10999.999... ms
       {45351 + 0.52083, u"2024-02-29 12:29:59", 712},
       {EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 999), u"2024-02-29 23:59:59", 999},
       {EncodeDate(2024, 2, 29) + 0.99999999999, u"2024-03-01 00:00:00", 0},  // rounds into the next day

@@ -11,6 +11,7 @@
 #include "f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"
+#include "../platform/p_Json.h"
 
 namespace tarnwick {
 
@@ -359,33 +360,9 @@ void WriteTextToStream(const AnsiString& text, std::ostream& stream) {
   if (!stream) throw Exception(WideString(u"Stream write error"));
 }
 
-void CurrencyToJsonText(Currency amount, WideString& out) {
-  const int64_t raw = amount.Raw();
-  if (raw == 0) {
-    out = u"0.00";
-    return;
-  }
-  const uint64_t mag = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-  AnsiString digits = std::to_string(mag);
-  if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-  const AnsiString intPart = digits.substr(0, digits.size() - 4);
-  AnsiString decimals = digits.substr(digits.size() - 4);
-  AnsiString text = raw < 0 ? "-" : "";
-  text += intPart;
-  if (decimals == "0000") {
-    text += ".00";
-  } else {
-    decimals.erase(decimals.find_last_not_of('0') + 1);
-    text += '.';
-    text += decimals;
-  }
-  out = ToWide(text);
-}
+// The rule lives with the JSON writer, which writes amounts in the same text.
+void CurrencyToJsonText(Currency amount, WideString& out) { out = JsonAmountText(amount); }
 
-WideString CurrencyToJsonText(Currency amount) {
-  WideString out;
-  CurrencyToJsonText(amount, out);
-  return out;
-}
+WideString CurrencyToJsonText(Currency amount) { return JsonAmountText(amount); }
 
 }  // namespace tarnwick

@@ -24,9 +24,13 @@ struct TRegistryState {
   const TServiceFactoryRoutines* factoryRoutines = nullptr;
 };
 
+// Made on first use, whichever unit comes first during loading, and freed when the library
+// unloads (ReleaseFrameState), so that it outlives every unit that registers procedures.
+TRegistryState* gState = nullptr;
+
 TRegistryState& State() {
-  static TRegistryState* state = new TRegistryState;  // outlives every static destructor
-  return *state;
+  if (!gState) gState = new TRegistryState;
+  return *gState;
 }
 
 void AddUnique(std::vector<TServiceProc>& list, TServiceProc proc) {
@@ -184,15 +188,11 @@ void AdoptAppHandle(THandle handle) {
 THandle SavedAppHandle() { return State().savedAppHandle; }
 
 void ReleaseFrameState() {
-  TRegistryState& s = State();
-  s.classList.reset();
-  if (s.appHandleSaved && s.savedAppHandle != 0) Application().SetHandle(s.savedAppHandle);
-  s.appHandleSaved = false;
-  s.savedAppHandle = 0;
-  s.initProcs.clear();
-  s.finalProcs.clear();
-  s.serviceDir.clear();
-  s.serviceDll.clear();
+  if (!gState) return;
+  gState->classList.reset();
+  if (gState->appHandleSaved && gState->savedAppHandle != 0) Application().SetHandle(gState->savedAppHandle);
+  delete gState;
+  gState = nullptr;
 }
 
 // ---- Accessors ----

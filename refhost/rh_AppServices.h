@@ -2,7 +2,10 @@
 // withholding agent and the application options.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../src/host/f_GlobalAccessIntf.h"
 #include "../src/platform/p_Json.h"
@@ -22,6 +25,23 @@ class TBaseFuncs : public TInterfacedImpl<IBaseFuncs> {
   // member; a text as it is; a number as its exact digits; "true"/"false"; "" for null; an
   // array or object as its compact JSON text (which reads back as that value).
   void GetJsonStr(ISuperObject* json, const WideString& key, WideString& out) override;
+  // A new, empty file "tarnwick-XXXXXX<extension>" in $TMPDIR (or /tmp); the caller owns it.
+  void GetTempFileName(const WideString& extension, WideString& out) override;
+  // "yyyy-mm-dd" (also "yyyy-m-d"); 0 for empty or malformed text rather than an error, so a
+  // missing date never aborts a form export.
+  double StrToDateTime(const WideString& text) override;
+  // Fixed decimals, no grouping, rounded as printing rounds (15 significant digits, then
+  // halves away from zero).
+  void FloatToText(double value, int32_t digits, WideString& out) override;
+  // From the host's rule table (SetVerifyRule); "" when none is set.
+  void GetVerifyRule(const WideString& section, const WideString& name, WideString& out) override;
+  bool IsAlphaNumeric(const AnsiString& text) override;
+  bool IsDigits(const WideString& text) override;
+
+  void SetVerifyRule(const WideString& section, const WideString& name, const WideString& rule);
+
+ private:
+  std::map<std::pair<WideString, WideString>, WideString> rules_;  // by upper-case section and name
 };
 
 class TKjywrInfo : public TInterfacedImpl<IKjywrInfo> {
@@ -33,11 +53,50 @@ class TKjywrInfo : public TInterfacedImpl<IKjywrInfo> {
   // read, is no JSON object, or has no such integer within 32 bits.
   static ComPtr<TKjywrInfo> LoadFromFile(const std::string& path);
 
+  // The agent's registration data; the fixture may give each under its own name (members
+  // "DJXH", "ZGSWJGDM", "NAME", "FORMTEXT32", "KZZTDJLX", "REGTYPECODE", "SHXYDM").
+  struct TData {
+    WideString Djxh, ZgswjgDm, Name, FormText32, Kzztdjlx, RegTypeCode, Shxydm;
+  };
+
   int32_t GetKJYWRID() override { return kjywrid_; }
   void SetKJYWRID(int32_t v) { kjywrid_ = v; }
+  void GetDjxh(WideString& out) override { out = data_.Djxh; }
+  void GetZgswjgDm(WideString& out) override { out = data_.ZgswjgDm; }
+  void GetName(WideString& out) override { out = data_.Name; }
+  void GetFormText32(WideString& out) override { out = data_.FormText32; }
+  void GetKzztdjlx(WideString& out) override { out = data_.Kzztdjlx; }
+  void GetRegTypeCode(WideString& out) override { out = data_.RegTypeCode; }
+  void GetShxydm(WideString& out) override { out = data_.Shxydm; }
+  TData& Data() { return data_; }
 
  private:
   int32_t kjywrid_;
+  TData data_;
+};
+
+// Failure texts handed to the host are kept in order, for the tests to read.
+class TAppService : public TInterfacedImpl<IAppService> {
+ public:
+  TAppService();
+  void ReportError(const WideString& text, int32_t flags) override { reported_.push_back(text); }
+  void GetContext(IInterface** out) override { context_.copy_to(out); }
+  const std::vector<WideString>& Reported() const { return reported_; }
+
+ private:
+  std::vector<WideString> reported_;
+  ComPtr<IInterface> context_;
+};
+
+class TAppPaths : public TInterfacedImpl<IAppPaths> {
+ public:
+  // The folder is kept with a trailing "/".
+  explicit TAppPaths(const std::string& templateDir = std::string());
+  void GetTemplateDir(WideString& out) override { out = templateDir_; }
+  void SetTemplateDir(const std::string& dir);
+
+ private:
+  WideString templateDir_;
 };
 
 class TAppOptions : public TInterfacedImpl<IAppOptions> {

@@ -2,28 +2,21 @@
 
 #include "../src/platform/p_Exceptions.h"
 #include "rh_AppServices.h"
+#include "rh_Database.h"
+#include "rh_NetManager.h"
 
 namespace tarnwick::refhost {
-namespace {
-
-// A service of the given interface that has no operations yet.
-template <class I>
-class TEmptyService final : public TInterfacedImpl<I> {
- public:
-  TEmptyService() = default;
-};
-
-}  // namespace
-
 TGlobalAccess::TGlobalAccess()
-    : db_(MakeObject<TEmptyService<IDBMechanism>>()),
-      appService_(MakeObject<TEmptyService<IAppService>>()),
+    : db_(TDatabase::OpenTemp()),
+      appService_(MakeObject<TAppService>()),
       baseFuncs_(MakeObject<TBaseFuncs>()),
       kjywr_(MakeObject<TKjywrInfo>()),
-      appPaths_(MakeObject<TEmptyService<IAppPaths>>()),
+      appPaths_(MakeObject<TAppPaths>()),
       appOptions_(MakeObject<TAppOptions>()),
-      query_(MakeObject<TEmptyService<IDBQuery>>()),
-      net_(MakeObject<TEmptyService<INetManager>>()) {}
+      net_(MakeObject<TScriptedNetManager>()) {
+  // The shared query runs on the same connection as every other statement.
+  db_->CreateQuery(0, query_.put());
+}
 
 void TGlobalAccess::GetKjywrInfo(IKjywrInfo** out) {
   if (kjywrRaises_) throw Exception(WideString(u"当前扣缴义务人信息不可用"));

@@ -8,6 +8,7 @@
 //     P(Integer,    KJYWRID)
 //     P(WideString, NSRID)
 //     P(Currency,   NDBF)
+//     P(Intf,       SRCKDLItems, ISRCKDLItems)
 //     P(WideString, XDGJDM, &TSampleItem::ReadXDGJDM, nullptr)
 //   (each line but the last ending in a backslash)
 //
@@ -17,7 +18,10 @@
 //   };
 //
 // A line with two more arguments reads through the given getter (nullptr: the field) and
-// writes through the given setter (nullptr: the property has no write accessor).
+// writes through the given setter (nullptr: the property has no write accessor). For every
+// line without them the class also gets the getter and setter that its interface declares
+// with TW_GETSET (f_BusinessIntf.h): Get<Name> and Set<Name>, texts through an out text,
+// interfaces through an out pointer, other values returned.
 #pragma once
 
 #include <atomic>
@@ -33,11 +37,6 @@
 #include "f_BusinessIntf.h"
 
 namespace tarnwick {
-
-// Type names of the published kinds, as the declaration lists write them.
-using Integer = int32_t;
-using Int64 = int64_t;
-using Boolean = bool;
 
 // The kinds of the runtime's type information that properties can have.
 enum class TTypeKind {
@@ -442,13 +441,77 @@ ComPtr<T> NewObject() {
   return ComPtr<T>(p);
 }
 
-#define TW_DETAIL_FIELD(Type, Name, ...) Type Name{};
-#define TW_DETAIL_PUBLISH(Type, Name, ...) b.template Add<&TwSelf::Name __VA_OPT__(, ) __VA_ARGS__>(u"" #Name);
+// ---- What one line of a property list expands to ----
+// The first argument of a line is a type token: WideString, AnsiString, Integer, Int64,
+// Boolean, Currency, Double, TDate, TTime, TDateTime, or Intf(interface), Object(class),
+// Enum(enumeration) with the type as the line's third argument.
+
+#define TW_FIELD_TYPE_WideString(...) ::tarnwick::WideString
+#define TW_FIELD_TYPE_AnsiString(...) ::tarnwick::AnsiString
+#define TW_FIELD_TYPE_Integer(...) ::tarnwick::Integer
+#define TW_FIELD_TYPE_Int64(...) ::tarnwick::Int64
+#define TW_FIELD_TYPE_Boolean(...) bool
+#define TW_FIELD_TYPE_Currency(...) ::tarnwick::Currency
+#define TW_FIELD_TYPE_Double(...) double
+#define TW_FIELD_TYPE_TDate(...) ::tarnwick::TDate
+#define TW_FIELD_TYPE_TTime(...) ::tarnwick::TTime
+#define TW_FIELD_TYPE_TDateTime(...) ::tarnwick::TDateTime
+#define TW_FIELD_TYPE_Intf(I, ...) ::tarnwick::ComPtr<I>
+#define TW_FIELD_TYPE_Object(C, ...) C*
+#define TW_FIELD_TYPE_Enum(E, ...) E
+#define TW_DETAIL_FIELD(Type, Name, ...) TW_FIELD_TYPE_##Type(__VA_ARGS__) Name{};
+
+#define TW_DETAIL_PUBLISH_PLAIN(Name, ...) b.template Add<&TwSelf::Name __VA_OPT__(, ) __VA_ARGS__>(u"" #Name);
+#define TW_PUBLISH_WideString(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_AnsiString(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Integer(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Int64(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Boolean(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Currency(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Double(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_TDate(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_TTime(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_TDateTime(Name, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Intf(Name, I, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Object(Name, C, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_PUBLISH_Enum(Name, E, ...) TW_DETAIL_PUBLISH_PLAIN(Name, __VA_ARGS__)
+#define TW_DETAIL_PUBLISH(Type, Name, ...) TW_PUBLISH_##Type(Name, __VA_ARGS__)
+
+// The interface accessors of a field-backed property (see TW_GETSET in f_BusinessIntf.h): a
+// property with its own getter or setter writes its interface accessors by hand.
+#define TW_DETAIL_CAT(a, b) TW_DETAIL_CAT_I(a, b)
+#define TW_DETAIL_CAT_I(a, b) a##b
+#define TW_DETAIL_KEEP(...) __VA_ARGS__
+#define TW_DETAIL_KEEP_SKIP(...)
+#define TW_DETAIL_UNLESS(...) TW_DETAIL_CAT(TW_DETAIL_KEEP, __VA_OPT__(_SKIP))
+#define TW_DETAIL_ACC_VALUE(T, Name, ...)            \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(T Get##Name() { return Name; } void Set##Name(T v) { Name = v; })
+#define TW_ACC_WideString(Name, ...)                                                  \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(::tarnwick::WideString& out) { out = Name; } \
+                                void Set##Name(const ::tarnwick::WideString& v) { Name = v; })
+#define TW_ACC_AnsiString(Name, ...)                                                  \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(::tarnwick::AnsiString& out) { out = Name; } \
+                                void Set##Name(const ::tarnwick::AnsiString& v) { Name = v; })
+#define TW_ACC_Integer(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::Integer, Name, __VA_ARGS__)
+#define TW_ACC_Int64(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::Int64, Name, __VA_ARGS__)
+#define TW_ACC_Boolean(Name, ...) TW_DETAIL_ACC_VALUE(bool, Name, __VA_ARGS__)
+#define TW_ACC_Currency(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::Currency, Name, __VA_ARGS__)
+#define TW_ACC_Double(Name, ...) TW_DETAIL_ACC_VALUE(double, Name, __VA_ARGS__)
+#define TW_ACC_TDate(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::TDate, Name, __VA_ARGS__)
+#define TW_ACC_TTime(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::TTime, Name, __VA_ARGS__)
+#define TW_ACC_TDateTime(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::TDateTime, Name, __VA_ARGS__)
+#define TW_ACC_Object(Name, C, ...) TW_DETAIL_ACC_VALUE(C*, Name, __VA_ARGS__)
+#define TW_ACC_Enum(Name, E, ...) TW_DETAIL_ACC_VALUE(E, Name, __VA_ARGS__)
+#define TW_ACC_Intf(Name, I, ...)                                                  \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(I** out) { Name.copy_to(out); } \
+                                void Set##Name(I* v) { Name = v; })
+#define TW_DETAIL_ACCESSORS(Type, Name, ...) TW_ACC_##Type(Name, __VA_ARGS__)
 
 // Declares the published properties of a business class (see the top of this file).
 #define TW_PUBLISHED(Self, Base, PROPS)                                                             \
  public:                                                                                            \
   PROPS(TW_DETAIL_FIELD)                                                                            \
+  PROPS(TW_DETAIL_ACCESSORS)                                                                        \
   using TwSelf = Self;                                                                              \
   static const ::tarnwick::TBusinessClass& StaticClass() {                                          \
     static const ::tarnwick::TBusinessClass cls(u"" #Self, &Base::StaticClass(),                    \

@@ -5,9 +5,16 @@
 
 #include <cstdint>
 
+#include "../platform/p_Currency.h"
+#include "../platform/p_DateTime.h"
 #include "../platform/p_Object.h"
 
 namespace tarnwick {
+
+// Type names of the published kinds, as the declaration lists write them.
+using Integer = int32_t;
+using Int64 = int64_t;
+using Boolean = bool;
 
 class TBusinessObject;
 struct TPropInfo;
@@ -107,3 +114,42 @@ struct IItems : IInterface {
 };
 
 }  // namespace tarnwick
+
+// ---- Accessors of published properties in interfaces ----
+// TW_GET(Type, Name), TW_SET(Type, Name) and TW_GETSET(Type, Name) declare the getter
+// Get<Name> and the setter Set<Name> of a property, with the type tokens of the property lists
+// (f_BusinessImpl.h): texts come out through an out text, interfaces through an out pointer
+// (TW_GET(Intf, Name, IFoo)), other values are returned; setters take the value.
+#define TW_IGET_TEXT(T, Name) virtual void Get##Name(T& out) = 0;
+#define TW_ISET_TEXT(T, Name) virtual void Set##Name(const T& v) = 0;
+#define TW_IGET_VALUE(T, Name) virtual T Get##Name() = 0;
+#define TW_ISET_VALUE(T, Name) virtual void Set##Name(T v) = 0;
+#define TW_IGET_WideString(Name, ...) TW_IGET_TEXT(::tarnwick::WideString, Name)
+#define TW_ISET_WideString(Name, ...) TW_ISET_TEXT(::tarnwick::WideString, Name)
+#define TW_IGET_AnsiString(Name, ...) TW_IGET_TEXT(::tarnwick::AnsiString, Name)
+#define TW_ISET_AnsiString(Name, ...) TW_ISET_TEXT(::tarnwick::AnsiString, Name)
+#define TW_IGET_Integer(Name, ...) TW_IGET_VALUE(::tarnwick::Integer, Name)
+#define TW_ISET_Integer(Name, ...) TW_ISET_VALUE(::tarnwick::Integer, Name)
+#define TW_IGET_Int64(Name, ...) TW_IGET_VALUE(::tarnwick::Int64, Name)
+#define TW_ISET_Int64(Name, ...) TW_ISET_VALUE(::tarnwick::Int64, Name)
+#define TW_IGET_Boolean(Name, ...) TW_IGET_VALUE(bool, Name)
+#define TW_ISET_Boolean(Name, ...) TW_ISET_VALUE(bool, Name)
+#define TW_IGET_Currency(Name, ...) TW_IGET_VALUE(::tarnwick::Currency, Name)
+#define TW_ISET_Currency(Name, ...) TW_ISET_VALUE(::tarnwick::Currency, Name)
+#define TW_IGET_Double(Name, ...) TW_IGET_VALUE(double, Name)
+#define TW_ISET_Double(Name, ...) TW_ISET_VALUE(double, Name)
+#define TW_IGET_TDate(Name, ...) TW_IGET_VALUE(::tarnwick::TDate, Name)
+#define TW_ISET_TDate(Name, ...) TW_ISET_VALUE(::tarnwick::TDate, Name)
+#define TW_IGET_TTime(Name, ...) TW_IGET_VALUE(::tarnwick::TTime, Name)
+#define TW_ISET_TTime(Name, ...) TW_ISET_VALUE(::tarnwick::TTime, Name)
+#define TW_IGET_TDateTime(Name, ...) TW_IGET_VALUE(::tarnwick::TDateTime, Name)
+#define TW_ISET_TDateTime(Name, ...) TW_ISET_VALUE(::tarnwick::TDateTime, Name)
+#define TW_IGET_Enum(Name, E, ...) TW_IGET_VALUE(E, Name)
+#define TW_ISET_Enum(Name, E, ...) TW_ISET_VALUE(E, Name)
+#define TW_IGET_Object(Name, C, ...) TW_IGET_VALUE(C*, Name)
+#define TW_ISET_Object(Name, C, ...) TW_ISET_VALUE(C*, Name)
+#define TW_IGET_Intf(Name, I, ...) virtual void Get##Name(I** out) = 0;
+#define TW_ISET_Intf(Name, I, ...) virtual void Set##Name(I* v) = 0;
+#define TW_GET(Type, Name, ...) TW_IGET_##Type(Name, __VA_ARGS__)
+#define TW_SET(Type, Name, ...) TW_ISET_##Type(Name, __VA_ARGS__)
+#define TW_GETSET(Type, Name, ...) TW_GET(Type, Name, __VA_ARGS__) TW_SET(Type, Name, __VA_ARGS__)

@@ -13,6 +13,11 @@ struct INetManager;
 struct IAppService : IInterface {
   static constexpr TGUID IID = GuidFromText("{A4F2B122-FC33-4A6A-8624-31B706E849FC}");
   using Parent = IInterface;
+
+  // Hands a failure text to the host, which shows or records it.
+  virtual void ReportError(const WideString& text, int32_t flags) = 0;
+  // The application's context object, passed on to the withholding-company parameters.
+  virtual void GetContext(IInterface** out) = 0;
 };
 
 struct ISuperObject;
@@ -26,6 +31,18 @@ struct IBaseFuncs : IInterface {
   // The member `key` of a JSON value as text: "" when missing, a text as it is, a number as
   // its digits, an array or object as its compact JSON text.
   virtual void GetJsonStr(ISuperObject* json, const WideString& key, WideString& out) = 0;
+  // The full name of a new temporary file with the given extension.
+  virtual void GetTempFileName(const WideString& extension, WideString& out) = 0;
+  // Reads "yyyy-mm-dd"; 0 for empty or malformed text.
+  virtual double StrToDateTime(const WideString& text) = 0;
+  // An amount as text with `digits` decimals, no grouping.
+  virtual void FloatToText(double value, int32_t digits, WideString& out) = 0;
+  // The rule text of a property in a section of the host's verification rules.
+  virtual void GetVerifyRule(const WideString& section, const WideString& name, WideString& out) = 0;
+  // ASCII letters and digits only.
+  virtual bool IsAlphaNumeric(const AnsiString& text) = 0;
+  // ASCII digits only.
+  virtual bool IsDigits(const WideString& text) = 0;
 };
 
 // The current withholding agent.
@@ -35,11 +52,27 @@ struct IKjywrInfo : IInterface {
 
   // The identifier of the agent, the first key column of every table.
   virtual int32_t GetKJYWRID() = 0;
+  // The registration serial number.
+  virtual void GetDjxh(WideString& out) = 0;
+  // The code of the competent tax office.
+  virtual void GetZgswjgDm(WideString& out) = 0;
+  virtual void GetName(WideString& out) = 0;
+  // The text shown beside the name on the form sheets.
+  virtual void GetFormText32(WideString& out) = 0;
+  // The registration kind.
+  virtual void GetKzztdjlx(WideString& out) = 0;
+  // The registration type (e.g. "410").
+  virtual void GetRegTypeCode(WideString& out) = 0;
+  // The unified social credit code; may be empty.
+  virtual void GetShxydm(WideString& out) = 0;
 };
 
 struct IAppPaths : IInterface {
   static constexpr TGUID IID = GuidFromText("{79B46B2D-067D-4A22-AA33-C215CF76DE31}");
   using Parent = IInterface;
+
+  // The folder of the Excel templates, ending with a path separator.
+  virtual void GetTemplateDir(WideString& out) = 0;
 };
 
 struct IAppOptions : IInterface {

@@ -11,6 +11,13 @@ struct ISampleItem : IBusinessObject {
   static constexpr TGUID IID = GuidFromText("{1D0C4A43-51E7-4B8F-9C3B-2F6A1E0D5B01}");
   using Parent = IBusinessObject;
   virtual Currency GetAmount() = 0;
+  // Accessors in an order of the interface's own, getters then setters.
+  TW_GET(WideString, NSRID)
+  TW_GET(Currency, NDBF)
+  TW_GET(Intf, CHILD, IBusinessObject)
+  TW_SET(WideString, NSRID)
+  TW_SET(Currency, NDBF)
+  TW_SET(Intf, CHILD, IBusinessObject)
 };
 
 enum class TSampleKind { skNone, skAll, skSome };
@@ -44,13 +51,13 @@ class TChildItem final : public TBusinessObject {
   P(AnsiString, BZ)                                           \
   P(Boolean, SFYX)                                            \
   P(Currency, NDBF)                                           \
-  P(double, BL)                                               \
+  P(Double, BL)                                               \
   P(TDate, RQ)                                                \
   P(TDateTime, SJ)                                            \
   P(TTime, SK)                                                \
-  P(TSampleKind, KIND)                                        \
-  P(ComPtr<IBusinessObject>, CHILD)                           \
-  P(TChildItem*, OWNED)                                       \
+  P(Enum, KIND, TSampleKind)                                        \
+  P(Intf, CHILD, IBusinessObject)                           \
+  P(Object, OWNED, TChildItem)                                       \
   P(WideString, COMPUTED, &TSampleItem::ReadComputed, nullptr)
 
 class TSampleItem final : public TBusinessImpl<ISampleItem> {
@@ -310,6 +317,20 @@ TEST(BusinessObject, ReferenceCountingAndInterfaces) {
   EXPECT_EQ(out, nullptr);
   EXPECT_THROW(ComPtr<IBusinessObject>(NewObject<TChildItem>()->AsBusinessObject()).as<ISampleItem>(),
                EIntfCastError);
+  // The generated accessors serve the interface.
+  viaIntf->SetNDBF(Currency::FromInt(12));
+  EXPECT_EQ(item->NDBF, Currency::FromInt(12));
+  WideString nsrid;
+  viaIntf->SetNSRID(u"A1");
+  viaIntf->GetNSRID(nsrid);
+  EXPECT_EQ(nsrid, u"A1");
+  ComPtr<IBusinessObject> child;
+  viaIntf->GetCHILD(child.put());
+  EXPECT_FALSE(child);
+  ComPtr<TChildItem> made = NewObject<TChildItem>();
+  viaIntf->SetCHILD(made->AsBusinessObject());
+  viaIntf->GetCHILD(child.put());
+  EXPECT_EQ(child->GetObject(), made->GetObject());
   // Whatever interface it is reached through, it is the same object.
   EXPECT_EQ(viaIntf->GetObject(), item->GetObject());
   viaIntf->SetPropTextByName(u"NSRID", u"via");

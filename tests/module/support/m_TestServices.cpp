@@ -18,7 +18,7 @@ class TTestDetail final : public TBusinessObject {
   P(Integer, KJYWRID)         \
   P(WideString, NSRID)        \
   P(Currency, NDBF)           \
-  P(ComPtr<IBusinessObject>, DETAIL)
+  P(Intf, DETAIL, IBusinessObject)
 
 class TTestService final : public TBusinessImpl<ITestService> {
   TW_PUBLISHED(TTestService, TBusinessImpl<ITestService>, TTESTSERVICE_PROPS)

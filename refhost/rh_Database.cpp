@@ -1,0 +1,425 @@
+#include "rh_Database.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "../src/platform/p_Exceptions.h"
+
+#ifndef TW_SOURCE_DIR
+#error "TW_SOURCE_DIR must name the source tree, where the host's schema file lives"
+#endif
+
+namespace tarnwick::refhost {
+
+// ---- Results ----
+
+namespace {
+
+// One value as SQLite gave it.
+struct TCell {
+  int type = SQLITE_NULL;
+  AnsiString text;      // sqlite3_column_text: SQLite's text form (UTF-8); empty for NULL
+  int64_t integer = 0;  // sqlite3_column_int64: SQLite's integer form; 0 for NULL
+};
+
+// The buffered result of one Open.
+struct TResult {
+  std::vector<WideString> columns;
+  std::vector<std::vector<TCell>> rows;
+};
+
+WideString ErrorText(sqlite3* db) { return ToWide(sqlite3_errmsg(db)); }
+
+class TDBValue final : public TInterfacedImpl<IDBValue> {
+ public:
+  explicit TDBValue(TCell cell) : cell_(std::move(cell)) {}
+
+  int32_t AsInteger() override {
+    if (cell_.type == SQLITE_NULL) return 0;
+    if (cell_.integer < INT32_MIN || cell_.integer > INT32_MAX)
+      throw ERangeError(u"数据库值" + ToWide(cell_.text) + u"超出整数范围");
+    return static_cast<int32_t>(cell_.integer);
+  }
+  void AsString(WideString& out) override { out = ToWide(cell_.text); }
+
+ private:
+  TCell cell_;
+};
+
+class TDBField final : public TInterfacedImpl<IDBField> {
+ public:
+  explicit TDBField(WideString name) : name_(std::move(name)) {}
+  void GetFieldName(WideString& out) override { out = name_; }
+
+ private:
+  WideString name_;
+};
+
+// The columns of the result that was open when they were asked for.
+class TDBFields final : public TInterfacedImpl<IDBFields> {
+ public:
+  explicit TDBFields(std::shared_ptr<const TResult> result) : result_(std::move(result)) {}
+
+  void GetField(int32_t index, IDBField** out) override {
+    const size_t count = result_ ? result_->columns.size() : 0;
+    if (index < 0 || static_cast<size_t>(index) >= count)
+      throw EListError(u"字段序号越界：" + IntToWide(index));
+    *out = MakeObject<TDBField>(result_->columns[static_cast<size_t>(index)]).detach();
+  }
+
+ private:
+  std::shared_ptr<const TResult> result_;
+};
+
+}  // namespace
+
+// ---- Statement objects ----
+
+class TDBQuery final : public TInterfacedImpl<IDBQuery> {
+ public:
+  explicit TDBQuery(ComPtr<TDatabase> db) : db_(std::move(db)) {}
+
+  void GetLastError(WideString& out) override { out = lastError_; }
+  int32_t GetRecordCount() override { return result_ ? static_cast<int32_t>(result_->rows.size()) : 0; }
+  int32_t GetFieldCount() override { return result_ ? static_cast<int32_t>(result_->columns.size()) : 0; }
+  void GetFields(IDBFields** out) override { *out = MakeObject<TDBFields>(result_).detach(); }
+  void GetRecord(IDBRecord** out) override;
+  bool ExecSQL(const WideString& sql) override { return Run(sql, false); }
+  bool Open(const WideString& sql) override { return Run(sql, true); }
+  bool Eof() override { return !result_ || row_ >= result_->rows.size(); }
+  void First() override { row_ = 0; }
+  void Next() override {
+    if (!Eof()) ++row_;
+  }
+  void Close() override {
+    result_.reset();
+    row_ = 0;
+  }
+
+  // The current row's values; raises when there is none.
+  const std::vector<TCell>& CurrentRow() {
+    if (Eof()) throw Exception(WideString(u"查询没有当前记录"));
+    return result_->rows[row_];
+  }
+  const std::vector<WideString>& Columns() const { return result_->columns; }
+
+ private:
+  // Runs the one statement of `sql`; with `keep`, buffers its rows as the new result.
+  bool Run(const WideString& sql, bool keep);
+  bool Fail(WideString message) {
+    lastError_ = std::move(message);
+    return false;
+  }
+
+  ComPtr<TDatabase> db_;
+  std::shared_ptr<const TResult> result_;
+  size_t row_ = 0;
+  WideString lastError_;
+};
+
+namespace {
+
+// Follows its statement object's current row.
+class TDBRecord final : public TInterfacedImpl<IDBRecord> {
+ public:
+  explicit TDBRecord(ComPtr<TDBQuery> query) : query_(std::move(query)) {}
+
+  void GetValue(int32_t index, IDBValue** out) override {
+    const std::vector<TCell>& row = query_->CurrentRow();
+    if (index < 0 || static_cast<size_t>(index) >= row.size())
+      throw EListError(u"字段序号越界：" + IntToWide(index));
+    *out = MakeObject<TDBValue>(row[static_cast<size_t>(index)]).detach();
+  }
+  void GetValueByName(const WideString& name, IDBValue** out) override {
+    const std::vector<TCell>& row = query_->CurrentRow();
+    const std::vector<WideString>& columns = query_->Columns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (SameText(columns[i], name)) {
+        *out = MakeObject<TDBValue>(row[i]).detach();
+        return;
+      }
+    }
+    throw Exception(u"查询结果没有字段" + name);
+  }
+
+ private:
+  ComPtr<TDBQuery> query_;
+};
+
+// Prepares the one statement of `sql`. Whatever follows it may only be blanks, ";" and
+// comments. Nil with the message on failure.
+sqlite3_stmt* PrepareOne(sqlite3* db, const AnsiString& sql, WideString& error) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
+    error = ErrorText(db);
+    return nullptr;
+  }
+  if (!stmt) {
+    error = u"no SQL statement";
+    return nullptr;
+  }
+  const char* const end = sql.data() + sql.size();
+  while (tail && tail < end) {
+    sqlite3_stmt* extra = nullptr;
+    const char* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &extra, &next);
+    if (rc != SQLITE_OK || extra) {
+      sqlite3_finalize(extra);
+      sqlite3_finalize(stmt);
+      error = u"more than one SQL statement in one call";
+      return nullptr;
+    }
+    if (next == tail) break;
+    tail = next;
+  }
+  return stmt;
+}
+
+TCell ReadCell(sqlite3_stmt* stmt, int column) {
+  TCell cell;
+  cell.type = sqlite3_column_type(stmt, column);
+  if (cell.type == SQLITE_NULL) return cell;
+  // The text first: the integer form does not change the value SQLite holds, the text form may.
+  const unsigned char* text = sqlite3_column_text(stmt, column);
+  const int bytes = sqlite3_column_bytes(stmt, column);
+  if (text) cell.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+  cell.integer = sqlite3_column_int64(stmt, column);
+  return cell;
+}
+
+}  // namespace
+
+void TDBQuery::GetRecord(IDBRecord** out) { *out = MakeObject<TDBRecord>(ComPtr<TDBQuery>(this)).detach(); }
+
+bool TDBQuery::Run(const WideString& sql, bool keep) {
+  Close();
+  WideString injected;
+  if (db_->InjectFailure(sql, injected)) return Fail(std::move(injected));
+
+  sqlite3* db = db_->Connection();
+  WideString error;
+  sqlite3_stmt* stmt = PrepareOne(db, ToAnsi(sql), error);
+  if (!stmt) return Fail(std::move(error));
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
+
+  auto result = std::make_shared<TResult>();
+  const int columns = sqlite3_column_count(stmt);
+  for (int i = 0; i < columns; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    result->columns.push_back(ToWide(name ? name : ""));
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!keep) continue;
+    std::vector<TCell>& row = result->rows.emplace_back();
+    row.reserve(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) row.push_back(ReadCell(stmt, i));
+  }
+  if (rc != SQLITE_DONE) return Fail(ErrorText(db));
+  if (keep) result_ = std::move(result);
+  return true;
+}
+
+// ---- The connection ----
+
+namespace {
+
+// A savepoint per nesting level below the outermost transaction: level 2 is "s1".
+std::string SavepointName(int32_t level) { return "s" + std::to_string(level - 1); }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Exception(u"无法读取数据库结构文件" + ToWide(path));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TDatabase::TDatabase(const std::string& path) : path_(path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const WideString message = db_ ? ErrorText(db_) : WideString(u"out of memory");
+    sqlite3_close(db_);
+    throw Exception(u"无法打开数据库" + ToWide(path) + u"：" + message);
+  }
+  try {
+    WideString error;
+    sqlite3_stmt* stmt = PrepareOne(db_, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", error);
+    if (!stmt) throw Exception(error);
+    const bool isNew = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
+    sqlite3_finalize(stmt);
+    if (isNew) ApplySchema();
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+TDatabase::~TDatabase() {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
+  if (!tempDir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tempDir_, ignored);
+  }
+}
+
+ComPtr<TDatabase> TDatabase::OpenTemp() {
+  const char* base = getenv("TMPDIR");
+  std::string folder = std::string(base && *base ? base : "/tmp") + "/tarnwick-db-XXXXXX";
+  if (!mkdtemp(folder.data())) throw Exception(u"无法建立临时数据库目录" + ToWide(folder));
+  try {
+    ComPtr<TDatabase> db = MakeObject<TDatabase>(folder + "/host.db");
+    db->tempDir_ = folder;
+    return db;
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    throw;
+  }
+}
+
+std::string TDatabase::SchemaPath() { return std::string(TW_SOURCE_DIR) + "/refhost/schema.sql"; }
+
+void TDatabase::ApplySchema() {
+  const std::string schema = ReadWholeFile(SchemaPath());
+  Execute("BEGIN");
+  try {
+    Execute(schema);
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void TDatabase::Execute(std::string_view sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const WideString text = ToWide(message ? message : sqlite3_errmsg(db_));
+    sqlite3_free(message);
+    throw Exception(text);
+  }
+}
+
+void TDatabase::FailStatement(int32_t n, WideString message) {
+  if (n < 1) throw Exception(u"FailStatement counts from 1, not " + IntToWide(n));
+  failures_[statementCount_ + n] = std::move(message);
+}
+
+bool TDatabase::InjectFailure(const WideString& sql, WideString& message) {
+  ++statementCount_;
+  log_.push_back(sql);
+  const auto it = failures_.find(statementCount_);
+  if (it == failures_.end()) return false;
+  message = std::move(it->second);
+  failures_.erase(it);
+  return true;
+}
+
+void TDatabase::CreateQuery(int32_t /*kind*/, IDBQuery** out) {
+  *out = MakeObject<TDBQuery>(ComPtr<TDatabase>(this)).detach();
+}
+
+void TDatabase::CreateCommand(int32_t /*kind*/, IDBQuery** out) {
+  *out = MakeObject<TDBQuery>(ComPtr<TDatabase>(this)).detach();
+}
+
+// A BeginTrans that raises opens no level. Commit and Rollback close their level before their
+// statement runs, so that the caller's pairing of BeginTrans with Commit or Rollback stays right
+// even when SQLite refuses the statement.
+void TDatabase::BeginTrans() {
+  if (depth_ > 0 && sqlite3_get_autocommit(db_))
+    throw Exception(WideString(u"开始事务失败：事务已被数据库回滚"));
+  const int32_t level = depth_ + 1;
+  try {
+    Execute(level == 1 ? "BEGIN" : "SAVEPOINT " + SavepointName(level));
+  } catch (const Exception& e) {
+    throw Exception(u"开始事务失败：" + e.Message());
+  }
+  depth_ = level;
+}
+
+void TDatabase::Commit() {
+  if (depth_ == 0) throw Exception(WideString(u"提交事务失败：没有开始的事务"));
+  const int32_t level = depth_--;
+  // After some failures (a full disk, an I/O error) SQLite rolls the whole transaction back by
+  // itself; its writes are gone, and a commit must not pretend otherwise.
+  if (sqlite3_get_autocommit(db_)) throw Exception(WideString(u"提交事务失败：事务已被数据库回滚"));
+  try {
+    Execute(level == 1 ? "COMMIT" : "RELEASE " + SavepointName(level));
+  } catch (const Exception& e) {
+    if (level == 1) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw Exception(u"提交事务失败：" + e.Message());
+  }
+}
+
+void TDatabase::Rollback() {
+  if (depth_ == 0) throw Exception(WideString(u"回滚事务失败：没有开始的事务"));
+  const int32_t level = depth_--;
+  if (sqlite3_get_autocommit(db_)) return;  // already rolled back by SQLite: nothing left to undo
+  try {
+    if (level == 1) {
+      Execute("ROLLBACK");
+    } else {
+      const std::string name = SavepointName(level);
+      Execute("ROLLBACK TO " + name + "; RELEASE " + name);
+    }
+  } catch (const Exception& e) {
+    throw Exception(u"回滚事务失败：" + e.Message());
+  }
+}
+
+std::string TDatabase::DumpFile() const {
+  sqlite3* reader = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const WideString message = reader ? ErrorText(reader) : WideString(u"out of memory");
+    sqlite3_close(reader);
+    throw Exception(u"无法读取数据库" + ToWide(path_) + u"：" + message);
+  }
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> readerGuard(reader, &sqlite3_close);
+  auto query = [&](const std::string& sql, auto&& onRow) {
+    WideString error;
+    sqlite3_stmt* stmt = PrepareOne(reader, sql, error);
+    if (!stmt) throw Exception(error);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(stmt);
+    if (rc != SQLITE_DONE) throw Exception(ErrorText(reader));
+  };
+
+  std::vector<std::pair<std::string, std::string>> tables;
+  query("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name", [&](sqlite3_stmt* s) {
+    const unsigned char* sql = sqlite3_column_text(s, 1);
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                        sql ? reinterpret_cast<const char*>(sql) : "");
+  });
+  std::ostringstream dump;
+  for (const auto& [name, sql] : tables) {
+    dump << sql << "\n";
+    std::string quoted = "\"" + name + "\"";
+    std::string order;
+    int columns = 0;
+    query("SELECT COUNT(*) FROM pragma_table_info('" + name + "')",
+          [&](sqlite3_stmt* s) { columns = sqlite3_column_int(s, 0); });
+    for (int i = 1; i <= columns; ++i) order += (i > 1 ? "," : "") + std::to_string(i);
+    query("SELECT * FROM " + quoted + (order.empty() ? "" : " ORDER BY " + order), [&](sqlite3_stmt* s) {
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const TCell cell = ReadCell(s, i);
+        static constexpr const char* kTags[] = {"?", "I:", "R:", "T:", "B:", "NULL"};
+        dump << (i ? " | " : "  ") << kTags[cell.type] << cell.text;
+      }
+      dump << "\n";
+    });
+  }
+  return dump.str();
+}
+
+}  // namespace tarnwick::refhost

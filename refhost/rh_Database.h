@@ -1,0 +1,92 @@
+// The host's database over SQLite: one connection to a real database file, real SQL and real
+// transactions, with the host's schema (refhost/schema.sql) applied to a new file.
+//
+// TDatabase is the connection (IDBMechanism); every statement object it makes (TDBQuery, for
+// queries and commands alike) runs on that one connection. For the tests it counts and logs the
+// statements run through the statement objects and can make the n-th of them fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../src/host/f_DBIntf.h"
+
+struct sqlite3;
+
+namespace tarnwick::refhost {
+
+// The statement object that CreateQuery and CreateCommand both make (their kind argument is not
+// used). ExecSQL and Open run exactly one statement (a trailing ";" is accepted); a text of more
+// than one statement fails, so that nothing after the first is silently dropped. Each call first
+// drops the previous result; Open keeps the whole of its own. A failure leaves the object
+// without a result and keeps SQLite's message for GetLastError. The record that GetRecord hands
+// out follows the object's current row and needs one when a value is asked for; a value is a
+// copy, taken when it is asked for. A position outside the fields, an unknown column name or a
+// value asked for without a current row raises a tarnwick::Exception.
+class TDBQuery;
+
+// The connection. A Commit or Rollback without an open transaction raises a tarnwick::Exception,
+// as does a transaction statement that SQLite refuses.
+class TDatabase final : public TInterfacedImpl<IDBMechanism> {
+ public:
+  // Opens the database file at `path`, creating it when missing; a database without any table
+  // gets the host's schema. Raises a tarnwick::Exception with SQLite's message on failure.
+  explicit TDatabase(const std::string& path);
+  // Rolls back a transaction left open, closes the connection, and removes the file and its
+  // folder when OpenTemp made them.
+  ~TDatabase() override;
+
+  // A new database file, with the host's schema, in a new folder under the temporary directory
+  // ($TMPDIR, else /tmp). Both are removed when the object is destroyed.
+  static ComPtr<TDatabase> OpenTemp();
+  // The host's schema file: the source tree's refhost/schema.sql.
+  static std::string SchemaPath();
+
+  const std::string& Path() const { return path_; }
+  // 0 outside a transaction, 1 inside the outermost one, one more for each nested BeginTrans.
+  int32_t TransactionDepth() const { return depth_; }
+
+  // ---- For the tests and their fixtures ----
+  // Runs SQL text of one or more statements directly on the connection, outside the counting,
+  // the log and the failure injection. Raises a tarnwick::Exception with SQLite's message.
+  void Execute(std::string_view sql);
+  // Makes the n-th ExecSQL or Open from now on (counting from 1, over every statement object of
+  // this connection) fail without running, as if SQLite had failed with `message`.
+  void FailStatement(int32_t n, WideString message = u"disk I/O error");
+  // ExecSQL and Open calls so far, failed ones included, and their SQL texts in order.
+  int64_t StatementCount() const { return statementCount_; }
+  const std::vector<WideString>& StatementLog() const { return log_; }
+  void ClearStatementLog() { log_.clear(); }
+  // Every table of the file and its rows, sorted, as text: what a second connection reads from
+  // the file, so a comparison before and after shows what was made durable. Raises a
+  // tarnwick::Exception when the file cannot be read.
+  std::string DumpFile() const;
+
+  // IDBMechanism
+  void CreateQuery(int32_t kind, IDBQuery** out) override;
+  void CreateCommand(int32_t kind, IDBQuery** out) override;
+  void BeginTrans() override;
+  void Commit() override;
+  void Rollback() override;
+
+ private:
+  friend class TDBQuery;
+
+  // Counts and logs a statement of a statement object; true with the message when it must fail.
+  bool InjectFailure(const WideString& sql, WideString& message);
+  sqlite3* Connection() const { return db_; }
+  void ApplySchema();
+
+  std::string path_;
+  std::string tempDir_;  // made by OpenTemp; removed with the file
+  sqlite3* db_ = nullptr;
+  int32_t depth_ = 0;
+  int64_t statementCount_ = 0;
+  std::map<int64_t, WideString> failures_;  // by the statement count at which they strike
+  std::vector<WideString> log_;
+};
+
+}  // namespace tarnwick::refhost

@@ -1,0 +1,241 @@
+// The one procedure by which the library talks to the remote tax service: how a request body is
+// built, how requests are sent and awaited or queued in a request group, how the "data" of an
+// answer is taken, how progress is shown while requests run, and how failures are reported and
+// logged. A sending operation is written as a TRemoteCall (its configuration), a body builder
+// per batch and an apply callback per answer, handed to SendRequests:
+//
+//   TRemoteCall call;
+//   call.Code = u"NR009";
+//   call.Way = TSendWay::Queued;
+//   call.BatchSize = 180;
+//   call.Tag = "TYJXXManager.DownLoadYJXX";
+//   call.SendTag = "TYJXXManager.DoDownloadYJXX";
+//   call.Message = u"获取预缴信息失败，失败原因为[%s]。";
+//   call.ProgressText = u"正在获取预缴信息";
+//   call.Data = TDataKind::Array;
+//   bool ok = SendRequests(call, errors, progress, count,
+//       [&](const TBatch& b) { ...; return pieces.Body(); },
+//       [&](ISuperObject* data, const TBatch&) { return Apply(data); });
+//
+// Everything runs on the host's thread; answers are applied in the order the network manager
+// hands them out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "../host/f_ErrorInfoIntf.h"
+#include "../host/f_NetMgrIntf.h"
+#include "../host/f_ProgressIntf.h"
+#include "../platform/p_Json.h"
+
+namespace tarnwick {
+
+// ---- Bodies as JSON objects ----
+
+// The empty body object, read from the text "{}".
+ComPtr<ISuperObject> NewBodyObject();
+// The text handed to the network manager: the value written as compact JSON.
+WideString BodyText(ISuperObject* body);
+
+// The "tzdwdjxh" rule of the requests that follow it: their bodies carry the withholding
+// agent's registration number unless the host's application option 0 answers True. Without
+// application options the number is carried.
+bool BodyCarriesTzdwdjxh();
+// Puts "tzdwdjxh" (a JSON string) into the body when BodyCarriesTzdwdjxh.
+void PutTzdwdjxh(ISuperObject* body, const WideString& djxh);
+
+// ---- The person list ----
+
+// The file number of the person of this NSRID in the host's taxpayer register; nullopt when
+// the register has no record of that person. Raises tarnwick::Exception when the register
+// cannot be reached.
+std::optional<WideString> FindZrrdah(const WideString& nsrid);
+// A JSON array with one element per person of `nsrids` who has a register record, in the order
+// given; each element is the file number as JsonFileNumber gives it (a plain run of digits
+// travels as a JSON number with exactly those digits). Persons without a record are left out;
+// an empty array when none has one.
+ComPtr<ISuperObject> ZrrdahList(const std::vector<WideString>& nsrids);
+
+// ---- Bodies from text pieces ----
+
+// A JSON object written piece by piece, members in the order added. Every key and value goes
+// through JsonQuote, so that no character of a value (a quotation mark or backslash in a name)
+// can change the body's structure; every value is a JSON string (a file number of digits too).
+class TTextPieceObject {
+ public:
+  // "key":"value"
+  TTextPieceObject& Add(std::u16string_view key, std::u16string_view value);
+  // "key":["v1","v2"], every element a JSON string; [] for none.
+  TTextPieceObject& AddList(std::u16string_view key, const std::vector<WideString>& values);
+  bool Empty() const { return members_ == 0; }
+  // "{...}" without blanks between the pieces.
+  WideString Text() const { return u"{" + pieces_ + u"}"; }
+  // The body text; nullopt for an object without members, which is not sent.
+  std::optional<WideString> Body() const;
+
+ private:
+  void Key(std::u16string_view key);
+
+  WideString pieces_;
+  int32_t members_ = 0;
+};
+
+// "tzdwdjxh" as a member of a text-piece body, by the same rule as PutTzdwdjxh.
+void PutTzdwdjxh(TTextPieceObject& body, const WideString& djxh);
+
+// A JSON array of text-piece objects: "[" + the elements joined by "," + "]".
+class TTextPieceArray {
+ public:
+  void Add(const TTextPieceObject& element);
+  int32_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
+  WideString Text() const { return u"[" + pieces_ + u"]"; }
+  // The body text; nullopt for an array without elements, which is not sent.
+  std::optional<WideString> Body() const;
+
+ private:
+  WideString pieces_;
+  int32_t count_ = 0;
+};
+
+// ---- Replies ----
+
+// What the sending operation expects in a reply's "data".
+enum class TDataKind { Any, Object, Array };
+
+// The reply read leniently as JSON and its member "data". Nil when "data" is JSON null (no
+// answer). Raises tarnwick::Exception when the text is no JSON, has no member "data", or the
+// member is not of the expected kind; the procedure counts this as a caught exception.
+ComPtr<ISuperObject> DataReply(const WideString& replyText, TDataKind kind = TDataKind::Any);
+
+// ---- One request, one group ----
+
+// The whole text of the network manager's error information ("" when it has none).
+WideString NetErrorText(INetManager* net);
+
+// Sends one request and waits. True: answered, `reply` holds the reply text. False: the
+// network manager refused; its error information holds the reason and `reply` is empty.
+bool NetRequest(INetManager* net, const WideString& code, const WideString& body, WideString& reply);
+
+// One request group of an operation. Open asks the network manager for the group; Free hands it
+// back once (later calls and the destructor do nothing more), so that a caller can free it at
+// the right moment of its finally part and still be safe on every way out.
+class TRequestGroup {
+ public:
+  explicit TRequestGroup(INetManager* net) : net_(net) {}
+  ~TRequestGroup();
+  TRequestGroup(const TRequestGroup&) = delete;
+  TRequestGroup& operator=(const TRequestGroup&) = delete;
+
+  void Open();
+  bool IsOpen() const { return open_; }
+  int32_t Handle() const { return handle_; }
+
+  // Queues one request in the group. False: the network manager refused (reason in its error
+  // information). `tag` is the caller's number for the request and comes back with its answer.
+  bool Add(const WideString& code, const WideString& body, int32_t tag);
+  int32_t Queued() const { return static_cast<int32_t>(queued_.size()); }
+
+  enum class TCollect { Done, Failed, Stopped };
+  // Asks for answers until the network manager reports none pending. Each request handed out is
+  // given to `onAnswer` with its reply text and its tag (-1 for a request not queued here); a
+  // call that hands out none only waits. Failed: a call answered other than 0 (reason in the
+  // manager's error information). Stopped: `onAnswer` answered false.
+  TCollect Collect(const std::function<bool(const WideString& reply, int32_t tag)>& onAnswer);
+
+  void Free();
+
+ private:
+  ComPtr<INetManager> net_;
+  bool open_ = false;
+  int32_t handle_ = 0;
+  std::map<INetRequest*, int32_t> tags_;
+  std::vector<ComPtr<INetRequest>> queued_;  // keeps the requests (and their addresses) alive
+};
+
+// ---- The procedure ----
+
+enum class TSendWay {
+  Sync,    // each batch sent and awaited in turn, its answer applied before the next is sent
+  Queued,  // every batch queued in one request group, then the answers collected and applied
+};
+
+// The configuration of one sending operation.
+struct TRemoteCall {
+  WideString Code;  // "NR005" ...
+  TSendWay Way = TSendWay::Sync;
+  // Items per request; 0: all items in one request.
+  int32_t BatchSize = 0;
+
+  // The operation's method, as "TYJSBManager.DownloadHDXX_SNYYNSSDE": a caught exception is
+  // logged as "[Tag]" followed directly by its message.
+  AnsiString Tag;
+  // The method named in the log line of a refused send or queueing ("[SendTag]", two blanks,
+  // the network manager's whole error text); empty: Tag.
+  AnsiString SendTag;
+  // False: a refused send or queueing is not logged.
+  bool LogSendFailure = true;
+  // The operation's own message, a format whose one "%s" takes the network manager's error
+  // text, added with code 1 for every failure of the network manager. Empty: the network
+  // manager's entries are appended instead.
+  WideString Message;
+  // True: a caught exception is also added, as its log text, with code 1000001.
+  bool ReportExceptions = false;
+
+  // What "data" must be; another kind fails as a caught exception.
+  TDataKind Data = TDataKind::Any;
+  // A reply with "data": null is no answer: skipped, or given to the apply callback as nil.
+  bool ApplyNoAnswer = false;
+  // A batch whose body builder gives nothing to send: skipped, or the operation ends as failed
+  // (nothing added, nothing logged).
+  bool EmptyBodyFails = false;
+
+  // The progress display: opened with this text (maximum 100, caption "进度") when it is not
+  // empty; the main position goes to FirstPosition before the first batch and up by Step
+  // before each batch; 100 at the end on every way out, then the display is hidden.
+  WideString ProgressText;
+  std::optional<int32_t> FirstPosition = 20;
+  std::optional<int32_t> Step = 20;
+
+  // A synchronous operation that shares its shape with a queued one hands back the group
+  // handle 0 in its finally part, as the queued one frees its group.
+  bool FreeGroupZeroWhenSync = false;
+};
+
+// One batch: items First .. First + Count - 1 of the operation's items; Index counts the
+// batches from 0.
+struct TBatch {
+  int32_t Index = 0;
+  int32_t First = 0;
+  int32_t Count = 0;
+};
+
+// The body of one batch; nullopt when the batch has nothing to send.
+using TBodyBuilder = std::function<std::optional<WideString>(const TBatch& batch)>;
+// Applies one answer's "data" (nil only with ApplyNoAnswer). The batch is the one the answer
+// was sent for (for a request the host did not hand back as queued: all items). False stops
+// the operation as failed; the callback reports its own reason.
+using TAnswerApplier = std::function<bool(ISuperObject* data, const TBatch& batch)>;
+
+// Sends `itemCount` items in batches of call.BatchSize: builds each batch's body, sends or
+// queues it, takes the "data" of each answer and applies it. True when every batch was sent
+// and every answer applied; false at the first failure, which is reported to `errors` (may be
+// nil) and logged as the configuration says:
+//   - a send or queueing refused: Message with the manager's error text (code 1), or the
+//     manager's entries appended; log "[SendTag]  " + the manager's error text;
+//   - a collecting call failed: the same error entry; log the manager's error text alone;
+//   - an exception (builders and callbacks included, and a reply without JSON or "data"):
+//     log "[Tag]" + message; with ReportExceptions the same text with code 1000001.
+// A request group is freed on every way out, after the final position and before the
+// display is hidden. Nothing escapes.
+bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                  const TBodyBuilder& body, const TAnswerApplier& apply);
+// One request with a body already built (one batch of one item).
+bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, const WideString& body,
+                    const TAnswerApplier& apply);
+
+}  // namespace tarnwick

@@ -29,8 +29,10 @@ const TServiceFactoryRoutines kRoutines{&GetCurrentFactory, nullptr};
 TRefHost::TRefHost()
     : debugger_(MakeObject<TDebugger>()),
       factory_(MakeObject<TServiceFactory>(debugger_)),
-      globalAccess_(MakeObject<TGlobalAccess>()) {
+      globalAccess_(MakeObject<TGlobalAccess>()),
+      taxNsr_(MakeObject<TTaxNsrManager>()) {
   factory_->RegisterHostService(IGlobalAccess::IID, static_cast<IGlobalAccess*>(globalAccess_.get()));
+  factory_->RegisterHostService(ITaxNsrManager::IID, static_cast<ITaxNsrManager*>(taxNsr_.get()));
   PublishWindowClass();
   previous_ = gCurrentHost;
   gCurrentHost = this;

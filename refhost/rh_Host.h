@@ -25,6 +25,7 @@
 #include "../src/host/f_ErrorInfoIntf.h"
 #include "../src/host/f_ServiceFactoryIntf.h"
 #include "rh_GlobalAccess.h"
+#include "rh_TaxNsr.h"
 
 #ifndef TW_LIBRARY_PATH
 #define TW_LIBRARY_PATH "libtarnwick.so"
@@ -180,6 +181,8 @@ class TRefHost {
   TServiceFactory& Factory() { return *factory_; }
   TDebugger& Debugger() { return *debugger_; }
   TGlobalAccess& GlobalAccess() { return *globalAccess_; }
+  // The taxpayer register, registered as the host's ITaxNsrManager; empty at first.
+  TTaxNsrManager& TaxNsr() { return *taxNsr_; }
   // The process-wide service-class list: the library holds it until it unloads, so it outlives
   // every host.
   static INamedClassList* ClassList();
@@ -203,6 +206,7 @@ class TRefHost {
   ComPtr<TDebugger> debugger_;
   ComPtr<TServiceFactory> factory_;
   ComPtr<TGlobalAccess> globalAccess_;
+  ComPtr<TTaxNsrManager> taxNsr_;
   TRefHost* previous_ = nullptr;
 };
 

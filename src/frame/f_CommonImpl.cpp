@@ -365,4 +365,31 @@ void CurrencyToJsonText(Currency amount, WideString& out) { out = JsonAmountText
 
 WideString CurrencyToJsonText(Currency amount) { return JsonAmountText(amount); }
 
+AnsiString MaskSQLForLog(std::string_view sql) {
+  AnsiString out;
+  out.reserve(sql.size());
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (sql[i] != '\'') {
+      out.push_back(sql[i++]);
+      continue;
+    }
+    // A literal runs to the next single quote that is not doubled.
+    size_t j = i + 1;
+    while (j < sql.size()) {
+      if (sql[j] == '\'') {
+        if (j + 1 < sql.size() && sql[j + 1] == '\'') {
+          j += 2;
+          continue;
+        }
+        break;
+      }
+      ++j;
+    }
+    out += j == i + 1 ? "''" : "'***'";
+    i = j + 1;
+  }
+  return out;
+}
+
 }  // namespace tarnwick

@@ -91,6 +91,11 @@ void LogError(const WideString& text);
 void LogErrorFmt(std::string_view format, TFormatArgs args, const AnsiString& extra = AnsiString(),
                  int32_t level = 0);
 
+// The statement as it may stand in a log line: every quoted text literal is replaced by '***'
+// (names, identity numbers, telephone numbers and addresses travel as such literals), while
+// the statement's shape, its columns, numbers and codes outside quotes stay readable.
+AnsiString MaskSQLForLog(std::string_view sql);
+
 // ---- The boundary of manager operations ----
 
 namespace detail {

@@ -359,3 +359,22 @@ TEST(WriteTextToStream, WritesTheBytes) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(MaskSQLForLog, HidesEveryTextLiteralAndKeepsTheShape) {
+  struct Case {
+    const char* sql;
+    const char* logged;
+  } cases[] = {
+      {"INSERT INTO T(A,B,C) VALUES(1,'110101199001011234','O''Brien')", "INSERT INTO T(A,B,C) VALUES(1,'***','***')"},
+      {"DELETE FROM T WHERE KJYWRID=7 AND NSRID=''", "DELETE FROM T WHERE KJYWRID=7 AND NSRID=''"},
+      {"UPDATE T SET JE=         1234.50 WHERE X='a'", "UPDATE T SET JE=         1234.50 WHERE X='***'"},
+      {"SELECT 'unterminated", "SELECT '***'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskSQLForLog(c.sql), c.logged) << c.sql;
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -30,9 +30,13 @@ TRefHost::TRefHost()
     : debugger_(MakeObject<TDebugger>()),
       factory_(MakeObject<TServiceFactory>(debugger_)),
       globalAccess_(MakeObject<TGlobalAccess>()),
-      taxNsr_(MakeObject<TTaxNsrManager>()) {
+      taxNsr_(MakeObject<TTaxNsrManager>()),
+      hdxx_(MakeObject<THDXXManager>()),
+      codeDict_(MakeObject<TCodeDict>()) {
   factory_->RegisterHostService(IGlobalAccess::IID, static_cast<IGlobalAccess*>(globalAccess_.get()));
   factory_->RegisterHostService(ITaxNsrManager::IID, static_cast<ITaxNsrManager*>(taxNsr_.get()));
+  factory_->RegisterHostService(IHDXXManager::IID, static_cast<IHDXXManager*>(hdxx_.get()));
+  factory_->RegisterHostService(ICodeDict::IID, static_cast<ICodeDict*>(codeDict_.get()));
   PublishWindowClass();
   previous_ = gCurrentHost;
   gCurrentHost = this;

@@ -25,6 +25,8 @@
 #include "../src/host/f_ErrorInfoIntf.h"
 #include "../src/host/f_ServiceFactoryIntf.h"
 #include "rh_GlobalAccess.h"
+#include "rh_CodeDict.h"
+#include "rh_HDXX.h"
 #include "rh_TaxNsr.h"
 
 #ifndef TW_LIBRARY_PATH
@@ -183,6 +185,10 @@ class TRefHost {
   TGlobalAccess& GlobalAccess() { return *globalAccess_; }
   // The taxpayer register, registered as the host's ITaxNsrManager; empty at first.
   TTaxNsrManager& TaxNsr() { return *taxNsr_; }
+  // The assessment information, registered as the host's IHDXXManager; empty at first.
+  THDXXManager& HDXX() { return *hdxx_; }
+  // The code dictionary, registered as the host's ICodeDict; empty at first.
+  TCodeDict& CodeDict() { return *codeDict_; }
   // The process-wide service-class list: the library holds it until it unloads, so it outlives
   // every host.
   static INamedClassList* ClassList();
@@ -207,6 +213,8 @@ class TRefHost {
   ComPtr<TServiceFactory> factory_;
   ComPtr<TGlobalAccess> globalAccess_;
   ComPtr<TTaxNsrManager> taxNsr_;
+  ComPtr<THDXXManager> hdxx_;
+  ComPtr<TCodeDict> codeDict_;
   TRefHost* previous_ = nullptr;
 };
 

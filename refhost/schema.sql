@@ -24,3 +24,140 @@ CREATE TABLE ZEV_SCJY_SBZB (
   SBCS    INTEGER NOT NULL DEFAULT 0,
   UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB)
 );
+
+-- Reduction rows of an investor in one declaration. The library deletes a person's rows and
+-- inserts them anew, so several rows of one person, period and report kind are normal: no
+-- unique key.
+CREATE TABLE ZEV_SCJY_JMSXB (
+  KJYWRID INTEGER NOT NULL,
+  NSRID   TEXT    NOT NULL,
+  SKSSQQ  TEXT    NOT NULL,
+  SKSSQZ  TEXT    NOT NULL,
+  BBLB    INTEGER NOT NULL,
+  JMSXDM  TEXT,
+  JMXZDM  TEXT,
+  JMSE    REAL
+);
+
+-- The tax-treaty benefit of an investor: at most one row per person, period and report kind,
+-- written with INSERT OR REPLACE on that key.
+CREATE TABLE ZEV_SCJY_SSXDSXB (
+  KJYWRID    INTEGER NOT NULL,
+  NSRID      TEXT    NOT NULL,
+  SKSSQQ     TEXT    NOT NULL,
+  SKSSQZ     TEXT    NOT NULL,
+  BBLB       INTEGER NOT NULL,
+  XDNR       TEXT,
+  SSXDMCJTK  TEXT,
+  SSXDDM     TEXT,
+  SSXDTK     TEXT,
+  SSXDJMSXDM TEXT,
+  SSXDJMXZDM TEXT,
+  SRE        REAL,
+  JMSE       REAL,
+  LXDZ_SHENG TEXT,
+  LXDZ_SHI   TEXT,
+  LXDZ_QX    TEXT,
+  LXDZ_JD    TEXT,
+  LXDZ_XXDZ  TEXT,
+  YZBM       TEXT,
+  JMG_MC     TEXT,
+  JMG_NSRSBH TEXT,
+  JMG_LXDH   TEXT,
+  JMG_YZBM   TEXT,
+  JMG_LXDZ   TEXT,
+  DZYX       TEXT,
+  SFQDZM     TEXT,
+  ZCBH       TEXT,
+  SM         TEXT,
+  JMG_DQ     TEXT,
+  ZWMC       TEXT,
+  LXDH       TEXT,
+  UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB)
+);
+
+-- Income attachments of a declaration's enterprise part. The rows of one agent, period and
+-- report kind are always replaced as a whole (deleted, then inserted anew), so several rows of
+-- one key are normal: no unique key.
+-- Income from goods exported through an agent, one customs export declaration per row.
+CREATE TABLE ZEV_SCJY_DLCKQYSWTQKFB (
+  KJYWRID   INTEGER NOT NULL,
+  WYID      TEXT,
+  SKSSQQ    TEXT    NOT NULL,
+  SKSSQZ    TEXT    NOT NULL,
+  BBLB      INTEGER NOT NULL,
+  CKFLX     TEXT,
+  HGCKBGDH  TEXT,
+  CKFNSRSBH TEXT,
+  CKFMC     TEXT,
+  CKFDAH    TEXT,
+  CKJE      REAL,
+  ZZLX      TEXT,
+  GJ        TEXT
+);
+
+-- Income from disposals of equity investments, one disposal per row; the two ratios are per
+-- cent, CZSL a number of shares.
+CREATE TABLE ZEV_SCJY_QYXTZCZSYFB (
+  KJYWRID    INTEGER NOT NULL,
+  WYID       TEXT,
+  SKSSQQ     TEXT    NOT NULL,
+  SKSSQZ     TEXT    NOT NULL,
+  BBLB       INTEGER NOT NULL,
+  BDQYNSRSBH TEXT,
+  BDQYNSRMC  TEXT,
+  BDQYDJXH   TEXT,
+  BDQYLX     TEXT,
+  CZRQ       TEXT,
+  CZQDTZBL   REAL,
+  CZHDTZBL   REAL,
+  CZSL       INTEGER,
+  CZDJ       REAL,
+  CZSR       REAL,
+  CZZCYZ     REAL,
+  XGSF       REAL,
+  CZSY       REAL
+);
+
+-- Items of tax-exempt income.
+CREATE TABLE ZEV_SCJY_SRMSSXB (
+  KJYWRID INTEGER NOT NULL,
+  SKSSQQ  TEXT    NOT NULL,
+  SKSSQZ  TEXT    NOT NULL,
+  BBLB    INTEGER NOT NULL,
+  MSSXDM  TEXT,
+  MSXZDM  TEXT,
+  JMSE    REAL
+);
+
+-- Insurance rows of an investor: commercial health insurance (one row per policy) and
+-- tax-deferred pension insurance (one row per account). A person's rows of a period and report
+-- kind are deleted and inserted anew: no unique key.
+CREATE TABLE ZEV_SCJY_SYJKBXMXB (
+  KJYWRID  INTEGER NOT NULL,
+  NSRID    TEXT    NOT NULL,
+  SKSSQQ   TEXT    NOT NULL,
+  SKSSQZ   TEXT    NOT NULL,
+  BBLB     INTEGER NOT NULL,
+  SYSBM    TEXT,
+  BDSXRQ   TEXT,
+  NDBF     REAL,
+  YDBF     REAL,
+  JZBQKCJE REAL
+);
+
+-- SBKCYF_Q and SBKCYF_Z are "yyyymm" texts, BSJYM a code of four digits that may begin with 0.
+CREATE TABLE ZEV_SCJY_SYYLBXMXB (
+  KJYWRID  INTEGER NOT NULL,
+  NSRID    TEXT    NOT NULL,
+  SKSSQQ   TEXT    NOT NULL,
+  SKSSQZ   TEXT    NOT NULL,
+  BBLB     INTEGER NOT NULL,
+  SYYLZHBH TEXT,
+  BSJYM    TEXT,
+  SBKCYF_Q TEXT,
+  SBKCYF_Z TEXT,
+  NDBF     REAL,
+  YDBF     REAL,
+  BQKCJE   REAL
+);

@@ -197,10 +197,10 @@ WideString FillMessage(const WideString& message, const WideString& reason) {
 WideString Bracketed(const AnsiString& method) { return u"[" + ToWide(method) + u"]"; }
 
 // What the error information gets when the network manager fails.
-void ReportNetError(const TRemoteCall& call, IErrorInfo* errors, INetManager* net, const WideString& reason) {
+void ReportNetError(const WideString& message, IErrorInfo* errors, INetManager* net, const WideString& reason) {
   if (!errors) return;
-  if (!call.Message.empty()) {
-    errors->AddError(kErrBusiness, FillMessage(call.Message, reason));
+  if (!message.empty()) {
+    errors->AddError(kErrBusiness, FillMessage(message, reason));
   } else {
     ComPtr<IErrorInfo> info;
     net->GetErrorInfo(info.put());
@@ -211,14 +211,14 @@ void ReportNetError(const TRemoteCall& call, IErrorInfo* errors, INetManager* ne
 // A send or queueing the network manager refused.
 void ReportSendFailure(const TRemoteCall& call, IErrorInfo* errors, INetManager* net) {
   const WideString reason = NetErrorText(net);
-  ReportNetError(call, errors, net, reason);
+  ReportNetError(call.Message, errors, net, reason);
   if (call.LogSendFailure) LogError(Bracketed(call.SendTag.empty() ? call.Tag : call.SendTag) + u"  " + reason);
 }
 
 // A collecting call that failed: no tag in the log line.
 void ReportCollectFailure(const TRemoteCall& call, IErrorInfo* errors, INetManager* net) {
   const WideString reason = NetErrorText(net);
-  ReportNetError(call, errors, net, reason);
+  ReportNetError(call.CollectMessage.empty() ? call.Message : call.CollectMessage, errors, net, reason);
   LogError(reason);
 }
 

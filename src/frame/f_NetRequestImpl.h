@@ -183,6 +183,9 @@ struct TRemoteCall {
   // text, added with code 1 for every failure of the network manager. Empty: the network
   // manager's entries are appended instead.
   WideString Message;
+  // The message of a failed collecting call of a request group, when it differs from Message.
+  // Empty: Message.
+  WideString CollectMessage;
   // True: a caught exception is also added, as its log text, with code 1000001.
   bool ReportExceptions = false;
 
@@ -227,7 +230,8 @@ using TAnswerApplier = std::function<bool(ISuperObject* data, const TBatch& batc
 // nil) and logged as the configuration says:
 //   - a send or queueing refused: Message with the manager's error text (code 1), or the
 //     manager's entries appended; log "[SendTag]  " + the manager's error text;
-//   - a collecting call failed: the same error entry; log the manager's error text alone;
+//   - a collecting call failed: the same error entry (CollectMessage when given); log the
+//     manager's error text alone;
 //   - an exception (builders and callbacks included, and a reply without JSON or "data"):
 //     log "[Tag]" + message; with ReportExceptions the same text with code 1000001.
 // A request group is freed on every way out, after the final position and before the

@@ -3,6 +3,10 @@
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_ServiceIntf.h"
+#include "../schedules/f_ZEV_SCJY_JMXXImpl.h"
+#include "../schedules/f_ZEV_SCJY_SYJKBXImpl.h"
+#include "../schedules/f_ZEV_SCJY_SYYLBXImpl.h"
+#include "../schedules/f_ZEV_SCJY_TaxCommonImpl.h"
 
 namespace tarnwick {
 namespace {
@@ -12,6 +16,10 @@ struct TUnits {
     // The frame's fixed date and time settings are built first.
     (void)FixedFormatSettings();
     // The service units add their start and stop procedures here, in service order.
+    InitTaxCommonUnit();
+    InitJMXXUnit();
+    InitSYJKBXUnit();
+    InitSYYLBXUnit();
   }
   ~TUnits() {
     ForgetServiceCaches();

@@ -1,0 +1,236 @@
+// The reductions and exemptions unit: the reduction rows and their lists, the tax-treaty
+// benefit item and the reductions service TJMSXManager with its storage in ZEV_SCJY_JMSXB and
+// ZEV_SCJY_SSXDSXB.
+#pragma once
+
+#include <cstdint>
+
+#include "../frame/f_BusinessImpl.h"
+#include "../frame/f_ItemsImpl.h"
+#include "../host/f_DBIntf.h"
+#include "f_ZEV_SCJY_JMXXIntf.h"
+#include "f_ZEV_SCJY_SLXXIntf.h"
+
+namespace tarnwick {
+
+// ---- Reduction rows ----
+
+#define TJMSXITEM_PROPS(P) \
+  P(WideString, NSRID)     \
+  P(Integer, BBLB)         \
+  P(WideString, SKSSQQ)    \
+  P(WideString, SKSSQZ)    \
+  P(WideString, JMSXDM)    \
+  P(WideString, JMXZDM)    \
+  P(Currency, JMSE)
+
+// A reduction row; checks nothing (validation is the service's).
+class TJMSXItem final : public TBusinessImpl<IJMSXItem> {
+  TW_PUBLISHED(TJMSXItem, TBusinessImpl<IJMSXItem>, TJMSXITEM_PROPS)
+};
+
+class TJMSXItems final : public TItemsOf<IJMSXItems> {
+ public:
+  void GetItem(int32_t index, IJMSXItem** out) override;
+  void SetItem(int32_t index, IJMSXItem* item) override;
+  void Assign(IJMSXItems* source) override;
+  void FindByJMSXDMAndJMXZDM(const WideString& jmsxdm, const WideString& jmxzdm, IJMSXItem** out) override;
+  Currency SumJMSE() override;
+};
+
+#define TGTGSJMSXITEM_PROPS(P) \
+  P(WideString, JMSXDM)        \
+  P(WideString, JMXZDM)        \
+  P(Currency, SYKKCJE)
+
+class TGTGSJMSXItem final : public TBusinessImpl<IGTGSJMSXItem> {
+  TW_PUBLISHED(TGTGSJMSXItem, TBusinessImpl<IGTGSJMSXItem>, TGTGSJMSXITEM_PROPS)
+};
+
+class TGTGSJMSXItems final : public TItemsOf<IGTGSJMSXItems> {
+ public:
+  void GetItem(int32_t index, IGTGSJMSXItem** out) override;
+  void SetItem(int32_t index, IGTGSJMSXItem* item) override;
+  void FindByJMSXDM(const WideString& jmsxdm, IGTGSJMSXItem** out) override;
+  bool HasJointJMSX() override;
+  Currency GetJointSYKKCJE() override;
+
+ private:
+  // The last item of each of the two codes of the shared limit (nil when absent).
+  void FindJoint(ComPtr<IGTGSJMSXItem>& first, ComPtr<IGTGSJMSXItem>& second);
+};
+
+#define TGDRCJMSXITEM_PROPS(P) \
+  P(WideString, JMSXDM)        \
+  P(WideString, JMXZDM)        \
+  P(WideString, SWJGDM)        \
+  P(WideString, YWLXDM)        \
+  P(Boolean, CanEdit)
+
+class TGDRCJMSXItem final : public TBusinessImpl<IGDRCJMSXItem> {
+  TW_PUBLISHED(TGDRCJMSXItem, TBusinessImpl<IGDRCJMSXItem>, TGDRCJMSXITEM_PROPS)
+};
+
+class TGDRCJMSXItems final : public TItemsOf<IGDRCJMSXItems> {
+ public:
+  void GetItem(int32_t index, IGDRCJMSXItem** out) override;
+  void SetItem(int32_t index, IGDRCJMSXItem* item) override;
+  void FindByJMSXDM(const WideString& jmsxdm, IGDRCJMSXItem** out) override;
+  void FindByYWLXDM(const WideString& ywlxdm, IGDRCJMSXItem** out) override;
+};
+
+#define TGDRCJMSECALITEM_PROPS(P) \
+  P(WideString, JMSXDM)           \
+  P(Currency, YNSE)               \
+  P(Currency, YNSSDE)
+
+class TGDRCJMSECALItem final : public TBusinessImpl<IGDRCJMSECALItem> {
+  TW_PUBLISHED(TGDRCJMSECALItem, TBusinessImpl<IGDRCJMSECALItem>, TGDRCJMSECALITEM_PROPS)
+};
+
+// ---- The tax-treaty benefit item ----
+
+class TSSXDItem;
+
+// Every property but XDGJDM (derived, no column) and UPDATESTATUS (the save status) is a
+// column of ZEV_SCJY_SSXDSXB.
+#define TSSXDITEM_PROPS(P)                                                      \
+  P(Integer, KJYWRID)                                                           \
+  P(WideString, NSRID)                                                          \
+  P(WideString, SKSSQQ)                                                         \
+  P(WideString, SKSSQZ)                                                         \
+  P(Integer, BBLB)                                                              \
+  P(WideString, XDNR)                                                           \
+  P(WideString, XDGJDM, &TSSXDItem::ReadXDGJDM, nullptr)                        \
+  P(WideString, SSXDMCJTK, &TSSXDItem::ReadSSXDMCJTK, &TSSXDItem::StoreSSXDMCJTK) \
+  P(Currency, JMSE)                                                             \
+  P(WideString, SSXDDM)                                                         \
+  P(WideString, SSXDTK)                                                         \
+  P(WideString, SSXDJMSXDM)                                                     \
+  P(WideString, SSXDJMXZDM)                                                     \
+  P(WideString, LXDZ_SHENG)                                                     \
+  P(WideString, LXDZ_SHI)                                                       \
+  P(WideString, LXDZ_QX)                                                        \
+  P(WideString, LXDZ_JD)                                                        \
+  P(WideString, LXDZ_XXDZ)                                                      \
+  P(WideString, YZBM)                                                           \
+  P(WideString, JMG_MC)                                                         \
+  P(WideString, JMG_NSRSBH)                                                     \
+  P(WideString, JMG_LXDH)                                                       \
+  P(WideString, JMG_YZBM)                                                       \
+  P(WideString, JMG_LXDZ)                                                       \
+  P(WideString, DZYX)                                                           \
+  P(Currency, SRE)                                                              \
+  P(WideString, SFQDZM)                                                         \
+  P(WideString, ZCBH)                                                           \
+  P(WideString, SM)                                                             \
+  P(Integer, UPDATESTATUS)                                                      \
+  P(WideString, JMG_DQ)                                                         \
+  P(WideString, ZWMC)                                                           \
+  P(WideString, LXDH)
+
+// The treaty benefit of one investor in one declaration. Made for the current withholding
+// agent (KJYWRID) with an empty scratch record of the taxpayer register; the loader puts the
+// person's own record in its place.
+class TSSXDItem final : public TBusinessImpl<ISSXDItem> {
+  TW_PUBLISHED(TSSXDItem, TBusinessImpl<ISSXDItem>, TSSXDITEM_PROPS)
+
+ public:
+  TSSXDItem();
+
+  // Copies the published properties, then shares the source's taxpayer record. A source that
+  // is no treaty item leaves the record as it was.
+  void Assign(IBusinessObject* source) override;
+
+  void GetNsrItem(INsrItem** out) override { FNsrItem.copy_to(out); }
+  void SetNsrItem(INsrItem* item) override { FNsrItem = item; }
+  void GetXDGJDM(WideString& out) override { out = ReadXDGJDM(); }
+  void GetSSXDMCJTK(WideString& out) override { out = ReadSSXDMCJTK(); }
+  void SetSSXDMCJTK(const WideString& v) override { StoreSSXDMCJTK(v); }
+
+  // The record's treaty country code; empty without a record.
+  WideString ReadXDGJDM();
+  // The code dictionary's treaty name and article for SSXDDM (empty when it knows none).
+  // A failure of the dictionary reaches the caller as the host's exception.
+  WideString ReadSSXDMCJTK();
+  // Kept, but never what reading answers: the stored value is always the dictionary's.
+  void StoreSSXDMCJTK(const WideString& v) { SSXDMCJTK = v; }
+
+ private:
+  ComPtr<INsrItem> FNsrItem;
+};
+
+// ---- The reductions service ----
+
+class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
+  TW_PUBLISHED(TJMSXManager, TBusinessImpl<IJMSXManager>, TW_NO_PROPS)
+
+ public:
+  TJMSXManager();
+
+  void GetErrorInfo(IErrorInfo** out) override { FErrorInfo.copy_to(out); }
+  int32_t LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                        IJMSXItems** items) override;
+  int32_t CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) override;
+  int32_t DeleteJMSX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                     const WideString& nsrid) override;
+  int32_t SaveJMSX(IJMSXItems* items) override;
+  void NewJMSXItem(IJMSXItem** out) override;
+  void NewJMSXItems(IJMSXItems** out) override;
+  void NewSSXDItem(ISSXDItem** out) override;
+  int32_t SaveSSXD(ISSXDItem* item) override;
+  int32_t LoadSSXDItem(const WideString& nsrid, const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                       ISSXDItem** item) override;
+  int32_t DeleteSSXD(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                     const WideString& nsrid) override;
+  int32_t CalcGtgshGbzs(IJMSXItems* items, Currency ynssde, Currency otherJmse) override;
+  bool IsGtgshJbzsQY(const WideString& skssqq, const WideString& skssqz) override;
+  void InitJMSX(const WideString& skssqq, const WideString& skssqz, IStringList* ywlxDms, int32_t bblb,
+                IGTGSJMSXItems* gtgsItems, IJMSXItems* refItems, WideString& text) override;
+  bool IsGDRCJMDQ() override;
+  Currency CalculateGdrcJmse(IGDRCJMSECALItem* item) override;
+  void GetGDRCJMSXItem(const WideString& jmsxdm, IGDRCJMSXItem** out) override;
+  void NewGDRCJMSECALItem(IGDRCJMSECALItem** out) override;
+  void GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** out) override;
+  void GetGDRCJMSXDMList(IStringList** out) override;
+  int32_t InitTsJmCsPZ() override;
+  bool IsAfterKCNF(const WideString& date) override;
+  int32_t DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString& nsrid, const WideString& skssqq,
+                             const WideString& skssqz, int32_t flag, IProgressView* progress) override;
+  void NewGTGSJMSXItem(IGTGSJMSXItem** out) override;
+  void NewGTGSJMSXItems(IGTGSJMSXItems** out) override;
+  bool IsGtgshJbzsQYEx(const WideString& skssqq, const WideString& skssqz, int32_t jbzslx,
+                       IYJXXItem* yjxxItem) override;
+  int32_t CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz, Currency ynssde,
+                          Currency otherJmse, IJMSXItems* items) override;
+
+  // The configuration read from the host's parameters by InitTsJmCsPZ; empty until then.
+  // FKCNF: the year after which the remote service's limits apply. FJMXZMCPZ: the JSON array
+  // of limits per reduction nature. FJBZSEDPZ: the JSON array of halved-levy limits.
+  WideString FKCNF;
+  WideString FJMXZMCPZ;
+  WideString FJBZSEDPZ;
+  ComPtr<IErrorInfo> FErrorInfo;
+  ComPtr<ISLXXManager> FSLXXManager;
+  // The fixed table of talent reliefs, built once per service object.
+  ComPtr<IGDRCJMSXItems> FGDRCJMSXItems;
+
+ private:
+  void InitGDRCJMSXItems();
+  // A statement that failed: the message (code 1) into the error information, and the log line
+  // "[method]" + message + the statement with its text literals masked.
+  void StatementFailed(const char* method, const char16_t* message, const AnsiString& sql, IDBQuery& statement);
+  // The answer of an operation that this build does not offer yet: -1 (or nothing) with a
+  // message naming the operation.
+  void NotAvailable(const char* method);
+};
+
+// Start-up and shut-down of the unit: the service class under the text of IJMSXManager's
+// identifier.
+void RegisterJMSXManager();
+void UnregisterJMSXManager();
+// Adds the two procedures above to the frame's start and stop lists (called once, in service
+// order, by the library's main unit).
+void InitJMXXUnit();
+
+}  // namespace tarnwick

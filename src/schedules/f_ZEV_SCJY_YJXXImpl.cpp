@@ -1,0 +1,402 @@
+// Prepaid-tax information and its downloads.
+#include "f_ZEV_SCJY_YJXXImpl.h"
+
+#include <algorithm>
+#include <string>
+
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_ErrorInfoImpl.h"
+#include "../frame/f_ServiceIntf.h"
+#include "../platform/p_Exceptions.h"
+#include "../platform/p_FloatText.h"
+#include "../platform/p_Json.h"
+
+namespace tarnwick {
+
+namespace {
+
+const char16_t kYJXXFailure[] = u"获取预缴信息失败，失败原因为[%s]。";
+const char16_t kGZQXXCollectFailure[] = u"获取个转企信息失败，失败原因为[%s]。";
+const char16_t kNoInvestorIdentity[] = u"投资者信息获取失败，请前往税务大厅进行办理。";
+const char16_t kUnknownGZQPerson[] = u"查询个转企信息失败";
+// The tax item of business-operation income, as the prepaid-tax query names it.
+const char16_t kZspmDm[] = u"101060200";
+
+ComPtr<IBaseFuncs> BaseFuncs() {
+  ComPtr<IBaseFuncs> funcs = GetBaseFuncs();
+  if (!funcs) throw Exception(WideString(u"无法取得基础函数组件"));
+  return funcs;
+}
+
+ComPtr<INsrList> NsrList() {
+  ComPtr<ITaxNsrManager> nsrs = GetTaxNsrManager();
+  if (!nsrs) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
+  ComPtr<INsrList> list;
+  nsrs->GetNsrList(list.put());
+  if (!list) throw Exception(WideString(u"无法取得纳税人列表"));
+  return list;
+}
+
+// The person of the register with this file number; nil for none (an empty file number
+// names nobody, whatever records without a file number the register holds).
+ComPtr<INsrItem> PersonByZrrdah(INsrList& list, const WideString& zrrdah) {
+  ComPtr<INsrItem> person;
+  if (!zrrdah.empty()) list.FindByZrrdah(zrrdah, person.put());
+  return person;
+}
+
+// A text of the remote service read as a number, 0 when it is none, as an amount (four
+// decimals, halves to even).
+Currency AmountOfText(const WideString& text) {
+  double value = 0;
+  if (!TryTextToFloat(ToAnsi(text), value)) return Currency();
+  return Currency::FromDouble(value);
+}
+
+// The member's text; raises when the member is missing.
+WideString RequiredText(ISuperObject& element, const char16_t* key) {
+  ComPtr<ISuperObject> v = element.Get(key);
+  if (!v) throw Exception(u"预缴信息应答缺少" + WideString(key));
+  return v->AsString();
+}
+
+WideString JsonStr(IBaseFuncs& funcs, ISuperObject* json, const char16_t* key) {
+  WideString out;
+  funcs.GetJsonStr(json, key, out);
+  return out;
+}
+
+}  // namespace
+
+// ---- TYJXXItems ----
+
+void TYJXXItems::GetItem(int32_t index, IYJXXItem** out) { ItemAs<IYJXXItem>(*this, index).copy_to(out); }
+
+void TYJXXItems::SetItem(int32_t index, IYJXXItem* item) { Put(index, item); }
+
+void TYJXXItems::FindByNSRID(const WideString& nsrid, IYJXXItem** out) {
+  *out = nullptr;
+  const int32_t count = GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<IYJXXItem> item = ItemAs<IYJXXItem>(*this, i);
+    if (!item) continue;
+    WideString own;
+    item->GetNSRID(own);
+    if (own == nsrid) {
+      item.copy_to(out);
+      return;
+    }
+  }
+}
+
+// ---- TYJXXManager ----
+
+TYJXXManager::TYJXXManager() : FErrorInfo(NewErrorInfo()) {}
+
+void TYJXXManager::NewYJXXItems(IYJXXItems** out) { ComPtr<IYJXXItems>(MakeObject<TYJXXItems>()).copy_to(out); }
+
+void TYJXXManager::NewYJXXItem(IYJXXItem** out) { ComPtr<IYJXXItem>(NewObject<TYJXXItem>()).copy_to(out); }
+
+int32_t TYJXXManager::CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency ynse, Currency jmse, Currency fpbl,
+                                     Currency& sjyj, Currency& sjyuj, Currency& yyjse) {
+  return GuardedCall(
+      "TYJXXManager.CalculateYYJSE", nullptr,
+      [&] {
+        if (!item) throw Exception(WideString(u"没有投资者的预缴信息"));
+        ComPtr<IBaseFuncs> funcs = BaseFuncs();
+        const Currency yjseye = item->GetYJSEYE();
+        const Currency zrrysbsyyjse = item->GetZRRYSBSYYJSE();
+
+        // The person's part of the prepaid balance, worked out in floating point on the
+        // unrounded amounts; a normal declaration takes at least 0 and at most the balance,
+        // a correction adds back what the person had used and has no lower bound.
+        const double base = (yjseye + item->GetYSYYJSE()).ToDouble() * fpbl.ToDouble() / 100.0 -
+                            item->GetZRRYSYYJSE().ToDouble();
+        double share;
+        if (sblx == 0) {
+          share = std::min(std::max(funcs->RoundTo(base, 2), 0.0), yjseye.ToDouble());
+        } else {
+          share = std::min(funcs->RoundTo(base + zrrysbsyyjse.ToDouble(), 2),
+                           funcs->RoundTo((yjseye + zrrysbsyyjse).ToDouble(), 2));
+        }
+        sjyuj = Currency::FromDouble(share);
+
+        sjyj = item->GetYJSE() + item->GetHXZGYJSE();
+        const Currency rest = ynse - jmse - sjyj;
+        yyjse = sjyj + (rest > Currency() ? std::min(rest, sjyuj) : Currency());
+        if (yyjse < Currency() && !item->GetGtgzJbzs()) yyjse = Currency();
+        return 0;
+      },
+      -1);
+}
+
+int32_t TYJXXManager::DownLoadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
+                                   const WideString& formCode, IProgressView* progress) {
+  return GuardedCall(
+      "TYJXXManager.DownLoadYJXX", nullptr,
+      [&] {
+        FErrorInfo->Clear();
+        if (skssqq.empty() || skssqz.empty() || !items || items->GetCount() == 0) return -1;
+
+        TRemoteCall call;
+        call.Code = u"NR009";
+        call.Way = TSendWay::Queued;
+        call.BatchSize = 180;
+        call.Tag = "TYJXXManager.DownLoadYJXX";
+        call.SendTag = "TYJXXManager.DoDownloadYJXX";
+        call.Message = kYJXXFailure;
+        call.Data = TDataKind::Array;
+        // A batch none of whose persons has a taxpayer record ends the download.
+        call.EmptyBodyFails = true;
+        call.ProgressText = u"正在获取预缴信息";
+        const bool ok = SendRequests(
+            call, FErrorInfo.get(), progress, items->GetCount(),
+            [&](const TBatch& batch) { return DoDownloadYJXX(skssqq, skssqz, *items, batch, formCode); },
+            [&](ISuperObject* data, const TBatch&) { return DealWithFK(*items, data); });
+        return ok ? 0 : -1;
+      },
+      -1);
+}
+
+std::optional<WideString> TYJXXManager::DoDownloadYJXX(const WideString& skssqq, const WideString& skssqz,
+                                                       IYJXXItems& items, const TBatch& batch,
+                                                       const WideString& formCode) {
+  try {
+    ComPtr<IKjywrInfo> agent = GetKjywrInfo();
+    if (!agent) throw Exception(WideString(u"无法取得当前扣缴义务人信息"));
+    WideString djxh, zgswjgDm;
+    agent->GetDjxh(djxh);
+    agent->GetZgswjgDm(zgswjgDm);
+
+    TTextPieceArray elements;
+    for (int32_t i = batch.First; i < batch.First + batch.Count; ++i) {
+      ComPtr<IYJXXItem> item;
+      items.GetItem(i, item.put());
+      if (!item) continue;
+      WideString nsrid;
+      item->GetNSRID(nsrid);
+      const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
+      if (!zrrdah) continue;
+      TTextPieceObject element;
+      PutTzdwdjxh(element, djxh);
+      element.Add(u"skssqq", skssqq)
+          .Add(u"skssqz", skssqz)
+          .Add(u"zrrdah", *zrrdah)
+          .Add(u"zgswjgDm", zgswjgDm)
+          .Add(u"zspmDm", kZspmDm)
+          .Add(u"ywlxDm", formCode);
+      elements.Add(element);
+    }
+    return elements.Body();
+  } catch (const std::exception& e) {
+    LogError(u"[TYJXXManager.DoDownloadYJXX]" + ExceptionMessage(e));
+    return std::nullopt;
+  }
+}
+
+bool TYJXXManager::DealWithFK(IYJXXItems& items, ISuperObject* data) {
+  try {
+    ComPtr<INsrList> persons = NsrList();
+    ComPtr<IBaseFuncs> funcs = BaseFuncs();
+    const int32_t count = data->Length();
+    for (int32_t i = 0; i < count; ++i) {
+      ComPtr<ISuperObject> element = data->At(i);
+      if (!element || element->DataType() != TJsonType::Object)
+        throw Exception(u"预缴信息应答的第" + IntToWide(i + 1) + u"项不是对象");
+      ComPtr<ISuperObject> zrrdah = element->Get(u"zrrdah");
+      ComPtr<INsrItem> person = PersonByZrrdah(*persons, zrrdah ? zrrdah->AsString() : WideString());
+      if (!person) continue;
+      WideString nsrid;
+      person->GetNSRID(nsrid);
+      ComPtr<IYJXXItem> item;
+      items.FindByNSRID(nsrid, item.put());
+      if (!item) continue;
+
+      // The five amounts must all be present; an element without one changes nothing.
+      const Currency yjseye = AmountOfText(RequiredText(*element, u"yjseye"));
+      const Currency zrrysyyjse = AmountOfText(RequiredText(*element, u"zrrysyyjse"));
+      const Currency ysyyjse = AmountOfText(RequiredText(*element, u"ysyyjse"));
+      const Currency zrrysbsyyjse = AmountOfText(RequiredText(*element, u"zrrysbsyyjse"));
+      const Currency yjse = AmountOfText(RequiredText(*element, u"yjse"));
+      item->SetYJSEYE(yjseye);
+      item->SetZRRYSYYJSE(zrrysyyjse);
+      item->SetYSYYJSE(ysyyjse);
+      item->SetZRRYSBSYYJSE(zrrysbsyyjse);
+      item->SetYJSE(yjse);
+      item->SetUPDATESTATUS(1);
+      item->SetHXZGSRE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgSre")));
+      item->SetHXZGYJSE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgYjse")));
+      item->SetGtgzJbzs(SameText(JsonStr(*funcs, element.get(), u"sfjbzsmd"), u"Y"));
+    }
+    return true;
+  } catch (const std::exception& e) {
+    LogError(u"[TYJXXManager.DealWithFK]" + ExceptionMessage(e));
+    return false;
+  }
+}
+
+int32_t TYJXXManager::DownLoadGZQXX(const WideString& skssqq, const WideString& skssqz, IQYXXGZRInfo** out,
+                                    IProgressView* progress) {
+  if (out) *out = nullptr;
+  return GuardedCall(
+      "TYJXXManager.DownLoadGZQXX", FErrorInfo.get(),
+      [&] {
+        if (!out) throw Exception(WideString(u"没有接收个转企信息的参数"));
+        TRemoteCall call;
+        call.Code = u"NR037";
+        call.Tag = "TYJXXManager.DownLoadGZQXX";
+        // A refused request hands on the network manager's own entries and is not logged.
+        call.LogSendFailure = false;
+        call.ReportExceptions = true;
+        call.Data = TDataKind::Object;
+        call.ApplyNoAnswer = true;
+        call.ProgressText = u"正在查询，请稍候...";
+        call.FirstPosition = std::nullopt;
+        call.Step = std::nullopt;
+
+        ComPtr<ISuperObject> body = NewBodyObject();
+        body->Put(u"skssqq", NewJsonString(skssqq).get());
+        body->Put(u"skssqz", NewJsonString(skssqz).get());
+
+        const bool ok = SendOneRequest(call, FErrorInfo.get(), progress, BodyText(body.get()),
+                                       [&](ISuperObject* data, const TBatch&) {
+          ComPtr<IBaseFuncs> funcs = BaseFuncs();
+          // Handed out before it is filled: the caller sees what arrived even when the
+          // answer is refused below.
+          ComPtr<TQYXXGZRInfo> info = NewObject<TQYXXGZRInfo>();
+          ComPtr<IQYXXGZRInfo>(info).copy_to(out);
+          const WideString sfgzqgtgsh = JsonStr(*funcs, data, u"sfgzqgtgsh");
+          const WideString before = JsonStr(*funcs, data, u"zxqdjzclxDm");
+          info->SetSFGZQGTGSH(sfgzqgtgsh);
+          info->SetZXQDJZCLXDM(before);
+          info->SetZXHDJZCLXDM(JsonStr(*funcs, data, u"zxhdjzclxDm"));
+          info->SetZXSJ(JsonStr(*funcs, data, u"zxsj"));
+          if (!SameText(sfgzqgtgsh, u"1")) return true;
+
+          // The former owner, when the service names both the document type and number.
+          ComPtr<ITaxNsrManager> nsrs = GetTaxNsrManager();
+          if (!nsrs) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
+          ComPtr<INsrItem> owner;
+          nsrs->NewNsrItem(owner.put());
+          if (!owner) throw Exception(WideString(u"无法建立纳税人信息"));
+          owner->SetXM(JsonStr(*funcs, data, u"tzzxm"));
+          owner->SetZZLX(JsonStr(*funcs, data, u"tzzzjlxDm"));
+          owner->SetZZHM(JsonStr(*funcs, data, u"tzzzjhm"));
+          WideString zzlx, zzhm;
+          owner->GetZZLX(zzlx);
+          owner->GetZZHM(zzhm);
+          if (!zzlx.empty() && !zzhm.empty()) {
+            info->SetTZZXX(owner.get());
+            return true;
+          }
+          // Without the owner's identity, a registration type of class 0 cannot be declared.
+          ComPtr<IHDXXManager> hdxx = GetHDXXManager();
+          if (!hdxx) throw Exception(WideString(u"无法取得核定信息管理组件"));
+          if (hdxx->GetCodeKind(before) == 0) {
+            FErrorInfo->AddError(kErrBusiness, kNoInvestorIdentity);
+            return false;
+          }
+          return true;
+        });
+        return ok ? 0 : -1;
+      },
+      -1);
+}
+
+int32_t TYJXXManager::DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, const WideString& skssqz,
+                                      IYJXXItems* items, const WideString& formCode, bool sync,
+                                      IProgressView* progress) {
+  return GuardedCall(
+      "TYJXXManager.DownLoadGZQJBZS", nullptr,
+      [&] {
+        FErrorInfo->Clear();
+        if (skssqq.empty() || skssqz.empty() || !items || items->GetCount() == 0) return 0;
+        const int32_t count = items->GetCount();
+        if (jbzslx == 0 || jbzslx == 3) {
+          // No conversion to ask about: the kind alone is written.
+          for (int32_t i = 0; i < count; ++i) {
+            ComPtr<IYJXXItem> item;
+            items->GetItem(i, item.put());
+            if (item) item->SetJBZSLX(jbzslx);
+          }
+          return 0;
+        }
+
+        TRemoteCall call;
+        call.Code = u"NR038";
+        call.Way = sync ? TSendWay::Sync : TSendWay::Queued;
+        call.BatchSize = 1;
+        call.Tag = "TYJXXManager.DownLoadGZQJBZS";
+        call.SendTag = sync ? "TYJXXManager.DoSyncDownLoadGZQJBZS" : "TYJXXManager.DoAsyncDownLoadGZQJBZS";
+        call.Message = kYJXXFailure;
+        call.CollectMessage = kGZQXXCollectFailure;
+        call.Data = TDataKind::Object;
+        call.ApplyNoAnswer = true;
+        call.FreeGroupZeroWhenSync = true;
+        call.ProgressText = u"正在获取信息，请稍候...";
+
+        const auto itemAt = [&](int32_t index) {
+          ComPtr<IYJXXItem> item;
+          items->GetItem(index, item.put());
+          return item;
+        };
+        const bool ok = SendRequests(
+            call, FErrorInfo.get(), progress, count,
+            [&](const TBatch& batch) -> std::optional<WideString> {
+              ComPtr<IYJXXItem> item = itemAt(batch.First);
+              if (!item) return std::nullopt;
+              item->SetJBZSLX(jbzslx);
+              WideString nsrid;
+              item->GetNSRID(nsrid);
+              const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
+              if (!zrrdah) {
+                // Without a taxpayer record the person's business cannot have been converted.
+                item->SetGZQLX(u"0");
+                return std::nullopt;
+              }
+              ComPtr<ISuperObject> body = NewBodyObject();
+              body->Put(u"skssqq", NewJsonString(skssqq).get());
+              body->Put(u"skssqz", NewJsonString(skssqz).get());
+              body->Put(u"zrrdah", NewJsonString(*zrrdah).get());
+              return BodyText(body.get());
+            },
+            [&](ISuperObject* data, const TBatch& batch) {
+              if (!sync) return DealWithGZQXX(*items, data);
+              // One request for one person: its answer applies to that person's item only.
+              ComPtr<TYJXXItems> alone = MakeObject<TYJXXItems>();
+              alone->Add(itemAt(batch.First).get());
+              return DealWithGZQXX(*alone, data);
+            });
+        return ok ? 0 : -1;
+      },
+      -1);
+}
+
+bool TYJXXManager::DealWithGZQXX(IYJXXItems& items, ISuperObject* data) {
+  try {
+    ComPtr<IBaseFuncs> funcs = BaseFuncs();
+    ComPtr<INsrList> persons = NsrList();
+    ComPtr<INsrItem> person = PersonByZrrdah(*persons, JsonStr(*funcs, data, u"zrrdah"));
+    if (!person) {
+      FErrorInfo->AddError(kErrBusiness, kUnknownGZQPerson);
+      return false;
+    }
+    WideString nsrid;
+    person->GetNSRID(nsrid);
+    ComPtr<IYJXXItem> item;
+    items.FindByNSRID(nsrid, item.put());
+    if (!item) {
+      LogErrorFmt("查询个转企时人员[%s]预缴信息不存在", {nsrid});
+      return false;
+    }
+    item->SetGZQLX(JsonStr(*funcs, data, u"sfgzqgtgsh"));
+    item->SetGZQJBZSE(AmountOfText(JsonStr(*funcs, data, u"jbzsJmse")));
+    item->SetGZQQDJZCLX(JsonStr(*funcs, data, u"zxqdjzclxDm"));
+    return true;
+  } catch (const std::exception& e) {
+    LogError(u"[TYJXXManager.DealWithGZQXX]" + ExceptionMessage(e));
+    return false;
+  }
+}
+
+}  // namespace tarnwick

@@ -1,13 +1,19 @@
 #include "f_ZEV_SCJY_JMXXImpl.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
+#include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"
+#include "../platform/p_FloatText.h"
 #include "f_ZEV_SCJY_SLXXImpl.h"
+#include "f_ZEV_SCJY_YJXXIntf.h"
 
 namespace tarnwick {
 
@@ -300,10 +306,6 @@ void TJMSXManager::StatementFailed(const char* method, const char16_t* message, 
   LogError("[" + AnsiString(method) + "]" + ToAnsi(message) + MaskSQLForLog(sql), ToAnsi(reason));
 }
 
-void TJMSXManager::NotAvailable(const char* method) {
-  if (FErrorInfo) FErrorInfo->AddError(kErrBusiness, u"该功能暂不可用：" + ToWide(method));
-}
-
 int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                     IJMSXItems** items) {
   static constexpr const char* kMethod = "TJMSXManager.LoadJMSXItems";
@@ -328,13 +330,6 @@ int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& 
       list.Add(row.get());
     }
     return 0;
-  }, -1);
-}
-
-int32_t TJMSXManager::CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) {
-  return GuardedCall("TJMSXManager.CheckJMSX", nullptr, [&] {
-    NotAvailable("TJMSXManager.CheckJMSX");
-    return -1;
   }, -1);
 }
 
@@ -517,77 +512,478 @@ int32_t TJMSXManager::DeleteSSXD(const WideString& skssqq, const WideString& sks
   }, -1);
 }
 
-// ---- Validation, the halved levy and the talent relief: not offered by this build yet ----
+// ---- Validation, the halved levy of individual businesses and the talent relief ----
+
+namespace {
+
+// The reduction row of the halved levy of individual businesses.
+constexpr const char16_t* kReliefJMSXDM = u"SXA031901222";
+constexpr const char16_t* kReliefJMXZDM = u"0005049901";
+// The individual-business items whose remaining limits the remote service reports, each
+// between commas so that a code is found only whole ("," + code + ",").
+constexpr const char16_t* kGtgsJMSXDMs = u",SXA031900470,SXA031901046,SXA031901029,";
+constexpr const char16_t* kVeteranJMSXDM = u"SXA031900470";
+// Registration types of the invested unit for which the individual-business reliefs need no
+// confirmation.
+constexpr const char16_t* kNoWarningRegTypes = u",410,411,412,413,420,421,422,423,";
+// The halved-levy income limit of every period for which none is configured.
+constexpr Currency kDefaultHalvedLevyLimit = Currency::FromInt(1000000);
+
+// The nature codes of the individual-business items as the remote service names them, with the
+// item code of each.
+struct TGtgsNature {
+  const char16_t* JMXZDM;
+  const char16_t* JMSXDM;
+};
+constexpr TGtgsNature kGtgsNatures[] = {
+    {u"0005011805", u"SXA031900470"},
+    {u"0005013613", u"SXA031901046"},
+    {u"0005013614", u"SXA031901029"},
+};
+
+// The item code of a reported nature; empty for any other nature.
+WideString ItemOfNature(const WideString& jmxzdm) {
+  for (const TGtgsNature& n : kGtgsNatures)
+    if (jmxzdm == n.JMXZDM) return n.JMSXDM;
+  return {};
+}
+
+// The nature of one of the three individual-business items (exact code); empty for another.
+WideString NatureOfItem(const WideString& jmsxdm) {
+  for (const TGtgsNature& n : kGtgsNatures)
+    if (jmsxdm == n.JMSXDM) return n.JMXZDM;
+  return {};
+}
+
+bool ListedBetweenCommas(const char16_t* list, const WideString& code) {
+  return WideString(list).find(u"," + code + u",") != WideString::npos;
+}
+
+template <class I>
+ComPtr<I> Required(ComPtr<I> service, const char16_t* failure) {
+  if (!service) throw Exception(WideString(failure));
+  return service;
+}
+
+ComPtr<IBaseFuncs> BaseFuncs() { return Required(GetBaseFuncs(), u"无法取得基础函数组件"); }
+ComPtr<IKjywrInfo> Agent() { return Required(GetKjywrInfo(), u"未取得当前扣缴义务人信息。"); }
+ComPtr<ICodeTable48> ReductionCodes() { return Required(GetCodeTable48(), u"无法取得减免事项代码表"); }
+ComPtr<IDKDJCompanyManager> Company() { return Required(GetDKDJCompanyManager(), u"无法取得代扣代缴系统管理组件"); }
+ComPtr<IHDXXManager> Assessment() { return Required(GetHDXXManager(), u"无法取得核定信息管理组件"); }
+
+ComPtr<IStringList> NewStringList() {
+  ComPtr<IObjectProvider> provider = Required(GetObjectProvider(), u"无法取得对象提供者");
+  ComPtr<IStringList> list;
+  provider->NewStringList(list.put());
+  return Required(list, u"无法建立字符串列表");
+}
+
+// The key that the reduction catalogue lookups are given back.
+WideString CatalogueKey() {
+  WideString key;
+  Required(GetCodeTable21(), u"无法取得代码表")->GetText71(key);
+  return key;
+}
+
+WideString ItemName(ICodeTable48& codes, const WideString& jmsxdm) {
+  WideString name;
+  codes.GetName(jmsxdm, name);
+  return name;
+}
+
+// An amount as the host writes it in messages: two decimals.
+WideString AmountText(IBaseFuncs& funcs, Currency amount) {
+  WideString text;
+  funcs.FloatToText(amount.ToDouble(), 2, text);
+  return text;
+}
+
+WideString TextOf(IJMSXItem& row, void (IJMSXItem::*get)(WideString&)) {
+  WideString text;
+  (row.*get)(text);
+  return text;
+}
+
+WideString TextOf(IGDRCJMSXItem& row, void (IGDRCJMSXItem::*get)(WideString&)) {
+  WideString text;
+  (row.*get)(text);
+  return text;
+}
+
+WideString TextOf(IStringList& list, int32_t index) {
+  WideString text;
+  list.GetString(index, text);
+  return text;
+}
+
+// A member of a configuration element or answer element as text ("" when missing or null;
+// a number as its digits).
+WideString MemberText(ISuperObject& element, const char16_t* key) {
+  ComPtr<ISuperObject> v = element.Get(key);
+  if (!v || v->DataType() == TJsonType::Null) return {};
+  return v->AsString();
+}
+
+// A text read as a number, 0 when it is none, as an amount (four decimals, halves to even).
+Currency AmountOfText(const WideString& text) {
+  double value = 0;
+  if (!TryTextToFloat(ToAnsi(text), value)) return Currency();
+  return Currency::FromDouble(value);
+}
+
+WideString Trimmed(const WideString& text) {
+  size_t from = 0, to = text.size();
+  while (from < to && text[from] <= u' ') ++from;
+  while (to > from && text[to - 1] <= u' ') --to;
+  return text.substr(from, to - from);
+}
+
+// Whether the validity "yxqq" to "yxqz" of a configuration element overlaps the period. Only
+// the first ten characters of each bound count; the texts compare by code unit, which orders
+// "yyyy-mm-dd" dates by date.
+bool ValidityOverlaps(ISuperObject& element, const WideString& skssqq, const WideString& skssqz) {
+  return skssqq <= MemberText(element, u"yxqz").substr(0, 10) && skssqz >= MemberText(element, u"yxqq").substr(0, 10);
+}
+
+// A configuration text that holds a JSON array; nil for the empty text. A text that is no
+// array is refused rather than read as "nothing configured", which would quietly apply the
+// default limits.
+ComPtr<ISuperObject> ConfigArray(const WideString& text, const char16_t* what) {
+  if (text.empty()) return nullptr;
+  ComPtr<ISuperObject> value = ParseJson(std::u16string_view(text));
+  if (!value || value->DataType() != TJsonType::Array) throw Exception(WideString(what) + u"不是有效的JSON数组");
+  return value;
+}
+
+// The first configuration element that fits `fits`; nil when none (or no configuration).
+template <class Fits>
+ComPtr<ISuperObject> FirstElement(ISuperObject* array, Fits fits) {
+  for (int32_t i = 0; array && i < array->Length(); ++i) {
+    ComPtr<ISuperObject> element = array->At(i);
+    if (element && element->DataType() == TJsonType::Object && fits(*element)) return element;
+  }
+  return nullptr;
+}
+
+// The part of the agent's tax-office code that a talent relief's region is compared with: from
+// its second character, as long as the region (shorter when the code ends first).
+bool InRegion(IGDRCJMSXItem& row, const WideString& officeCode) {
+  const WideString region = TextOf(row, &IGDRCJMSXItem::GetSWJGDM);
+  const WideString part = officeCode.size() > 1 ? officeCode.substr(1, region.size()) : WideString();
+  return SameText(region, part);
+}
+
+WideString OfficeCode() {
+  WideString code;
+  Agent()->GetZgswjgDm(code);
+  return code;
+}
+
+std::vector<ComPtr<IJMSXItem>> RowsOf(IJMSXItems* items) {
+  std::vector<ComPtr<IJMSXItem>> rows;
+  const int32_t count = items ? items->GetCount() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<IJMSXItem> row;
+    items->GetItem(i, row.put());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+int32_t TJMSXManager::CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) {
+  // An exception is logged only: the caller gets -1 and nothing in the error information.
+  return GuardedCall("TJMSXManager.CheckJMSX", nullptr, [&]() -> int32_t {
+    const std::vector<ComPtr<IJMSXItem>> rows = RowsOf(items);
+    const auto fail = [&](const AnsiString& message) {
+      FErrorInfo->AddError(kErrBusiness, ToWide(message));
+      return -1;
+    };
+    ComPtr<INsrItem> person;
+    WideString combinedRelief;
+    ComPtr<ICodeTable48> codes;
+    ComPtr<IBaseFuncs> funcs;
+    if (!rows.empty()) {
+      // All rows belong to one person: the first row names them.
+      ComPtr<ITaxNsrManager> reg = Required(GetTaxNsrManager(), u"无法取得纳税人信息管理组件");
+      reg->FindNsrByNSRID(rows.front() ? TextOf(*rows.front(), &IJMSXItem::GetNSRID) : WideString(), person.put());
+      Required(GetCodeTable34(), u"无法取得代码表")->Lookup45(combinedRelief);
+      codes = ReductionCodes();
+      funcs = BaseFuncs();
+    }
+    // A person the register does not know has no categories collected: the category reliefs
+    // are refused like those of a person without the category.
+    const bool disabled = person && person->IsDisabled();
+    const bool lonelyOld = person && person->IsLonelyOld();
+    const bool martyrFamily = person && person->IsMartyrFamily();
+    // The joint limit of the two items that share one is checked against the running total of
+    // their rows, over the whole check.
+    Currency jointTotal;
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (!rows[i]) continue;
+      IJMSXItem& row = *rows[i];
+      const int32_t n = static_cast<int32_t>(i) + 1;
+      const WideString jmsxdm = TextOf(row, &IJMSXItem::GetJMSXDM);
+      const WideString jmxzdm = TextOf(row, &IJMSXItem::GetJMXZDM);
+      const Currency jmse = row.GetJMSE();
+
+      // Completeness: a row with an amount names its item and nature. A row of 0 is not checked.
+      if (!jmse.IsZero() && (jmsxdm.empty() || jmxzdm.empty()))
+        return fail(Format("第%d行减免信息填写不完整，请检查。", {n}));
+
+      // Person category. The combined relief is compared only when the dictionary names one:
+      // an empty code would match every row without an item.
+      const char16_t* category = nullptr;
+      if (!combinedRelief.empty() && SameText(jmsxdm, combinedRelief)) {
+        if (!disabled && !lonelyOld && !martyrFamily) category = u"残孤烈";
+      } else if (SameText(jmsxdm, u"SXA031901409")) {
+        if (!disabled) category = u"残疾";
+      } else if (SameText(jmsxdm, u"SXA031901410")) {
+        if (!lonelyOld) category = u"孤老";
+      } else if (SameText(jmsxdm, u"SXA031901411")) {
+        if (!martyrFamily) category = u"烈属";
+      }
+      if (category)
+        return fail(Format("第%d行该纳税人在[人员信息采集]中未采集%s信息，不能享受该优惠政策。"
+                           "如确认符合政策要求，请先修改人员信息。",
+                           {n, category}));
+
+      // Limits: the remote service's once its limits are in force, otherwise the configured
+      // limit of the nature.
+      if (IsAfterKCNF(TextOf(row, &IJMSXItem::GetSKSSQQ)) && Assessment()->GetMode33() == 0) {
+        if (bblb == 1 && gtgsItems && ListedBetweenCommas(kGtgsJMSXDMs, jmsxdm)) {
+          const WideString name = ItemName(*codes, jmsxdm);
+          ComPtr<IGTGSJMSXItem> reported;
+          gtgsItems->FindByJMSXDM(jmsxdm, reported.put());
+          if (!reported) return fail(Format("您不符合\"%s\"减免事项扣除条件，请删除。", {name}));
+          const auto overLimit = [&](Currency limit) {
+            return fail(Format("您填写的\"%s\"减免事项扣除金额超过上限%s元，请修改。", {name, AmountText(*funcs, limit)}));
+          };
+          if (SameText(jmsxdm, kVeteranJMSXDM)) {
+            if (jmse > reported->GetSYKKCJE()) return overLimit(reported->GetSYKKCJE());
+          } else if (gtgsItems->HasJointJMSX()) {
+            jointTotal += jmse;
+            const Currency joint = gtgsItems->GetJointSYKKCJE();
+            if (jointTotal > joint)
+              return fail(Format("您填写的\"%s\"及\"%s\"的合计扣除金额不可超出上限%s元，请修改。",
+                                 {ItemName(*codes, kJointJMSXDM1), ItemName(*codes, kJointJMSXDM2),
+                                  AmountText(*funcs, joint)}));
+          } else if (jmse > reported->GetSYKKCJE()) {
+            return overLimit(reported->GetSYKKCJE());
+          }
+        }
+      } else {
+        const Currency limit = NatureLimit(jmxzdm, TextOf(row, &IJMSXItem::GetSKSSQQ), TextOf(row, &IJMSXItem::GetSKSSQZ));
+        if (limit > Currency() && jmse > limit)
+          return fail(Format("根据相关政策规定，您填写的\"%s\"减免事项不可超过对应扣除限额，请修改。",
+                             {ItemName(*codes, jmsxdm)}));
+      }
+
+      // Duplicates: another row of the same item and nature. The other row is named first, so
+      // the pair is reported when its earlier row is checked.
+      if (!jmsxdm.empty() && !jmxzdm.empty()) {
+        for (size_t k = 0; k < rows.size(); ++k) {
+          if (k == i || !rows[k]) continue;
+          if (TextOf(*rows[k], &IJMSXItem::GetJMSXDM) == jmsxdm && TextOf(*rows[k], &IJMSXItem::GetJMXZDM) == jmxzdm)
+            return fail(Format("第%d行与第%d行减免事项与性质均相同，请检查。", {static_cast<int32_t>(k) + 1, n}));
+        }
+      }
+    }
+    return CheckWarning(items);
+  }, -1);
+}
+
+int32_t TJMSXManager::CheckWarning(IJMSXItems* items) {
+  // An exception must not read as a confirmation to ask for: it answers -1 with its message.
+  return GuardedCall("TJMSXManager.CheckWarning", FErrorInfo.get(), [&]() -> int32_t {
+    WideString regType;
+    Agent()->GetRegTypeCode(regType);
+    if (ListedBetweenCommas(kNoWarningRegTypes, regType)) return 0;
+    for (const ComPtr<IJMSXItem>& row : RowsOf(items)) {
+      if (!row || !ListedBetweenCommas(kGtgsJMSXDMs, TextOf(*row, &IJMSXItem::GetJMSXDM))) continue;
+      // The confirmation always names all three items, whichever row was claimed.
+      ComPtr<ICodeTable48> codes = ReductionCodes();
+      const WideString line = u"\n\r    ";
+      FErrorInfo->AddError(kErrBusiness,
+                           u"以下减免政策一般适用于单位登记注册类型属于“个体工商户”或“个人合伙”的单位，"
+                           u"当前被投资单位不在可享受范围内，请确认是否继续：" +
+                               line + ItemName(*codes, kVeteranJMSXDM) + line + ItemName(*codes, kJointJMSXDM1) +
+                               line + ItemName(*codes, kJointJMSXDM2));
+      return 4;
+    }
+    return 0;
+  }, -1);
+}
+
+Currency TJMSXManager::NatureLimit(const WideString& jmxzdm, const WideString& skssqq, const WideString& skssqz) {
+  ComPtr<ISuperObject> limits = ConfigArray(FJMXZMCPZ, u"减免性质限额配置");
+  ComPtr<ISuperObject> fit = FirstElement(limits.get(), [&](ISuperObject& e) {
+    return MemberText(e, u"jmxzDm") == jmxzdm && ValidityOverlaps(e, skssqq, skssqz);
+  });
+  return fit ? AmountOfText(MemberText(*fit, u"ed")) : Currency();
+}
+
+Currency TJMSXManager::HalvedLevyLimit(const WideString& skssqq, const WideString& skssqz) {
+  ComPtr<ISuperObject> limits = ConfigArray(FJBZSEDPZ, u"减半征收额度配置");
+  ComPtr<ISuperObject> fit =
+      FirstElement(limits.get(), [&](ISuperObject& e) { return ValidityOverlaps(e, skssqq, skssqz); });
+  return fit ? AmountOfText(MemberText(*fit, u"jbzsed")) : kDefaultHalvedLevyLimit;
+}
+
+int32_t TJMSXManager::CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse) {
+  // R: the last relief row. S: every other row's amount plus the reliefs outside the list, an
+  // exact fixed-point sum.
+  ComPtr<IJMSXItem> relief;
+  Currency others = otherJmse;
+  for (const ComPtr<IJMSXItem>& row : RowsOf(&items)) {
+    if (!row) continue;
+    if (SameText(TextOf(*row, &IJMSXItem::GetJMSXDM), kReliefJMSXDM)) relief = row;
+    else others += row->GetJMSE();
+  }
+  if (!relief) return 0;
+
+  const Currency before = relief->GetJMSE();
+  const Currency limit =
+      HalvedLevyLimit(TextOf(*relief, &IJMSXItem::GetSKSSQQ), TextOf(*relief, &IJMSXItem::GetSKSSQZ));
+  // Only the income up to the limit is halved: above it, the tax of the limit, less the other
+  // reliefs in the share of the income that lies within the limit. Evaluated in floating point
+  // on the unrounded amounts; the rate and quick deduction are the table's exact values.
+  const bool withinLimit = limit >= ynssde;
+  const Currency base = withinLimit ? ynssde : limit;
+  Currency rate, quickDeduction;
+  if (FSLXXManager->GetSLAndSSKCSByYNSSDE(base, rate, quickDeduction) != 0)
+    throw Exception(WideString(u"查询税率失败"));
+  const double s = others.ToDouble();
+  const double tax = base.ToDouble() * rate.ToDouble() - quickDeduction.ToDouble();
+  const double j = withinLimit ? tax - s : tax - s * limit.ToDouble() / ynssde.ToDouble();
+  // Half of the non-negative J, rounded by the host to two decimals, then stored as an amount
+  // (four decimals, halves to even: a two-decimal value stays as it is).
+  const double half = BaseFuncs()->RoundTo(std::max(j, 0.0) / 2, 2);
+  relief->SetJMSE(Currency::FromDouble(half));
+  return relief->GetJMSE() != before ? 1 : 0;
+}
 
 int32_t TJMSXManager::CalcGtgshGbzs(IJMSXItems* items, Currency ynssde, Currency otherJmse) {
-  return GuardedCall("TJMSXManager.CalcGtgshGbzs", nullptr, [&] {
-    NotAvailable("TJMSXManager.CalcGtgshGbzs");
-    return -1;
+  return GuardedCall("TJMSXManager.CalcGtgshGbzs", FErrorInfo.get(), [&]() -> int32_t {
+    if (!items || items->GetCount() == 0) return 0;
+    return CalcHalvedLevy(*items, ynssde, otherJmse);
   }, -1);
+}
+
+int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz,
+                                      Currency ynssde, Currency otherJmse, IJMSXItems* items) {
+  // The period arguments are not used: the limit is that of the relief row's own period.
+  return GuardedCall("TJMSXManager.CalcGtgshGbzsEx", FErrorInfo.get(), [&]() -> int32_t {
+    if (!items || items->GetCount() == 0 || !yjxxItem) return 0;
+    const int32_t kind = yjxxItem->GetJBZSLX();
+    if (kind == 2 || kind == 3) return CalcHalvedLevy(*items, ynssde, otherJmse);
+    if (kind != 1) return 0;
+
+    // A unit converted from an individual business: the relief before the conversion bounds
+    // the FIRST relief row and fills it when it is empty.
+    ComPtr<IJMSXItem> relief;
+    for (const ComPtr<IJMSXItem>& row : RowsOf(items)) {
+      if (row && SameText(TextOf(*row, &IJMSXItem::GetJMSXDM), kReliefJMSXDM)) {
+        relief = row;
+        break;
+      }
+    }
+    if (!relief) return 0;
+    const Currency bound = yjxxItem->GetGZQJBZSE();
+    if (relief->GetJMSE() > bound) {
+      FErrorInfo->AddError(kErrBusiness, ToWide(Format("减免税额不能大于%.2f", {bound})));
+      return -1;
+    }
+    if (relief->GetJMSE() <= Currency()) relief->SetJMSE(bound);
+    return 0;
+  }, -1);
+}
+
+bool TJMSXManager::HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz) {
+  // The catalogue offers the relief's nature in the period.
+  WideString natures;
+  ReductionCodes()->Lookup32(0, CatalogueKey(), kReliefJMSXDM, skssqq, skssqz, natures);
+  if (natures.find(kReliefJMXZDM) == WideString::npos) return false;
+
+  ComPtr<IKjywrInfo> agent = Agent();
+  ComPtr<IDKDJCompanyManager> company = Company();
+  WideString kind;
+  agent->GetKzztdjlx(kind);
+  if (!company->IsParamValue(u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", kind, 1)) return false;
+
+  ComPtr<ICompanyParam> param;
+  company->GetParam(u"SB_JYSD_GTGSHJBZS_QYMC_PZ", 0, param.put());
+  WideString excluded;
+  if (param) param->GetValue(excluded);
+  if (!excluded.empty()) {
+    ComPtr<IStringList> words = NewStringList();
+    words->SetCommaText(excluded);
+    WideString name;
+    agent->GetName(name);
+    for (int32_t i = 0; i < words->GetCount(); ++i) {
+      // An empty entry (",," or a trailing comma) excludes nothing: the empty text is found in
+      // every name.
+      const WideString word = TextOf(*words, i);
+      if (!word.empty() && name.find(word) != WideString::npos) return false;
+    }
+  }
+
+  WideString creditCode;
+  agent->GetShxydm(creditCode);
+  if (creditCode.empty()) return true;
+  return company->IsParamValue(u"SB_JYSD_GTGSHJBZS_SHXYDM_PZ", creditCode.substr(0, 2), 1);
 }
 
 bool TJMSXManager::IsGtgshJbzsQY(const WideString& skssqq, const WideString& skssqz) {
-  return GuardedCall("TJMSXManager.IsGtgshJbzsQY", nullptr, [&] {
-    NotAvailable("TJMSXManager.IsGtgshJbzsQY");
-    return false;
-  }, false);
+  // No trace and no guard: a failure reaches the caller as its exception.
+  if (Assessment()->GetMode33() != 0) return false;
+  return HalvedLevyAllowed(skssqq, skssqz);
 }
 
-void TJMSXManager::InitJMSX(const WideString& skssqq, const WideString& skssqz, IStringList* ywlxDms, int32_t bblb,
-                            IGTGSJMSXItems* gtgsItems, IJMSXItems* refItems, WideString& text) {
-  text.clear();
-  GuardedCall("TJMSXManager.InitJMSX", nullptr, [&] {
-    NotAvailable("TJMSXManager.InitJMSX");
-    return -1;
-  }, -1);
-}
-
-bool TJMSXManager::IsGDRCJMDQ() {
-  return GuardedCall("TJMSXManager.IsGDRCJMDQ", nullptr, [&] {
-    NotAvailable("TJMSXManager.IsGDRCJMDQ");
-    return false;
-  }, false);
-}
-
-Currency TJMSXManager::CalculateGdrcJmse(IGDRCJMSECALItem* item) {
-  return GuardedCall("TJMSXManager.CalculateGdrcJmse", nullptr, [&] {
-    NotAvailable("TJMSXManager.CalculateGdrcJmse");
-    return Currency();
-  }, Currency());
-}
-
-void TJMSXManager::GetGDRCJMSXItem(const WideString& jmsxdm, IGDRCJMSXItem** out) {
-  *out = nullptr;
-  GuardedCall("TJMSXManager.GetGDRCJMSXItem", nullptr, [&] {
-    NotAvailable("TJMSXManager.GetGDRCJMSXItem");
-    return -1;
-  }, -1);
-}
-
-void TJMSXManager::NewGDRCJMSECALItem(IGDRCJMSECALItem** out) {
-  ComPtr<IGDRCJMSECALItem>(NewObject<TGDRCJMSECALItem>()).copy_to(out);
-}
-
-void TJMSXManager::GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** out) {
-  *out = nullptr;
-  GuardedCall("TJMSXManager.GetGDRCJMSXXXByBMDYWLX", nullptr, [&] {
-    NotAvailable("TJMSXManager.GetGDRCJMSXXXByBMDYWLX");
-    return -1;
-  }, -1);
-}
-
-void TJMSXManager::GetGDRCJMSXDMList(IStringList** out) {
-  *out = nullptr;
-  GuardedCall("TJMSXManager.GetGDRCJMSXDMList", nullptr, [&] {
-    NotAvailable("TJMSXManager.GetGDRCJMSXDMList");
-    return -1;
-  }, -1);
+bool TJMSXManager::IsGtgshJbzsQYEx(const WideString& skssqq, const WideString& skssqz, int32_t jbzslx,
+                                   IYJXXItem* yjxxItem) {
+  // The declaration's halved-levy type stands in for the assessment mode; the prepaid-tax
+  // item is not consulted.
+  if (jbzslx == 0) return false;
+  return HalvedLevyAllowed(skssqq, skssqz);
 }
 
 int32_t TJMSXManager::InitTsJmCsPZ() {
-  return GuardedCall("TJMSXManager.InitTsJmCsPZ", nullptr, [&] {
-    NotAvailable("TJMSXManager.InitTsJmCsPZ");
-    return -1;
+  FErrorInfo->Clear();
+  // An exception is logged only; the answer stays -1.
+  return GuardedCall("TJMSXManager.InitTsJmCsPZ", nullptr, [&]() -> int32_t {
+    ComPtr<IDKDJCompanyManager> company = Company();
+    ComPtr<IInterface> context;
+    if (ComPtr<IAppService> app = GetAppService()) app->GetContext(context.put());
+    ComPtr<ISuperObject> answer;
+    company->QueryParams(u"CS_SB_XGCS", u"SB_SCJY_JBZS_EDPZ,SB_TS_JMXZMC_PZ,TSRQ_JMSX_KXSKC_KCNF", context.get(),
+                         answer.put());
+    if (!answer) {
+      ComPtr<IErrorInfo> reason;
+      company->GetErrorInfo(reason.put());
+      FErrorInfo->AddErrors(reason.get());
+      return -1;
+    }
+    // A code the answer leaves out keeps its field as it was.
+    for (int32_t i = 0; i < answer->Length(); ++i) {
+      ComPtr<ISuperObject> element = answer->At(i);
+      if (!element) continue;
+      const WideString code = MemberText(*element, u"code");
+      const WideString value = MemberText(*element, u"name");
+      if (code == u"SB_SCJY_JBZS_EDPZ") {
+        FJBZSEDPZ = value;
+      } else if (code == u"SB_TS_JMXZMC_PZ") {
+        // The nature limits are kept as the code dictionary hands them back.
+        ComPtr<ICodeTable48> codes = ReductionCodes();
+        codes->SetText38(value);
+        codes->GetText37(FJMXZMCPZ);
+      } else if (code == u"TSRQ_JMSX_KXSKC_KCNF") {
+        FKCNF = value;
+      }
+    }
+    return 0;
   }, -1);
 }
 
@@ -598,10 +994,184 @@ bool TJMSXManager::IsAfterKCNF(const WideString& date) {
 
 int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString& nsrid, const WideString& skssqq,
                                          const WideString& skssqz, int32_t flag, IProgressView* progress) {
-  return GuardedCall("TJMSXManager.DownloadTsGTGSJMSX", nullptr, [&] {
-    NotAvailable("TJMSXManager.DownloadTsGTGSJMSX");
-    return -1;
+  static constexpr const char* kMethod = "TJMSXManager.DownloadTsGTGSJMSX";
+  FErrorInfo->Clear();
+  return GuardedCall(kMethod, nullptr, [&]() -> int32_t {
+    if (!items || nsrid.empty() || skssqq.empty() || skssqz.empty()) return -1;
+    ComPtr<INsrItem> person;
+    Required(GetTaxNsrManager(), u"无法取得纳税人信息管理组件")->FindNsrByNSRID(nsrid, person.put());
+    if (!person) {
+      LogError(WideString(u"[TJMSXManager.DownloadTsGTGSJMSX] 未查询到投资者信息。"));
+      return -1;
+    }
+    items->Clear();
+
+    WideString zrrdah;
+    person->GetZrrdah(zrrdah);
+    ComPtr<ISuperObject> body = NewBodyObject();
+    body->Put(u"zrrdah", NewJsonString(zrrdah).get());
+    body->Put(u"skssqq", NewJsonString(skssqq).get());
+    body->Put(u"skssqz", NewJsonString(skssqz).get());
+    body->Put(u"sfgzsb", NewJsonString(flag == 1 ? u"Y" : u"N").get());
+    ComPtr<ISuperObject> natures = NewJsonArray();
+    for (const TGtgsNature& n : kGtgsNatures) natures->Add(NewJsonString(n.JMXZDM).get());
+    body->Put(u"ssjmxzDmList", natures.get());
+
+    // The display only shows that something happens: one position somewhere between 11 and
+    // 67 before the request, 100 after it.
+    static std::minstd_rand random{std::random_device{}()};
+    std::uniform_int_distribution<int32_t> digit(0, 6);
+    const int32_t r1 = digit(random);
+    const int32_t r2 = digit(random);
+
+    TRemoteCall call;
+    call.Code = u"NR030";
+    call.Way = TSendWay::Sync;
+    call.Tag = kMethod;
+    // A request that could not be sent is a failure, never an empty answer: an empty list
+    // would tell the user that the investor is not entitled to the items claimed. The network
+    // manager's own entries tell the caller why.
+    call.Message.clear();
+    call.Data = TDataKind::Any;
+    call.ProgressText = u"正在处理，请稍候...";
+    call.FirstPosition = 10 * std::max(r1, 1) + r2 + 1;
+    call.Step = std::nullopt;
+    const bool ok = SendOneRequest(call, FErrorInfo.get(), progress, BodyText(body.get()),
+                                   [&](ISuperObject* data, const TBatch&) {
+      // "data" holds the array, or a text that holds it; anything else adds nothing.
+      ComPtr<ISuperObject> reported = ParseJson(std::u16string_view(data->AsString()));
+      if (!reported || reported->DataType() != TJsonType::Array) return true;
+      ComPtr<IBaseFuncs> funcs = BaseFuncs();
+      for (int32_t i = 0; i < reported->Length(); ++i) {
+        ComPtr<ISuperObject> element = reported->At(i);
+        WideString entitled, nature, remaining;
+        funcs->GetJsonStr(element.get(), u"sfmztj", entitled);
+        if (entitled != u"Y") continue;
+        funcs->GetJsonStr(element.get(), u"ssjmxzDm", nature);
+        funcs->GetJsonStr(element.get(), u"sykkcje", remaining);
+        ComPtr<TGTGSJMSXItem> item = NewObject<TGTGSJMSXItem>();
+        item->JMXZDM = nature;
+        item->JMSXDM = ItemOfNature(nature);
+        item->SYKKCJE = AmountOfText(remaining);
+        items->Add(static_cast<IGTGSJMSXItem*>(item.get()));
+      }
+      return true;
+    });
+    return ok ? 0 : -1;
   }, -1);
+}
+
+void TJMSXManager::InitJMSX(const WideString& skssqq, const WideString& skssqz, IStringList* ywlxDms, int32_t bblb,
+                            IGTGSJMSXItems* gtgsItems, IJMSXItems* refItems, WideString& text) {
+  text.clear();
+  GuardedCall("TJMSXManager.InitJMSX", nullptr, [&]() -> int32_t {
+    ComPtr<ICodeTable48> codes = ReductionCodes();
+    WideString catalogue;
+    codes->Lookup30(0, CatalogueKey(), skssqq, skssqz, catalogue);
+    if (Trimmed(catalogue).empty()) return 0;
+    ComPtr<IStringList> candidates = NewStringList();
+    candidates->SetCommaText(catalogue);
+    const bool remoteLimits = IsAfterKCNF(skssqq);
+    WideString office;
+    bool officeRead = false;
+
+    // Built aside: a failure half-way leaves the caller's text empty, not half a list.
+    WideString selectable;
+    for (int32_t i = 0; i < candidates->GetCount(); ++i) {
+      const WideString code = TextOf(*candidates, i);
+      // A talent relief: only in its region and for the investor's business type.
+      ComPtr<IGDRCJMSXItem> talent;
+      FGDRCJMSXItems->FindByJMSXDM(code, talent.put());
+      if (talent) {
+        if (!officeRead) {
+          office = OfficeCode();
+          officeRead = true;
+        }
+        if (!InRegion(*talent, office) || !ywlxDms ||
+            ywlxDms->IndexOf(TextOf(*talent, &IGDRCJMSXItem::GetYWLXDM)) == -1)
+          continue;
+      }
+      // The individual-business items, once the remote limits are in force: in a prepayment
+      // only those the remote service reported; in an annual declaration only those claimed
+      // with their own nature (a missing list of claimed rows holds none).
+      if (remoteLimits && ListedBetweenCommas(kGtgsJMSXDMs, code)) {
+        if (bblb != 2 && gtgsItems) {
+          ComPtr<IGTGSJMSXItem> reported;
+          gtgsItems->FindByJMSXDM(code, reported.put());
+          if (!reported) continue;
+        } else if (bblb == 2) {
+          ComPtr<IJMSXItem> claimed;
+          if (refItems) refItems->FindByJMSXDMAndJMXZDM(code, NatureOfItem(code), claimed.put());
+          if (!claimed) continue;
+        }
+      }
+      selectable += ItemName(*codes, code) + u"\r\n";
+    }
+    text = selectable;
+    return 0;
+  }, -1);
+}
+
+bool TJMSXManager::IsGDRCJMDQ() {
+  return GuardedCall("TJMSXManager.IsGDRCJMDQ", nullptr, [&] {
+    const WideString office = OfficeCode();
+    for (int32_t i = 0; i < FGDRCJMSXItems->GetCount(); ++i) {
+      ComPtr<IGDRCJMSXItem> row;
+      FGDRCJMSXItems->GetItem(i, row.put());
+      if (row && InRegion(*row, office)) return true;
+    }
+    return false;
+  }, false);
+}
+
+Currency TJMSXManager::CalculateGdrcJmse(IGDRCJMSECALItem* item) {
+  return GuardedCall("TJMSXManager.CalculateGdrcJmse", nullptr, [&] {
+    if (!item) return Currency();
+    // The tax above 15 % of the taxable income: in floating point on the unrounded amounts,
+    // rounded by the host to two decimals, then stored as an amount (exact for two decimals).
+    const double excess = BaseFuncs()->RoundTo(item->GetYNSE().ToDouble() - 0.15 * item->GetYNSSDE().ToDouble(), 2);
+    return excess > 0 ? Currency::FromDouble(excess) : Currency();
+  }, Currency());
+}
+
+void TJMSXManager::GetGDRCJMSXItem(const WideString& jmsxdm, IGDRCJMSXItem** out) {
+  FGDRCJMSXItems->FindByJMSXDM(jmsxdm, out);
+}
+
+void TJMSXManager::NewGDRCJMSECALItem(IGDRCJMSECALItem** out) {
+  ComPtr<IGDRCJMSECALItem>(NewObject<TGDRCJMSECALItem>()).copy_to(out);
+}
+
+void TJMSXManager::GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** out) {
+  *out = nullptr;
+  GuardedCall("TJMSXManager.GetGDRCJMSXXXByBMDYWLX", nullptr, [&] {
+    if (!ywlxDms || ywlxDms->GetCount() == 0) return 0;
+    const WideString office = OfficeCode();
+    // The first business type whose relief lies in the agent's region (or in every region).
+    for (int32_t i = 0; i < ywlxDms->GetCount(); ++i) {
+      ComPtr<IGDRCJMSXItem> row;
+      FGDRCJMSXItems->FindByYWLXDM(TextOf(*ywlxDms, i), row.put());
+      if (row && InRegion(*row, office)) {
+        row.copy_to(out);
+        return 0;
+      }
+    }
+    return 0;
+  }, 0);
+}
+
+void TJMSXManager::GetGDRCJMSXDMList(IStringList** out) {
+  *out = nullptr;
+  GuardedCall("TJMSXManager.GetGDRCJMSXDMList", nullptr, [&] {
+    ComPtr<IStringList> codes = NewStringList();
+    for (int32_t i = 0; i < FGDRCJMSXItems->GetCount(); ++i) {
+      ComPtr<IGDRCJMSXItem> row;
+      FGDRCJMSXItems->GetItem(i, row.put());
+      if (row) codes->Add(TextOf(*row, &IGDRCJMSXItem::GetJMSXDM));
+    }
+    codes.copy_to(out);
+    return 0;
+  }, 0);
 }
 
 void TJMSXManager::NewGTGSJMSXItem(IGTGSJMSXItem** out) {
@@ -610,22 +1180,6 @@ void TJMSXManager::NewGTGSJMSXItem(IGTGSJMSXItem** out) {
 
 void TJMSXManager::NewGTGSJMSXItems(IGTGSJMSXItems** out) {
   ComPtr<IGTGSJMSXItems>(MakeObject<TGTGSJMSXItems>()).copy_to(out);
-}
-
-bool TJMSXManager::IsGtgshJbzsQYEx(const WideString& skssqq, const WideString& skssqz, int32_t jbzslx,
-                                   IYJXXItem* yjxxItem) {
-  return GuardedCall("TJMSXManager.IsGtgshJbzsQYEx", nullptr, [&] {
-    NotAvailable("TJMSXManager.IsGtgshJbzsQYEx");
-    return false;
-  }, false);
-}
-
-int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz,
-                                      Currency ynssde, Currency otherJmse, IJMSXItems* items) {
-  return GuardedCall("TJMSXManager.CalcGtgshGbzsEx", nullptr, [&] {
-    NotAvailable("TJMSXManager.CalcGtgshGbzsEx");
-    return -1;
-  }, -1);
 }
 
 // ---- Registration ----

@@ -215,14 +215,29 @@ class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
   // The fixed table of talent reliefs, built once per service object.
   ComPtr<IGDRCJMSXItems> FGDRCJMSXItems;
 
+  // The confirmation that CheckJMSX ends with (not offered to the host): 4 with its text in the
+  // error information when a row claims an individual-business item although the invested
+  // unit's registration type is not one of an individual business or partnership; otherwise
+  // 0; -1 with the exception's message when it fails.
+  int32_t CheckWarning(IJMSXItems* items);
+  // The halved-levy income limit of a period: the "jbzsed" of the first configured element
+  // whose validity overlaps the period; 1000000 when none does or none is configured. Raises
+  // when the configuration is no JSON array.
+  Currency HalvedLevyLimit(const WideString& skssqq, const WideString& skssqz);
+  // The configured limit of a reduction nature in a period; 0 for none. Raises as above.
+  Currency NatureLimit(const WideString& jmxzdm, const WideString& skssqq, const WideString& skssqz);
+
  private:
   void InitGDRCJMSXItems();
   // A statement that failed: the message (code 1) into the error information, and the log line
   // "[method]" + message + the statement with its text literals masked.
   void StatementFailed(const char* method, const char16_t* message, const AnsiString& sql, IDBQuery& statement);
-  // The answer of an operation that this build does not offer yet: -1 (or nothing) with a
-  // message naming the operation.
-  void NotAvailable(const char* method);
+  // The halved levy of the list's (last) relief row: 1 when its amount changed, 0 when not or
+  // when there is no relief row. Raises on failure.
+  int32_t CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse);
+  // The tests of IsGtgshJbzsQY after the assessment mode: the catalogue, the unit's
+  // registration kind, its name and its credit code.
+  bool HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz);
 };
 
 // Start-up and shut-down of the unit: the service class under the text of IJMSXManager's

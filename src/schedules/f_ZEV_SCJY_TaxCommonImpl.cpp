@@ -126,9 +126,14 @@ int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char
 
 int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
                            const std::function<std::optional<AnsiString>(int32_t index)>& insert) {
-  if (count <= 0) return 0;
   ComPtr<IDBMechanism> db = ScheduleDatabase();
   TScheduleTransaction transaction(*db);
+  // An empty list writes nothing: its own (inner) transaction is rolled back, which leaves
+  // whatever an enclosing transaction wrote in place.
+  if (count <= 0) {
+    transaction.Rollback();
+    return 0;
+  }
   ComPtr<IDBQuery> command = NewScheduleCommand();
   for (int32_t i = 0; i < count; ++i) {
     const std::optional<AnsiString> sql = insert(i);

@@ -737,60 +737,7 @@ TEST_F(JMXXTest, ServiceKeepsOneErrorListAndItsConfiguration) {
   }
 }
 
-TEST_F(JMXXTest, OperationsNotYetOfferedAnswerADefinedFailure) {
-  ComPtr<IJMSXItems> list = List({Row(u"N001", u"SXA031901222", u"0005049901", Amount(1))});
-  struct Case {
-    const char* method;
-    std::function<bool()> failed;  // the operation's failure answer
-  };
-  const Case cases[] = {
-      {"TJMSXManager.CheckJMSX", [&] { return mgr_->CheckJMSX(1, list.get(), nullptr) == -1; }},
-      {"TJMSXManager.CalcGtgshGbzs", [&] { return mgr_->CalcGtgshGbzs(list.get(), Currency(), Currency()) == -1; }},
-      {"TJMSXManager.IsGtgshJbzsQY", [&] { return !mgr_->IsGtgshJbzsQY(kQ, kZ); }},
-      {"TJMSXManager.InitJMSX",
-       [&] {
-         WideString text = u"old";
-         mgr_->InitJMSX(kQ, kZ, nullptr, 1, nullptr, list.get(), text);
-         return text.empty();
-       }},
-      {"TJMSXManager.IsGDRCJMDQ", [&] { return !mgr_->IsGDRCJMDQ(); }},
-      {"TJMSXManager.CalculateGdrcJmse", [&] { return mgr_->CalculateGdrcJmse(nullptr) == Currency(); }},
-      {"TJMSXManager.GetGDRCJMSXItem",
-       [&] {
-         ComPtr<IGDRCJMSXItem> row;
-         mgr_->GetGDRCJMSXItem(u"SXA031901196", row.put());
-         return !row;
-       }},
-      {"TJMSXManager.GetGDRCJMSXXXByBMDYWLX",
-       [&] {
-         ComPtr<IGDRCJMSXItem> row;
-         mgr_->GetGDRCJMSXXXByBMDYWLX(nullptr, row.put());
-         return !row;
-       }},
-      {"TJMSXManager.GetGDRCJMSXDMList",
-       [&] {
-         ComPtr<IStringList> codes;
-         mgr_->GetGDRCJMSXDMList(codes.put());
-         return !codes;
-       }},
-      {"TJMSXManager.InitTsJmCsPZ", [&] { return mgr_->InitTsJmCsPZ() == -1; }},
-      {"TJMSXManager.DownloadTsGTGSJMSX",
-       [&] {
-         ComPtr<IGTGSJMSXItems> items;
-         mgr_->NewGTGSJMSXItems(items.put());
-         return mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", kQ, kZ, 0, nullptr) == -1;
-       }},
-      {"TJMSXManager.IsGtgshJbzsQYEx", [&] { return !mgr_->IsGtgshJbzsQYEx(kQ, kZ, 2, nullptr); }},
-      {"TJMSXManager.CalcGtgshGbzsEx",
-       [&] { return mgr_->CalcGtgshGbzsEx(nullptr, kQ, kZ, Currency(), Currency(), list.get()) == -1; }},
-  };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(c.failed()) << c.method;
-    const auto entries = Entries(*mgr_);
-    ASSERT_FALSE(entries.empty()) << c.method;
-    EXPECT_EQ(std::get<1>(entries.back()), kErrBusiness);
-    EXPECT_NE(std::get<2>(entries.back()).find(ToWide(c.method)), WideString::npos) << c.method;
-  }
+TEST_F(JMXXTest, TalentCalculationItemIsMadeEmptyWithItsThreeProperties) {
   ComPtr<IGDRCJMSECALItem> calc;
   mgr_->NewGDRCJMSECALItem(calc.put());
   ASSERT_TRUE(calc);

@@ -32,11 +32,13 @@ TRefHost::TRefHost()
       globalAccess_(MakeObject<TGlobalAccess>()),
       taxNsr_(MakeObject<TTaxNsrManager>()),
       hdxx_(MakeObject<THDXXManager>()),
-      codeDict_(MakeObject<TCodeDict>()) {
+      codeDict_(MakeObject<TCodeDict>()),
+      dkdjCompany_(MakeObject<TDKDJCompanyManager>()) {
   factory_->RegisterHostService(IGlobalAccess::IID, static_cast<IGlobalAccess*>(globalAccess_.get()));
   factory_->RegisterHostService(ITaxNsrManager::IID, static_cast<ITaxNsrManager*>(taxNsr_.get()));
   factory_->RegisterHostService(IHDXXManager::IID, static_cast<IHDXXManager*>(hdxx_.get()));
   factory_->RegisterHostService(ICodeDict::IID, static_cast<ICodeDict*>(codeDict_.get()));
+  factory_->RegisterHostService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(dkdjCompany_.get()));
   PublishWindowClass();
   previous_ = gCurrentHost;
   gCurrentHost = this;

@@ -26,6 +26,7 @@
 #include "../src/host/f_ServiceFactoryIntf.h"
 #include "rh_GlobalAccess.h"
 #include "rh_CodeDict.h"
+#include "rh_DKDJCompany.h"
 #include "rh_HDXX.h"
 #include "rh_TaxNsr.h"
 
@@ -189,6 +190,8 @@ class TRefHost {
   THDXXManager& HDXX() { return *hdxx_; }
   // The code dictionary, registered as the host's ICodeDict; empty at first.
   TCodeDict& CodeDict() { return *codeDict_; }
+  // The withholding-company parameters, registered as the host's IDKDJCompanyManager.
+  TDKDJCompanyManager& DKDJCompany() { return *dkdjCompany_; }
   // The process-wide service-class list: the library holds it until it unloads, so it outlives
   // every host.
   static INamedClassList* ClassList();
@@ -215,6 +218,7 @@ class TRefHost {
   ComPtr<TTaxNsrManager> taxNsr_;
   ComPtr<THDXXManager> hdxx_;
   ComPtr<TCodeDict> codeDict_;
+  ComPtr<TDKDJCompanyManager> dkdjCompany_;
   TRefHost* previous_ = nullptr;
 };
 

@@ -775,7 +775,8 @@ int32_t TJMSXManager::CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems*
           }
         }
       } else {
-        const Currency limit = NatureLimit(jmxzdm, TextOf(row, &IJMSXItem::GetSKSSQQ), TextOf(row, &IJMSXItem::GetSKSSQZ));
+        const Currency limit =
+            NatureLimit(jmxzdm, TextOf(row, &IJMSXItem::GetSKSSQQ), TextOf(row, &IJMSXItem::GetSKSSQZ));
         if (limit > Currency() && jmse > limit)
           return fail(Format("根据相关政策规定，您填写的\"%s\"减免事项不可超过对应扣除限额，请修改。",
                              {ItemName(*codes, jmsxdm)}));

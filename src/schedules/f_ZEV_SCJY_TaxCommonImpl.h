@@ -44,8 +44,9 @@ int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t*
 int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
                               const AnsiString& sql);
 // Runs the INSERT of each of `count` rows (`insert` gives nothing for a row to skip), all or
-// none in a transaction of its own; the first failure ends the loop. No rows: no statement and
-// no transaction, so that the caller's open transaction is left exactly as it was.
+// none in a transaction of its own; the first failure ends the loop. No rows: no statement, and
+// the transaction of its own is rolled back empty, which leaves the caller's open transaction
+// exactly as it was.
 int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
                            const std::function<std::optional<AnsiString>(int32_t index)>& insert);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_ServiceIntf.h"
@@ -195,68 +196,6 @@ constexpr TGDRCRow kGDRCRows[] = {
     {u"SXA031901342", u"0005039907", u"", u"G012030", true},
 };
 
-int32_t CurrentKJYWRID() {
-  ComPtr<IKjywrInfo> agent = GetKjywrInfo();
-  if (!agent) throw Exception(WideString(u"未取得当前扣缴义务人信息。"));
-  return agent->GetKJYWRID();
-}
-
-ComPtr<IDBMechanism> Database() {
-  ComPtr<IDBMechanism> db = GetDBMechanism();
-  if (!db) throw Exception(WideString(u"未取得数据库访问接口。"));
-  return db;
-}
-
-ComPtr<IDBQuery> NewQuery() {
-  ComPtr<IDBQuery> q;
-  Database()->CreateQuery(0, q.put());
-  if (!q) throw Exception(WideString(u"创建数据库查询失败。"));
-  return q;
-}
-
-ComPtr<IDBQuery> NewCommand() {
-  ComPtr<IDBQuery> q;
-  Database()->CreateCommand(0, q.put());
-  if (!q) throw Exception(WideString(u"创建数据库命令失败。"));
-  return q;
-}
-
-// Fills objects from the rows of an open result: each column whose name is a published
-// property of the object is set from the value's text. The column names are read once.
-class TRowFiller {
- public:
-  explicit TRowFiller(IDBQuery& query) {
-    ComPtr<IDBFields> fields;
-    query.GetFields(fields.put());
-    const int32_t count = query.GetFieldCount();
-    for (int32_t i = 0; fields && i < count; ++i) {
-      ComPtr<IDBField> field;
-      fields->GetField(i, field.put());
-      WideString name;
-      if (field) field->GetFieldName(name);
-      names_.push_back(std::move(name));
-    }
-    query.GetRecord(record_.put());
-  }
-
-  // From the query's current row.
-  void Fill(IBusinessObject& obj) {
-    if (!record_) return;
-    for (const WideString& name : names_) {
-      if (name.empty() || !obj.HasProp(name)) continue;
-      ComPtr<IDBValue> value;
-      record_->GetValueByName(name, value.put());
-      WideString text;
-      if (value) value->AsString(text);
-      obj.SetPropTextByName(name, text);
-    }
-  }
-
- private:
-  std::vector<WideString> names_;
-  ComPtr<IDBRecord> record_;
-};
-
 // Puts `fresh` in place of what an in-out parameter held.
 template <class I>
 void ReplaceVar(I** var, const ComPtr<I>& fresh) {
@@ -297,15 +236,6 @@ void TJMSXManager::InitGDRCJMSXItems() {
   FGDRCJMSXItems = table;
 }
 
-void TJMSXManager::StatementFailed(const char* method, const char16_t* message, const AnsiString& sql,
-                                   IDBQuery& statement) {
-  if (FErrorInfo) FErrorInfo->AddError(kErrBusiness, message);
-  WideString reason;
-  statement.GetLastError(reason);
-  // Text literals carry names, numbers and addresses of persons: the log gets them masked.
-  LogError("[" + AnsiString(method) + "]" + ToAnsi(message) + MaskSQLForLog(sql), ToAnsi(reason));
-}
-
 int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                     IJMSXItems** items) {
   static constexpr const char* kMethod = "TJMSXManager.LoadJMSXItems";
@@ -317,18 +247,16 @@ int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& 
     ComPtr<IDBQuery> query = NewQuery();
     query->Close();
     if (!query->Open(ToWide(sql))) {
-      StatementFailed(kMethod, u"查询减免事项信息失败。", sql, *query);
+      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, *query);
       return -1;
     }
     if (!*items) NewJMSXItems(items);
     IJMSXItems& list = **items;
     list.Clear();
-    TRowFiller filler(*query);
-    for (query->First(); !query->Eof(); query->Next()) {
-      ComPtr<IJMSXItem> row = NewObject<TJMSXItem>();
-      filler.Fill(*row);
-      list.Add(row.get());
-    }
+    AppendRows(*query, list, [] {
+      ComPtr<TJMSXItem> row = NewObject<TJMSXItem>();
+      return ComPtr<IBusinessObject>(row->AsBusinessObject());
+    });
     return 0;
   }, -1);
 }
@@ -342,7 +270,7 @@ int32_t TJMSXManager::DeleteJMSX(const WideString& skssqq, const WideString& sks
         {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
     ComPtr<IDBQuery> command = NewCommand();
     if (!command->ExecSQL(ToWide(sql))) {
-      StatementFailed(kMethod, u"删除减免事项失败。", sql, *command);
+      ReportFailedStatement(kMethod, FErrorInfo.get(), u"删除减免事项失败。", sql, *command);
       return -1;
     }
     return 0;
@@ -355,35 +283,30 @@ int32_t TJMSXManager::SaveJMSX(IJMSXItems* items) {
     // Nothing to write: no transaction either.
     if (!items || items->GetCount() == 0) return 0;
     const int32_t kjywrid = CurrentKJYWRID();
-    ComPtr<IDBMechanism> db = Database();
-    db->BeginTrans();
-    try {
-      ComPtr<IDBQuery> command = NewCommand();
-      for (int32_t i = 0; i < items->GetCount(); ++i) {
-        ComPtr<IJMSXItem> row;
-        items->GetItem(i, row.put());
-        if (!row) continue;
-        WideString nsrid, skssqq, skssqz, jmsxdm, jmxzdm;
-        row->GetNSRID(nsrid);
-        row->GetSKSSQQ(skssqq);
-        row->GetSKSSQZ(skssqz);
-        row->GetJMSXDM(jmsxdm);
-        row->GetJMXZDM(jmxzdm);
-        const AnsiString sql = FormatSQL(
-            " INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, JMSXDM, JMXZDM, JMSE) "
-            "VALUES(%d, %q, %q, %q,  %d, %q, %q, %16.2f) ",
-            {kjywrid, nsrid, skssqq, skssqz, row->GetBBLB(), jmsxdm, jmxzdm, row->GetJMSE()});
-        if (!command->ExecSQL(ToWide(sql))) {
-          StatementFailed(kMethod, u"保存减免事项失败。", sql, *command);
-          db->Rollback();
-          return -1;
-        }
+    ComPtr<IDBMechanism> db = HostDatabase();
+    TDBTransaction transaction(*db);
+    ComPtr<IDBQuery> command = NewCommand();
+    for (int32_t i = 0; i < items->GetCount(); ++i) {
+      ComPtr<IJMSXItem> row;
+      items->GetItem(i, row.put());
+      if (!row) continue;
+      WideString nsrid, skssqq, skssqz, jmsxdm, jmxzdm;
+      row->GetNSRID(nsrid);
+      row->GetSKSSQQ(skssqq);
+      row->GetSKSSQZ(skssqz);
+      row->GetJMSXDM(jmsxdm);
+      row->GetJMXZDM(jmxzdm);
+      const AnsiString sql = FormatSQL(
+          " INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, JMSXDM, JMXZDM, JMSE) "
+          "VALUES(%d, %q, %q, %q,  %d, %q, %q, %16.2f) ",
+          {kjywrid, nsrid, skssqq, skssqz, row->GetBBLB(), jmsxdm, jmxzdm, row->GetJMSE()});
+      if (!command->ExecSQL(ToWide(sql))) {
+        ReportFailedStatement(kMethod, FErrorInfo.get(), u"保存减免事项失败。", sql, *command);
+        transaction.Rollback();
+        return -1;
       }
-      db->Commit();
-    } catch (...) {
-      db->Rollback();
-      throw;
     }
+    transaction.Commit();
     return 0;
   }, -1);
 }
@@ -452,20 +375,15 @@ int32_t TJMSXManager::SaveSSXD(ISSXDItem* item) {
          TextOf(*item, &ISSXDItem::GetZWMC),
          TextOf(*item, &ISSXDItem::GetLXDH)});
 
-    ComPtr<IDBMechanism> db = Database();
-    db->BeginTrans();
-    try {
-      ComPtr<IDBQuery> command = NewCommand();
-      if (!command->ExecSQL(ToWide(sql))) {
-        StatementFailed(kMethod, u"保存税收协定信息失败。", sql, *command);
-        db->Rollback();
-        return -1;
-      }
-      db->Commit();
-    } catch (...) {
-      db->Rollback();
-      throw;
+    ComPtr<IDBMechanism> db = HostDatabase();
+    TDBTransaction transaction(*db);
+    ComPtr<IDBQuery> command = NewCommand();
+    if (!command->ExecSQL(ToWide(sql))) {
+      ReportFailedStatement(kMethod, FErrorInfo.get(), u"保存税收协定信息失败。", sql, *command);
+      transaction.Rollback();
+      return -1;
     }
+    transaction.Commit();
     return 0;
   }, -1);
 }
@@ -481,7 +399,7 @@ int32_t TJMSXManager::LoadSSXDItem(const WideString& nsrid, const WideString& sk
     ComPtr<IDBQuery> query = NewQuery();
     query->Close();
     if (!query->Open(ToWide(sql))) {
-      StatementFailed(kMethod, u"查询税收协定信息失败。", sql, *query);
+      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询税收协定信息失败。", sql, *query);
       return -1;
     }
     ComPtr<ISSXDItem> loaded;
@@ -505,7 +423,7 @@ int32_t TJMSXManager::DeleteSSXD(const WideString& skssqq, const WideString& sks
         {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
     ComPtr<IDBQuery> command = NewCommand();
     if (!command->ExecSQL(ToWide(sql))) {
-      StatementFailed(kMethod, u"删除税收协定失败。", sql, *command);
+      ReportFailedStatement(kMethod, FErrorInfo.get(), u"删除税收协定失败。", sql, *command);
       return -1;
     }
     return 0;

@@ -7,7 +7,6 @@
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
-#include "../host/f_DBIntf.h"
 #include "f_ZEV_SCJY_JMXXIntf.h"
 #include "f_ZEV_SCJY_SLXXIntf.h"
 
@@ -229,9 +228,6 @@ class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
 
  private:
   void InitGDRCJMSXItems();
-  // A statement that failed: the message (code 1) into the error information, and the log line
-  // "[method]" + message + the statement with its text literals masked.
-  void StatementFailed(const char* method, const char16_t* message, const AnsiString& sql, IDBQuery& statement);
   // The halved levy of the list's (last) relief row: 1 when its amount changed, 0 when not or
   // when there is no relief row. Raises on failure.
   int32_t CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_DateTime.h"

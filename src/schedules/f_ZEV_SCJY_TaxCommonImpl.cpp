@@ -1,9 +1,9 @@
 #include "f_ZEV_SCJY_TaxCommonImpl.h"
 
 #include <optional>
-#include <vector>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_ProgressImpl.h"
@@ -13,99 +13,15 @@
 
 namespace tarnwick {
 
-// ---- Storage helpers ----
-
-ComPtr<IDBMechanism> ScheduleDatabase() {
-  ComPtr<IDBMechanism> db = GetDBMechanism();
-  if (!db) throw Exception(WideString(u"未取得数据库访问接口。"));
-  return db;
-}
-
-ComPtr<IDBQuery> NewScheduleQuery() {
-  ComPtr<IDBQuery> q;
-  ScheduleDatabase()->CreateQuery(0, q.put());
-  if (!q) throw Exception(WideString(u"创建数据库查询失败。"));
-  return q;
-}
-
-ComPtr<IDBQuery> NewScheduleCommand() {
-  ComPtr<IDBQuery> q;
-  ScheduleDatabase()->CreateCommand(0, q.put());
-  if (!q) throw Exception(WideString(u"创建数据库命令失败。"));
-  return q;
-}
-
-int32_t CurrentKJYWRID() {
-  ComPtr<IKjywrInfo> agent = GetKjywrInfo();
-  if (!agent) throw Exception(WideString(u"未取得当前扣缴义务人信息。"));
-  return agent->GetKJYWRID();
-}
-
-void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make) {
-  std::vector<WideString> names;
-  ComPtr<IDBFields> fields;
-  query.GetFields(fields.put());
-  const int32_t count = query.GetFieldCount();
-  for (int32_t i = 0; fields && i < count; ++i) {
-    ComPtr<IDBField> field;
-    fields->GetField(i, field.put());
-    WideString name;
-    if (field) field->GetFieldName(name);
-    names.push_back(std::move(name));
-  }
-  ComPtr<IDBRecord> record;
-  query.GetRecord(record.put());
-  for (; !query.Eof(); query.Next()) {
-    ComPtr<IBusinessObject> row = make();
-    for (size_t i = 0; record && i < names.size(); ++i) {
-      if (names[i].empty() || !row->HasProp(names[i])) continue;
-      ComPtr<IDBValue> value;
-      record->GetValue(static_cast<int32_t>(i), value.put());
-      WideString text;
-      if (value) value->AsString(text);
-      row->SetPropTextByName(names[i], text);
-    }
-    list.Add(row.get());
-  }
-}
-
-void LogFailedStatement(const char* method, const WideString& message, const AnsiString& sql, IDBQuery& statement) {
-  WideString reason;
-  statement.GetLastError(reason);
-  // Text literals carry names, identity numbers, telephone numbers and addresses: the log
-  // gets the statement's shape only.
-  LogError("[" + AnsiString(method) + "]" + ToAnsi(message) + MaskSQLForLog(sql), ToAnsi(reason));
-}
-
-TScheduleTransaction::TScheduleTransaction(IDBMechanism& db) : db_(&db) { db_->BeginTrans(); }
-
-TScheduleTransaction::~TScheduleTransaction() {
-  if (!open_) return;
-  try {
-    db_->Rollback();
-  } catch (...) {
-    // Unwinding already: the failure that brought us here is the one to report.
-  }
-}
-
-void TScheduleTransaction::Commit() {
-  open_ = false;
-  db_->Commit();
-}
-
-void TScheduleTransaction::Rollback() {
-  open_ = false;
-  db_->Rollback();
-}
+// ---- Storage procedures of the schedule services ----
 
 int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
                          const std::function<IItems&()>& target,
                          const std::function<ComPtr<IBusinessObject>()>& make) {
-  ComPtr<IDBQuery> query = NewScheduleQuery();
+  ComPtr<IDBQuery> query = NewQuery();
   query->Close();
   if (!query->Open(ToWide(sql))) {
-    if (errors) errors->AddError(kErrBusiness, failure);
-    LogFailedStatement(method, failure, sql, *query);
+    ReportFailedStatement(method, errors, failure, sql, *query);
     return -1;
   }
   IItems& list = target();
@@ -117,29 +33,27 @@ int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t*
 
 int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
                               const AnsiString& sql) {
-  ComPtr<IDBQuery> command = NewScheduleCommand();
+  ComPtr<IDBQuery> command = NewCommand();
   if (command->ExecSQL(ToWide(sql))) return 0;
-  if (errors) errors->AddError(kErrBusiness, failure);
-  LogFailedStatement(method, failure, sql, *command);
+  ReportFailedStatement(method, errors, failure, sql, *command);
   return -1;
 }
 
 int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
                            const std::function<std::optional<AnsiString>(int32_t index)>& insert) {
-  ComPtr<IDBMechanism> db = ScheduleDatabase();
-  TScheduleTransaction transaction(*db);
+  ComPtr<IDBMechanism> db = HostDatabase();
+  TDBTransaction transaction(*db);
   // An empty list writes nothing: its own (inner) transaction is rolled back, which leaves
   // whatever an enclosing transaction wrote in place.
   if (count <= 0) {
     transaction.Rollback();
     return 0;
   }
-  ComPtr<IDBQuery> command = NewScheduleCommand();
+  ComPtr<IDBQuery> command = NewCommand();
   for (int32_t i = 0; i < count; ++i) {
     const std::optional<AnsiString> sql = insert(i);
     if (!sql || command->ExecSQL(ToWide(*sql))) continue;
-    if (errors) errors->AddError(kErrBusiness, failure);
-    LogFailedStatement(method, failure, *sql, *command);
+    ReportFailedStatement(method, errors, failure, *sql, *command);
     transaction.Rollback();
     return -1;
   }
@@ -312,7 +226,7 @@ int32_t LoadAttachment(const char* method, const TAttachment& table, IErrorInfo*
                   {CurrentKJYWRID(), skssqq, skssqz, bblb});
     // A statement object of its own, not the host's shared query: a caller may be walking
     // the shared query's result when it loads its attachments.
-    ComPtr<IDBQuery> query = NewScheduleQuery();
+    ComPtr<IDBQuery> query = NewQuery();
     if (!query->Open(ToWide(sql))) {
       if (errors) errors->AddError(kErrBusiness, u"执行数据库操作失败，请联系主管税务机关。");
       WideString reason;
@@ -338,8 +252,8 @@ int32_t SaveAttachment(const char* method, const TAttachment& table, IErrorInfo*
                        const WideString& skssqz, int32_t bblb, int32_t count,
                        const std::function<std::optional<AnsiString>(int32_t index, int32_t kjywrid)>& insert) {
   const int32_t kjywrid = CurrentKJYWRID();
-  ComPtr<IDBMechanism> db = ScheduleDatabase();
-  ComPtr<IDBQuery> command = NewScheduleCommand();
+  ComPtr<IDBMechanism> db = HostDatabase();
+  ComPtr<IDBQuery> command = NewCommand();
   auto failed = [&](const WideString& what, const AnsiString& sql) {
     WideString reason;
     command->GetLastError(reason);
@@ -348,7 +262,7 @@ int32_t SaveAttachment(const char* method, const TAttachment& table, IErrorInfo*
     return -1;
   };
 
-  TScheduleTransaction transaction(*db);
+  TDBTransaction transaction(*db);
   const AnsiString remove =
       FormatSQL(AnsiString("DELETE FROM ") + table.Table +
                     " WHERE KJYWRID = %d AND SKSSQQ = %q AND SKSSQZ = %q AND BBLB = %d",

@@ -1,7 +1,7 @@
 // The income attachments unit: the three attachment rows with their lists, and the income
 // attachments service TSRXXManager with its storage in ZEV_SCJY_DLCKQYSWTQKFB,
 // ZEV_SCJY_QYXTZCZSYFB and ZEV_SCJY_SRMSSXB and its customs export query. Also the storage
-// helpers that the schedule services of this folder share.
+// procedures that the per-person schedule services of this folder share.
 #pragma once
 
 #include <cstdint>
@@ -10,30 +10,16 @@
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
-#include "../host/f_DBIntf.h"
+#include "../host/f_ErrorInfoIntf.h"
 #include "f_ZEV_SCJY_TaxCommonIntf.h"
 
 namespace tarnwick {
 
-// ---- Storage helpers of the schedule services ----
+// ---- Storage procedures of the schedule services ----
 
-// The host's connection; raises when the host gives none.
-ComPtr<IDBMechanism> ScheduleDatabase();
-// A fresh statement object for a SELECT / for the writing statements; raise when none is made.
-ComPtr<IDBQuery> NewScheduleQuery();
-ComPtr<IDBQuery> NewScheduleCommand();
-// The current withholding agent's identifier; raises when the host knows no agent.
-int32_t CurrentKJYWRID();
-// Appends to `list` one new row (made by `make`) per record of the open result, from the
-// current record to the end; each column whose name is a published property of the row is set
-// from the value's text, other columns are ignored.
-void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make);
-// The log line of a failed statement: "[method]" + message + the statement with its text
-// literals masked, the database's reason as the line's extra text.
-void LogFailedStatement(const char* method, const WideString& message, const AnsiString& sql, IDBQuery& statement);
-// The statement procedures of the per-person schedules (the insurance rows). Each reports a
-// failed statement by `failure` (code 1) in `errors` and the log line of LogFailedStatement
-// under `method`, and answers -1; 0 on success.
+// The statement procedures of the per-person schedules (the insurance rows), on the frame's
+// database access (f_DBAccessIntf.h). Each reports a failed statement by `failure` (code 1) in
+// `errors` and the log line of LogFailedStatement under `method`, and answers -1; 0 on success.
 //
 // Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
 // `target` gives held; `target` is not called when the query fails.
@@ -49,23 +35,6 @@ int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char
 // exactly as it was.
 int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
                            const std::function<std::optional<AnsiString>(int32_t index)>& insert);
-
-// A transaction of the host's connection (nested in the caller's when one is open) that is
-// rolled back on every way out unless it was committed or rolled back explicitly.
-class TScheduleTransaction {
- public:
-  explicit TScheduleTransaction(IDBMechanism& db);
-  ~TScheduleTransaction();
-  TScheduleTransaction(const TScheduleTransaction&) = delete;
-  TScheduleTransaction& operator=(const TScheduleTransaction&) = delete;
-
-  void Commit();
-  void Rollback();
-
- private:
-  ComPtr<IDBMechanism> db_;
-  bool open_ = true;
-};
 
 // Every published property's text equal, ASCII letter case ignored (amounts and ratios thus at
 // their two stored decimals); false for nil or a row with fewer properties.

@@ -1,0 +1,117 @@
+// The library's way to the host's database: connection, statement objects, the agent's key,
+// the loading rule, the failed-statement report and the transaction guard.
+#include "f_DBAccessIntf.h"
+
+#include <utility>
+
+#include "../platform/p_Exceptions.h"
+#include "f_CommonIntf.h"
+#include "f_ServiceIntf.h"
+
+namespace tarnwick {
+
+// ---- The connection and its statement objects ----
+
+ComPtr<IDBMechanism> HostDatabase() {
+  ComPtr<IDBMechanism> db = GetDBMechanism();
+  if (!db) throw Exception(WideString(u"未取得数据库访问接口。"));
+  return db;
+}
+
+ComPtr<IDBQuery> NewQuery() {
+  ComPtr<IDBQuery> q;
+  HostDatabase()->CreateQuery(0, q.put());
+  if (!q) throw Exception(WideString(u"创建数据库查询失败。"));
+  return q;
+}
+
+ComPtr<IDBQuery> NewCommand() {
+  ComPtr<IDBQuery> q;
+  HostDatabase()->CreateCommand(0, q.put());
+  if (!q) throw Exception(WideString(u"创建数据库命令失败。"));
+  return q;
+}
+
+int32_t CurrentKJYWRID() {
+  ComPtr<IKjywrInfo> agent = GetKjywrInfo();
+  if (!agent) throw Exception(WideString(u"未取得当前扣缴义务人信息。"));
+  return agent->GetKJYWRID();
+}
+
+// ---- Loading rows ----
+
+TRowFiller::TRowFiller(IDBQuery& query) {
+  ComPtr<IDBFields> fields;
+  query.GetFields(fields.put());
+  const int32_t count = query.GetFieldCount();
+  for (int32_t i = 0; fields && i < count; ++i) {
+    ComPtr<IDBField> field;
+    fields->GetField(i, field.put());
+    WideString name;
+    if (field) field->GetFieldName(name);
+    names_.push_back(std::move(name));
+  }
+  query.GetRecord(record_.put());
+}
+
+void TRowFiller::Fill(IBusinessObject& row) {
+  if (!record_) return;
+  // By position: each column gives its own value, also where a result repeats a name.
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].empty() || !row.HasProp(names_[i])) continue;
+    ComPtr<IDBValue> value;
+    record_->GetValue(static_cast<int32_t>(i), value.put());
+    WideString text;
+    if (value) value->AsString(text);
+    row.SetPropTextByName(names_[i], text);
+  }
+}
+
+void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make) {
+  TRowFiller filler(query);
+  for (; !query.Eof(); query.Next()) {
+    ComPtr<IBusinessObject> row = make();
+    filler.Fill(*row);
+    list.Add(row.get());
+  }
+}
+
+// ---- A failed statement ----
+
+void LogFailedStatement(const char* method, const WideString& message, const AnsiString& sql, IDBQuery& statement) {
+  WideString reason;
+  statement.GetLastError(reason);
+  LogError("[" + AnsiString(method) + "]" + ToAnsi(message) + MaskSQLForLog(sql), ToAnsi(reason));
+}
+
+void ReportFailedStatement(const char* method, IErrorInfo* errors, const WideString& message, const AnsiString& sql,
+                           IDBQuery& statement) {
+  if (errors) errors->AddError(kErrBusiness, message);
+  LogFailedStatement(method, message, sql, statement);
+}
+
+// ---- Transactions ----
+
+TDBTransaction::TDBTransaction(IDBMechanism& db) : db_(&db) { db_->BeginTrans(); }
+
+TDBTransaction::~TDBTransaction() {
+  if (!open_) return;
+  try {
+    db_->Rollback();
+  } catch (...) {
+    // A destructor must not raise; when unwinding, the failure that brought us here is the
+    // one to report.
+  }
+}
+
+void TDBTransaction::Commit() {
+  open_ = false;
+  db_->Commit();
+}
+
+void TDBTransaction::Rollback() {
+  open_ = false;
+  db_->Rollback();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,89 @@
+// The library's way to the host's database, shared by every manager that stores rows: the
+// connection and fresh statement objects, the current withholding agent's key, the one rule by
+// which loaders fill rows from a result, the report of a failed statement, and the transaction
+// guard.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "../host/f_DBIntf.h"
+#include "../host/f_ErrorInfoIntf.h"
+#include "../platform/p_ComPtr.h"
+#include "f_BusinessIntf.h"
+
+namespace tarnwick {
+
+// ---- The connection and its statement objects ----
+
+// The host's connection; raises "未取得数据库访问接口。" when the host gives none.
+ComPtr<IDBMechanism> HostDatabase();
+// A fresh statement object of the host's connection for a SELECT; raises "创建数据库查询失败。"
+// when none is made. A loader takes one of its own rather than the host's shared query, which
+// a caller may be walking while it loads.
+ComPtr<IDBQuery> NewQuery();
+// A fresh statement object for INSERT, REPLACE, UPDATE and DELETE; raises "创建数据库命令失败。"
+// when none is made.
+ComPtr<IDBQuery> NewCommand();
+// The current withholding agent's identifier, the first key column of every stored row;
+// raises "未取得当前扣缴义务人信息。" when the host knows no agent.
+int32_t CurrentKJYWRID();
+
+// ---- Loading rows ----
+
+// The loading rule every loader follows: each column of the result whose name is a published
+// property of the row (letter case ignored) sets that property from the value's text; columns
+// without a property are ignored, and properties without a column keep what they held. The
+// column names are read once, when the filler is made on an opened query; the filler then
+// follows the query's current row.
+class TRowFiller {
+ public:
+  explicit TRowFiller(IDBQuery& query);
+
+  // From the query's current row; the query must stand on one (not Eof).
+  void Fill(IBusinessObject& row);
+
+ private:
+  std::vector<WideString> names_;
+  ComPtr<IDBRecord> record_;
+};
+
+// Appends to `list` one new row (made by `make`) per record of the open result, from the
+// current record to the end, each filled by the rule of TRowFiller. What `list` held stays.
+void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make);
+
+// ---- A failed statement ----
+
+// The log line of a failed statement: "[method]" + message + the statement with every text
+// literal masked (MaskSQLForLog), the database's reason (the statement object's last error)
+// as the line's extra text. Text literals carry names, identity numbers, telephone numbers and
+// addresses of persons, so the log gets the statement's shape only.
+void LogFailedStatement(const char* method, const WideString& message, const AnsiString& sql, IDBQuery& statement);
+// As LogFailedStatement, after adding `message` with code kErrBusiness (1) to `errors` when
+// errors are given.
+void ReportFailedStatement(const char* method, IErrorInfo* errors, const WideString& message, const AnsiString& sql,
+                           IDBQuery& statement);
+
+// ---- Transactions ----
+
+// A transaction of the connection (nested in the caller's when one is open), begun when the
+// guard is made and rolled back on every way out of its scope unless it was committed or
+// rolled back explicitly. A Rollback that fails on the way out is swallowed: when an exception
+// is unwinding, the failure that brought us there is the one to report.
+class TDBTransaction {
+ public:
+  explicit TDBTransaction(IDBMechanism& db);
+  ~TDBTransaction();
+  TDBTransaction(const TDBTransaction&) = delete;
+  TDBTransaction& operator=(const TDBTransaction&) = delete;
+
+  void Commit();
+  void Rollback();
+
+ private:
+  ComPtr<IDBMechanism> db_;
+  bool open_ = true;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,242 @@
+// The frame's database access inside the reference host: the loading rule, the transaction
+// guard, the report of a failed statement and the helpers that raise when the host gives
+// nothing.
+#include "frame/f_DBAccessIntf.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "frame/f_BusinessImpl.h"
+#include "frame/f_CommonIntf.h"
+#include "frame/f_ErrorInfoImpl.h"
+#include "frame/f_ItemsImpl.h"
+#include "rh_AppServices.h"
+#include "rh_Database.h"
+#include "rh_Host.h"
+
+namespace tarnwick {
+namespace {
+
+using refhost::TDatabase;
+using refhost::TKjywrInfo;
+using refhost::TLogLine;
+using refhost::TRefHost;
+
+#define TACCESSROW_PROPS(P) \
+  P(Integer, KJYWRID)       \
+  P(WideString, NSRID)      \
+  P(WideString, MC)         \
+  P(Currency, JE)           \
+  P(WideString, BZ)
+
+// BZ has no column; the table's LRSJ has no property.
+class TAccessRow final : public TBusinessObject {
+  TW_PUBLISHED(TAccessRow, TBusinessObject, TACCESSROW_PROPS)
+};
+
+// A host with a database of its own holding the fixture table, and the agent 7.
+class DBAccessTest : public ::testing::Test {
+ protected:
+  DBAccessTest() {
+    db_->Execute(
+        "CREATE TABLE T_DBACCESS (KJYWRID INTEGER NOT NULL, NSRID TEXT NOT NULL, MC TEXT, JE REAL, LRSJ TEXT, "
+        "UNIQUE (KJYWRID, NSRID))");
+    host_.GlobalAccess().SetDBMechanism(db_.get());
+    host_.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(7).get());
+  }
+
+  int64_t Count() {
+    ComPtr<IDBQuery> q = NewQuery();
+    EXPECT_TRUE(q->Open(u"SELECT COUNT(*) FROM T_DBACCESS"));
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec.put());
+    ComPtr<IDBValue> v;
+    rec->GetValue(0, v.put());
+    return v->AsInteger();
+  }
+
+  static ComPtr<IBusinessObject> MakeRow() {
+    ComPtr<TAccessRow> row = NewObject<TAccessRow>();
+    row->BZ = u"kept";
+    return ComPtr<IBusinessObject>(row->AsBusinessObject());
+  }
+
+  static TAccessRow& RowAt(IItems& list, int32_t index) {
+    return static_cast<TAccessRow&>(*ItemAs<IBusinessObject>(list, index)->GetObject());
+  }
+
+  ComPtr<TDatabase> db_ = TDatabase::OpenTemp();
+  TRefHost host_;
+};
+
+// ---- The loading rule ----
+
+TEST_F(DBAccessTest, LoaderFillsByColumnNameFromTheCurrentRecordAndSkipsUnknownColumns) {
+  db_->Execute(
+      "INSERT INTO T_DBACCESS VALUES (7, 'A', 'first', 1.25, '2024-01-01 00:00:00'), "
+      "(7, 'B', 'O''Hara', -2.5, 'x'), (7, 'C', '张三', 0, 'y')");
+  ComPtr<IDBQuery> query = NewQuery();
+  // The alias in small letters still reaches MC; LRSJ has no property and KJYWRID is not selected.
+  ASSERT_TRUE(query->Open(u"SELECT NSRID, MC AS mc, LRSJ, JE FROM T_DBACCESS ORDER BY NSRID"));
+  query->Next();  // the rows are taken from the current record on
+
+  ComPtr<IItems> list = NewItems();
+  list->Add(MakeRow().get());  // what the list held stays
+  AppendRows(*query, *list, &MakeRow);
+  ASSERT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(RowAt(*list, 0).NSRID, u"");
+  const struct {
+    const char16_t* nsrid;
+    const char16_t* mc;
+    Currency je;
+  } expected[] = {{u"B", u"O'Hara", Currency::FromRaw(-25000)}, {u"C", u"张三", Currency()}};
+  for (int32_t i = 0; i < 2; ++i) {
+    const TAccessRow& row = RowAt(*list, i + 1);
+    EXPECT_EQ(row.NSRID, expected[i].nsrid);
+    EXPECT_EQ(row.MC, expected[i].mc);
+    EXPECT_EQ(row.JE, expected[i].je) << i;
+    EXPECT_EQ(row.KJYWRID, 0) << "a property without a column is left alone";
+    EXPECT_EQ(row.BZ, u"kept");
+  }
+  EXPECT_TRUE(query->Eof());
+
+  // One object from the current row: the filler follows the query as it moves.
+  ASSERT_TRUE(query->Open(u"SELECT * FROM T_DBACCESS ORDER BY NSRID"));
+  TRowFiller filler(*query);
+  ComPtr<IBusinessObject> hold = MakeRow();
+  TAccessRow& one = static_cast<TAccessRow&>(*hold->GetObject());
+  filler.Fill(*hold);
+  EXPECT_EQ(one.NSRID, u"A");
+  EXPECT_EQ(one.JE, Currency::FromRaw(12500));
+  query->Next();
+  filler.Fill(*hold);
+  EXPECT_EQ(one.NSRID, u"B");
+  EXPECT_EQ(one.KJYWRID, 7);
+  EXPECT_EQ(one.BZ, u"kept");
+}
+
+// ---- The transaction guard ----
+
+TEST_F(DBAccessTest, TransactionGuardRollsBackOnEveryWayOutUnlessCommitted) {
+  const struct {
+    const char* way;
+    std::function<void(TDBTransaction&)> leave;
+    int64_t kept;
+  } cases[] = {
+      {"committed", [](TDBTransaction& t) { t.Commit(); }, 1},
+      {"left without a commit", [](TDBTransaction&) {}, 0},
+      {"rolled back", [](TDBTransaction& t) { t.Rollback(); }, 0},
+      {"left by an exception", [](TDBTransaction&) { throw Exception(WideString(u"boom")); }, 0},
+  };
+  for (const auto& c : cases) {
+    db_->Execute("DELETE FROM T_DBACCESS");
+    try {
+      TDBTransaction transaction(*HostDatabase());
+      ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'A')"));
+      c.leave(transaction);
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), u"boom") << c.way << ": the guard lets the exception pass";
+    }
+    EXPECT_EQ(db_->TransactionDepth(), 0) << c.way;
+    EXPECT_EQ(Count(), c.kept) << c.way;
+  }
+
+  // Nested in the caller's transaction: only the guard's own work goes.
+  db_->BeginTrans();
+  ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'OUTER')"));
+  try {
+    TDBTransaction transaction(*HostDatabase());
+    ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'INNER')"));
+    throw Exception(WideString(u"boom"));
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(db_->TransactionDepth(), 1) << "the caller's transaction stays open";
+  db_->Commit();
+  EXPECT_EQ(Count(), 1) << "the caller's row alone";
+}
+
+// ---- A failed statement ----
+
+TEST_F(DBAccessTest, FailedStatementIsReportedAndLoggedWithItsTextsMasked) {
+  const AnsiString sql = FormatSQL("INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC) VALUES (%d, %q, %q)",
+                                   {7, "110101199001011234", "O'Hara"});
+  for (bool withErrors : {true, false}) {
+    host_.Debugger().Clear();
+    ComPtr<IErrorInfo> errors = NewErrorInfo();
+    ComPtr<IDBQuery> command = NewCommand();
+    db_->FailStatement(1, u"database is locked");
+    ASSERT_FALSE(command->ExecSQL(ToWide(sql)));
+    ReportFailedStatement("TAccess.Save", withErrors ? errors.get() : nullptr, u"保存失败。", sql, *command);
+
+    const auto entries = TRefHost::Entries(errors.get());
+    if (withErrors) {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0], std::make_tuple(false, kErrBusiness, WideString(u"保存失败。")));
+    } else {
+      EXPECT_TRUE(entries.empty());
+    }
+    const std::vector<TLogLine>& lines = host_.Debugger().Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, TLogLine::Kind::ErrorW);
+    EXPECT_EQ(lines[0].text,
+              u"[TAccess.Save]保存失败。INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC) VALUES (7, '***', '***')");
+    EXPECT_EQ(lines[0].extra, u"database is locked") << "the database's reason is the extra text";
+  }
+}
+
+// ---- What the host does not give ----
+
+// A connection that makes no statement objects.
+class TNoStatements final : public TInterfacedImpl<IDBMechanism> {
+ public:
+  void CreateQuery(int32_t, IDBQuery** out) override { *out = nullptr; }
+  void CreateCommand(int32_t, IDBQuery** out) override { *out = nullptr; }
+  void BeginTrans() override {}
+  void Commit() override {}
+  void Rollback() override {}
+};
+
+TEST_F(DBAccessTest, HelpersRaiseWhenTheHostGivesNothing) {
+  EXPECT_EQ(CurrentKJYWRID(), 7);
+  EXPECT_EQ(HostDatabase().get(), static_cast<IDBMechanism*>(db_.get()));
+
+  ComPtr<TNoStatements> empty = MakeObject<TNoStatements>();
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    std::function<void()> call;
+    const char16_t* message;
+  } cases[] = {
+      {"connection", [&] { host_.GlobalAccess().SetDBMechanism(nullptr); }, [] { HostDatabase(); },
+       u"未取得数据库访问接口。"},
+      {"query without connection", [&] { host_.GlobalAccess().SetDBMechanism(nullptr); }, [] { NewQuery(); },
+       u"未取得数据库访问接口。"},
+      {"query", [&] { host_.GlobalAccess().SetDBMechanism(empty.get()); }, [] { NewQuery(); },
+       u"创建数据库查询失败。"},
+      {"command", [&] { host_.GlobalAccess().SetDBMechanism(empty.get()); }, [] { NewCommand(); },
+       u"创建数据库命令失败。"},
+      {"agent", [&] { host_.GlobalAccess().SetKjywrInfo(nullptr); }, [] { CurrentKJYWRID(); },
+       u"未取得当前扣缴义务人信息。"},
+      {"agent that raises", [&] { host_.GlobalAccess().SetKjywrInfoRaises(true); }, [] { CurrentKJYWRID(); },
+       u"未取得当前扣缴义务人信息。"},
+  };
+  for (const auto& c : cases) {
+    c.setUp();
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+    host_.GlobalAccess().SetDBMechanism(db_.get());
+    host_.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(7).get());
+    host_.GlobalAccess().SetKjywrInfoRaises(false);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -9,14 +9,15 @@
 
 #include "../../src/platform/p_Application.h"
 #include "rh_Host.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick::refhost {
 namespace {
 
+using testing_support::StartServices;
+
 const WideString kNotRegistered = u"服务不存在或尚未注册！";
 const WideString kYJSBManager = u"{76BEAE87-EC7B-4A58-A8CA-C168C2B8779B}";
-
-WideString ServiceParams(const TLibrary& lib) { return ToWide("SERVICEDLL=" + lib.Path()); }
 
 TEST(LibraryExports, DynamicSymbolTableHoldsExactlyTheFiveExports) {
   const std::string command = std::string("nm -D --defined-only '") + TW_LIBRARY_PATH + "' 2>&1";
@@ -49,7 +50,7 @@ TEST(LibraryExports, UnknownNamesGiveNilAndTheNotRegisteredMessage) {
     EXPECT_EQ(lib.GetServiceClass(name, error), nullptr) << ToAnsi(name);
     EXPECT_EQ(error, name + kNotRegistered);
   }
-  lib.ServicesInit(ServiceParams(lib));
+  StartServices(lib);
   WideString error;
   EXPECT_EQ(lib.GetServiceClass(u"{00000000-0000-0000-0000-000000000000}", error), nullptr);
   EXPECT_EQ(error, u"{00000000-0000-0000-0000-000000000000}" + kNotRegistered);
@@ -62,7 +63,7 @@ TEST(LibraryExports, StartAndStopLeaveTheClassListAsTheyFoundIt) {
   INamedClassList* list = TRefHost::ClassList();
   const int32_t before = list->GetCount();
   lib.SetAppHandle(0x5150);
-  lib.ServicesInit(ServiceParams(lib));
+  StartServices(lib);
   // Every class the library registered is handed out again by its name.
   for (int32_t i = before; i < list->GetCount(); ++i) {
     WideString name, error = u"stale";
@@ -120,7 +121,7 @@ TEST(LibraryExports, WithoutAHostEveryExportRunsAndLookupsFailWithAMessage) {
     ASSERT_EQ(TRefHost::Current(), nullptr);
     TLibrary lib;
     lib.SetAppHandle(0x77);
-    lib.ServicesInit(ServiceParams(lib));
+    StartServices(lib);
     WideString error;
     EXPECT_EQ(lib.GetServiceClass(kYJSBManager, error), nullptr) << published;
     EXPECT_FALSE(error.empty()) << published;

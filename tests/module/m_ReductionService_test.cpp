@@ -6,6 +6,7 @@
 #include "rh_CodeDict.h"
 #include "rh_Host.h"
 #include "schedules/f_ZEV_SCJY_JMXXIntf.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -13,6 +14,9 @@ namespace {
 using refhost::TCodeDict;
 using refhost::TLibrary;
 using refhost::TRefHost;
+using testing_support::ErrorEntries;
+using testing_support::MadeByTheHost;
+using testing_support::StartServices;
 
 TEST(ReductionService, FoundAfterStartUpMadeByTheFactoryAndAnswering) {
   TLibrary lib;  // before the host: the host goes first
@@ -25,14 +29,12 @@ TEST(ReductionService, FoundAfterStartUpMadeByTheFactoryAndAnswering) {
 
   WideString error;
   EXPECT_EQ(lib.GetServiceClass(name, error), nullptr) << "not before start-up";
-  lib.ServicesInit(u"SERVICEDLL=" + ToWide(lib.Path()));
+  StartServices(lib);
   TClass cls = lib.GetServiceClass(name, error);
   ASSERT_NE(cls, nullptr) << ToAnsi(error);
   EXPECT_EQ(cls->ClassName(), u"TJMSXManager");
   {
-    ComPtr<IInterface> made;
-    ASSERT_TRUE(host.Factory().CreateService(name, IJMSXManager::IID, made.put()));
-    ComPtr<IJMSXManager> svc = made.try_as<IJMSXManager>();
+    ComPtr<IJMSXManager> svc = MadeByTheHost<IJMSXManager>(host);
     ASSERT_TRUE(svc);
 
     // Reduction rows: saved and read back through the interface.
@@ -76,9 +78,7 @@ TEST(ReductionService, FoundAfterStartUpMadeByTheFactoryAndAnswering) {
     stored->GetSSXDMCJTK(text);
     EXPECT_EQ(text, u"中华人民共和国政府和新加坡共和国政府关于对所得避免双重征税和防止偷漏税的协定 第七条");
 
-    ComPtr<IErrorInfo> errors;
-    svc->GetErrorInfo(errors.put());
-    EXPECT_TRUE(TRefHost::Entries(errors.get()).empty());
+    EXPECT_TRUE(ErrorEntries(*svc).empty());
   }
   lib.ServicesFinal();
   EXPECT_EQ(lib.GetServiceClass(name, error), nullptr) << "gone after shut-down";

@@ -11,6 +11,7 @@
 #include "schedules/f_ZEV_SCJY_SYJKBXIntf.h"
 #include "schedules/f_ZEV_SCJY_SYYLBXIntf.h"
 #include "schedules/f_ZEV_SCJY_TaxCommonIntf.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -19,19 +20,9 @@ using refhost::TKjywrInfo;
 using refhost::TLibrary;
 using refhost::TRefHost;
 using refhost::TScriptedNetManager;
-
-WideString ErrorText(IErrorInfo* info) {
-  WideString text;
-  if (info) info->GetErrorText(text);
-  return text;
-}
-
-template <class I>
-ComPtr<I> MadeByTheHost(TRefHost& host) {
-  ComPtr<IInterface> made;
-  EXPECT_TRUE(host.Factory().CreateService(GuidToString(I::IID), I::IID, made.put()));
-  return made.try_as<I>();
-}
+using testing_support::ErrorText;
+using testing_support::MadeByTheHost;
+using testing_support::StartServices;
 
 int32_t IndexInClassList(const WideString& name) {
   for (int32_t i = 0; i < TRefHost::ClassList()->GetCount(); ++i) {
@@ -49,7 +40,7 @@ TEST(ScheduleServices, FoundByTheirIdentifiersMadeByTheHostAndAnsweringThroughTh
   ComPtr<TScriptedNetManager> net = MakeObject<TScriptedNetManager>();
   host.GlobalAccess().SetNetManager(net.get());
   net->Script().AddReply(u"NR036", u"{\"data\":{\"ckbgdExist\":\"Y\"}}");
-  lib.ServicesInit(u"SERVICEDLL=" + ToWide(lib.Path()));
+  StartServices(lib);
 
   const struct {
     TGUID iid;

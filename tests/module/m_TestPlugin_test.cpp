@@ -5,20 +5,17 @@
 #include "frame/f_BusinessIntf.h"
 #include "m_TestServicesIntf.h"
 #include "rh_Host.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
 
 using refhost::TLibrary;
 using refhost::TRefHost;
+using testing_support::PropText;
+using testing_support::StartServices;
 using testplugin::ITestService;
 using testplugin::kTestServiceName;
-
-WideString Text(IBusinessObject& o, const WideString& name) {
-  WideString t;
-  o.GetPropTextByName(name, t);
-  return t;
-}
 
 TEST(TestPlugin, ServiceLifecycleThroughTheExports) {
   TLibrary lib(TW_TEST_PLUGIN_PATH);  // before the host: the host goes first
@@ -27,8 +24,8 @@ TEST(TestPlugin, ServiceLifecycleThroughTheExports) {
   EXPECT_EQ(lib.GetServiceClass(kTestServiceName, error), nullptr);
   EXPECT_EQ(error, WideString(kTestServiceName) + u"服务不存在或尚未注册！");
 
-  lib.ServicesInit(u"SERVICEDLL=" + ToWide(lib.Path()));
-  lib.ServicesInit(u"SERVICEDLL=" + ToWide(lib.Path()));  // registering again replaces
+  StartServices(lib);
+  StartServices(lib);  // registering again replaces
   int32_t entries = 0;
   for (int32_t i = 0; i < TRefHost::ClassList()->GetCount(); ++i) {
     WideString name;
@@ -54,9 +51,9 @@ TEST(TestPlugin, ServiceLifecycleThroughTheExports) {
     obj->SetPropTextByName(u"NSRID", u"N'01");
     obj->SetPropTextByName(u"ndbf", u"￥1,234.5678");
     obj->SetPropTextByName(u"DETAIL.XM", u"王五");
-    EXPECT_EQ(Text(*obj, u"NSRID"), u"N'01");
-    EXPECT_EQ(Text(*obj, u"NDBF"), u"1234.57");
-    EXPECT_EQ(Text(*obj, u"DETAIL.XM"), u"王五");
+    EXPECT_EQ(PropText(*obj, u"NSRID"), u"N'01");
+    EXPECT_EQ(PropText(*obj, u"NDBF"), u"1234.57");
+    EXPECT_EQ(PropText(*obj, u"DETAIL.XM"), u"王五");
     EXPECT_TRUE(obj->HasProp(u"DETAIL.JE"));
     EXPECT_FALSE(obj->HasProp(u"DETAIL.NOPE"));
     try {

@@ -18,6 +18,7 @@
 #include "rh_Progress.h"
 #include "schedules/f_ZEV_SCJY_JMXXImpl.h"
 #include "schedules/f_ZEV_SCJY_YJXXImpl.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -32,6 +33,9 @@ using refhost::TReductionNature;
 using refhost::TRecordingProgressView;
 using refhost::TRefHost;
 using refhost::TScriptedNetManager;
+using testing_support::Amount;
+using testing_support::ErrorEntries;
+using testing_support::ErrorLines;
 
 const WideString kQ = u"2024-01-01";
 const WideString kZ = u"2024-12-31";
@@ -44,30 +48,10 @@ const WideString kName029 = u"登记失业人员从事个体经营扣减个人�
 const WideString kName408 = u"残疾、孤老人员和烈属的所得减征个人所得税";        // the combined relief
 const WideString kName409 = u"残疾人员的所得减征个人所得税";
 
-// A decimal text read exactly, as four-decimal amounts are compared here.
-Currency Dec(const char16_t* text) {
-  Currency c;
-  EXPECT_TRUE(Currency::TryParse(text, c)) << ToAnsi(text);
-  return c;
-}
-
-std::vector<std::tuple<bool, int32_t, WideString>> Entries(IJMSXManager& mgr) {
-  ComPtr<IErrorInfo> errors;
-  mgr.GetErrorInfo(errors.put());
-  return TRefHost::Entries(errors.get());
-}
-
 void ClearErrors(IJMSXManager& mgr) {
   ComPtr<IErrorInfo> errors;
   mgr.GetErrorInfo(errors.put());
   errors->Clear();
-}
-
-std::vector<WideString> ErrorLines(TRefHost& host) {
-  std::vector<WideString> lines;
-  for (const TLogLine& l : host.Debugger().Lines())
-    if (l.kind == TLogLine::Kind::ErrorA || l.kind == TLogLine::Kind::ErrorW) lines.push_back(l.text);
-  return lines;
 }
 
 // One reduction row as a case table writes it.
@@ -119,7 +103,7 @@ class JMXXChecksTest : public ::testing::Test {
     row->SetSKSSQZ(skssqz);
     row->SetJMSXDM(r.jmsxdm);
     row->SetJMXZDM(r.jmxzdm);
-    row->SetJMSE(Dec(r.jmse));
+    row->SetJMSE(Amount(r.jmse));
     return row;
   }
 
@@ -144,7 +128,7 @@ class JMXXChecksTest : public ::testing::Test {
       ComPtr<IGTGSJMSXItem> item;
       mgr_->NewGTGSJMSXItem(item.put());
       item->SetJMSXDM(code);
-      item->SetSYKKCJE(Dec(remaining));
+      item->SetSYKKCJE(Amount(remaining));
       list->Add(item.get());
     }
     return list;
@@ -153,7 +137,7 @@ class JMXXChecksTest : public ::testing::Test {
   ComPtr<IYJXXItem> Prepaid(int32_t jbzslx, const char16_t* gzqjbzse = u"0") {
     ComPtr<TYJXXItem> item = NewObject<TYJXXItem>();
     item->SetJBZSLX(jbzslx);
-    item->SetGZQJBZSE(Dec(gzqjbzse));
+    item->SetGZQJBZSE(Amount(gzqjbzse));
     return ComPtr<IYJXXItem>(item);
   }
 
@@ -239,16 +223,15 @@ TEST_F(JMXXChecksTest, HalvedLevyFollowsTheFormulaOfItsLimitInEveryEntryPoint) {
       list->Add(Row({u"sxa031901222", u"0005049901", c.before, u"N001", c.skssqq}, year + u"-12-31").get());
       list->Add(Row({u"SXA031900470", u"0005011805", u"0", u"N001", c.skssqq}, year + u"-12-31").get());
       // The period arguments of the Ex form are not used: the row's own period chooses.
-      const int32_t result =
-          e.kind == 0 ? mgr_->CalcGtgshGbzs(list.get(), Dec(c.ynssde), Dec(c.otherJmse))
-                      : mgr_->CalcGtgshGbzsEx(Prepaid(e.kind).get(), u"1999-01-01", u"1999-12-31", Dec(c.ynssde),
-                                              Dec(c.otherJmse), list.get());
-      EXPECT_EQ(At(*list, 1)->GetJMSE(), Dec(c.after)) << c.why << " / " << e.name;
-      EXPECT_EQ(result, Dec(c.after) == Dec(c.before) ? 0 : 1) << c.why << " / " << e.name;
-      EXPECT_EQ(At(*list, 0)->GetJMSE(), Dec(c.otherRow)) << c.why << " / " << e.name;
+      const int32_t result = e.kind == 0 ? mgr_->CalcGtgshGbzs(list.get(), Amount(c.ynssde), Amount(c.otherJmse))
+                                         : mgr_->CalcGtgshGbzsEx(Prepaid(e.kind).get(), u"1999-01-01", u"1999-12-31",
+                                                                 Amount(c.ynssde), Amount(c.otherJmse), list.get());
+      EXPECT_EQ(At(*list, 1)->GetJMSE(), Amount(c.after)) << c.why << " / " << e.name;
+      EXPECT_EQ(result, Amount(c.after) == Amount(c.before) ? 0 : 1) << c.why << " / " << e.name;
+      EXPECT_EQ(At(*list, 0)->GetJMSE(), Amount(c.otherRow)) << c.why << " / " << e.name;
     }
   }
-  EXPECT_TRUE(Entries(*mgr_).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
 }
 
 TEST_F(JMXXChecksTest, HalvedLevySetsTheLastReliefRowAndTheConvertedKindBoundsTheFirst) {
@@ -257,22 +240,22 @@ TEST_F(JMXXChecksTest, HalvedLevySetsTheLastReliefRowAndTheConvertedKindBoundsTh
   ComPtr<IJMSXItems> two = List({{u"SXA031901222", u"0005049901", u"5000"},
                                  {u"SXA031900470", u"0005011805", u"1000"},
                                  {u"SXA031901222", u"0005049901", u"0"}});
-  EXPECT_EQ(mgr_->CalcGtgshGbzs(two.get(), Dec(u"200000"), Currency()), 1);
-  EXPECT_EQ(At(*two, 0)->GetJMSE(), Dec(u"5000"));
-  EXPECT_EQ(At(*two, 2)->GetJMSE(), Dec(u"14250"));
+  EXPECT_EQ(mgr_->CalcGtgshGbzs(two.get(), Amount(u"200000"), Currency()), 1);
+  EXPECT_EQ(At(*two, 0)->GetJMSE(), Amount(u"5000"));
+  EXPECT_EQ(At(*two, 2)->GetJMSE(), Amount(u"14250"));
 
   // Nothing to do: no list, an empty list, no relief row, no prepaid-tax item, kinds 0 and 4.
   ComPtr<IJMSXItems> empty = List({});
   ComPtr<IJMSXItems> noRelief = List({{u"SXA031900470", u"0005011805", u"1000"}});
-  EXPECT_EQ(mgr_->CalcGtgshGbzs(nullptr, Dec(u"200000"), Currency()), 0);
-  EXPECT_EQ(mgr_->CalcGtgshGbzs(empty.get(), Dec(u"200000"), Currency()), 0);
-  EXPECT_EQ(mgr_->CalcGtgshGbzs(noRelief.get(), Dec(u"200000"), Currency()), 0);
+  EXPECT_EQ(mgr_->CalcGtgshGbzs(nullptr, Amount(u"200000"), Currency()), 0);
+  EXPECT_EQ(mgr_->CalcGtgshGbzs(empty.get(), Amount(u"200000"), Currency()), 0);
+  EXPECT_EQ(mgr_->CalcGtgshGbzs(noRelief.get(), Amount(u"200000"), Currency()), 0);
   ComPtr<IJMSXItems> untouched = List({{u"SXA031901222", u"0005049901", u"77"}});
-  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(nullptr, kQ, kZ, Dec(u"200000"), Currency(), untouched.get()), 0);
-  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(0).get(), kQ, kZ, Dec(u"200000"), Currency(), untouched.get()), 0);
-  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(4).get(), kQ, kZ, Dec(u"200000"), Currency(), untouched.get()), 0);
-  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(2).get(), kQ, kZ, Dec(u"200000"), Currency(), empty.get()), 0);
-  EXPECT_EQ(At(*untouched, 0)->GetJMSE(), Dec(u"77"));
+  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(nullptr, kQ, kZ, Amount(u"200000"), Currency(), untouched.get()), 0);
+  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(0).get(), kQ, kZ, Amount(u"200000"), Currency(), untouched.get()), 0);
+  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(4).get(), kQ, kZ, Amount(u"200000"), Currency(), untouched.get()), 0);
+  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(2).get(), kQ, kZ, Amount(u"200000"), Currency(), empty.get()), 0);
+  EXPECT_EQ(At(*untouched, 0)->GetJMSE(), Amount(u"77"));
 
   // Kind 1, converted from an individual business: the relief before the conversion
   // (GZQJBZSE) bounds the first relief row and fills it when it is 0 or less; no calculation.
@@ -286,12 +269,12 @@ TEST_F(JMXXChecksTest, HalvedLevySetsTheLastReliefRowAndTheConvertedKindBoundsTh
     ClearErrors(*mgr_);
     ComPtr<IJMSXItems> list = List({{u"SXA031901222", u"0005049901", c.before},
                                     {u"SXA031901222", u"0005049901", u"9999"}});
-    EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(1, u"3000").get(), kQ, kZ, Dec(u"200000"), Currency(), list.get()),
+    EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(1, u"3000").get(), kQ, kZ, Amount(u"200000"), Currency(), list.get()),
               c.result)
         << ToAnsi(c.before);
-    EXPECT_EQ(At(*list, 0)->GetJMSE(), Dec(c.after)) << ToAnsi(c.before);
-    EXPECT_EQ(At(*list, 1)->GetJMSE(), Dec(u"9999")) << "the later relief row is not looked at";
-    const auto entries = Entries(*mgr_);
+    EXPECT_EQ(At(*list, 0)->GetJMSE(), Amount(c.after)) << ToAnsi(c.before);
+    EXPECT_EQ(At(*list, 1)->GetJMSE(), Amount(u"9999")) << "the later relief row is not looked at";
+    const auto entries = ErrorEntries(*mgr_);
     if (c.result == 0) {
       EXPECT_TRUE(entries.empty()) << ToAnsi(c.before);
     } else {
@@ -306,18 +289,18 @@ TEST_F(JMXXChecksTest, HalvedLevyFailureIsLoggedAndReportedAndLeavesTheRow) {
   host_.Debugger().SetEnabled(true);
   mgr_->FJBZSEDPZ = u"{not a list";
   ComPtr<IJMSXItems> list = List({{u"SXA031901222", u"0005049901", u"12"}});
-  EXPECT_EQ(mgr_->CalcGtgshGbzs(list.get(), Dec(u"200000"), Currency()), -1);
-  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(3).get(), kQ, kZ, Dec(u"200000"), Currency(), list.get()), -1);
-  EXPECT_EQ(At(*list, 0)->GetJMSE(), Dec(u"12"));
+  EXPECT_EQ(mgr_->CalcGtgshGbzs(list.get(), Amount(u"200000"), Currency()), -1);
+  EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(3).get(), kQ, kZ, Amount(u"200000"), Currency(), list.get()), -1);
+  EXPECT_EQ(At(*list, 0)->GetJMSE(), Amount(u"12"));
   const WideString reason = u"减半征收额度配置不是有效的JSON数组";
-  const auto entries = Entries(*mgr_);
+  const auto entries = ErrorEntries(*mgr_);
   ASSERT_EQ(entries.size(), 2u);
   for (const auto& entry : entries) {
     EXPECT_EQ(std::get<1>(entry), kErrException);
     EXPECT_EQ(std::get<2>(entry), reason);
   }
-  EXPECT_EQ(ErrorLines(host_), (std::vector<WideString>{u"[TJMSXManager.CalcGtgshGbzs]" + reason,
-                                                        u"[TJMSXManager.CalcGtgshGbzsEx]" + reason}));
+  EXPECT_EQ(ErrorLines(host_.Debugger()), (std::vector<WideString>{u"[TJMSXManager.CalcGtgshGbzs]" + reason,
+                                                                   u"[TJMSXManager.CalcGtgshGbzsEx]" + reason}));
   int traced = 0;
   for (const TLogLine& l : host_.Debugger().Lines())
     if (l.kind == TLogLine::Kind::TraceEnter && (l.text == u"TJMSXManager.CalcGtgshGbzs" ||
@@ -391,7 +374,7 @@ TEST_F(JMXXChecksTest, LimitParametersComeFromTheCompanyGroupThroughTheDictionar
 
   mgr_->FErrorInfo->AddError(kErrBusiness, u"earlier");
   ASSERT_EQ(mgr_->InitTsJmCsPZ(), 0);
-  EXPECT_TRUE(Entries(*mgr_).empty()) << "the error information is cleared first";
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty()) << "the error information is cleared first";
   ASSERT_EQ(company_->Queries().size(), 1u);
   EXPECT_EQ(company_->Queries()[0].Group, u"CS_SB_XGCS");
   EXPECT_EQ(company_->Queries()[0].Codes, u"SB_SCJY_JBZS_EDPZ,SB_TS_JMXZMC_PZ,TSRQ_JMSX_KXSKC_KCNF");
@@ -403,9 +386,9 @@ TEST_F(JMXXChecksTest, LimitParametersComeFromTheCompanyGroupThroughTheDictionar
   EXPECT_EQ(dict_->Data().NatureLimits, natures) << "handed to the dictionary";
   EXPECT_EQ(mgr_->FJMXZMCPZ, natures) << "as the dictionary hands it back";
   // In force: the limits of 2024, and the remote limits after 2022.
-  EXPECT_EQ(mgr_->HalvedLevyLimit(kQ, kZ), Dec(u"300000"));
-  EXPECT_EQ(mgr_->HalvedLevyLimit(u"2025-01-01", u"2025-12-31"), Dec(u"1000000"));
-  EXPECT_EQ(mgr_->NatureLimit(u"0005010802", kQ, kZ), Dec(u"3000"));
+  EXPECT_EQ(mgr_->HalvedLevyLimit(kQ, kZ), Amount(u"300000"));
+  EXPECT_EQ(mgr_->HalvedLevyLimit(u"2025-01-01", u"2025-12-31"), Amount(u"1000000"));
+  EXPECT_EQ(mgr_->NatureLimit(u"0005010802", kQ, kZ), Amount(u"3000"));
   EXPECT_EQ(mgr_->NatureLimit(u"0005010801", kQ, kZ), Currency());
   EXPECT_TRUE(mgr_->IsAfterKCNF(u"2023-01-01"));
 
@@ -422,16 +405,17 @@ TEST_F(JMXXChecksTest, LimitParametersThatCannotBeHadLeaveTheFields) {
   company_->SetQueryFailure(u"参数服务不可用");
   mgr_->FErrorInfo->AddError(kErrBusiness, u"earlier");
   EXPECT_EQ(mgr_->InitTsJmCsPZ(), -1);
-  EXPECT_EQ(Entries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{{false, 1, u"参数服务不可用"}}));
+  EXPECT_EQ(ErrorEntries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{{false, 1, u"参数服务不可用"}}));
   EXPECT_EQ(mgr_->FKCNF, u"2019");
 }
 
 TEST_F(JMXXChecksTest, LimitParametersWithoutACompanyManagerAreLoggedOnly) {
   host_.Factory().RefuseCreation(IDKDJCompanyManager::IID);
   EXPECT_EQ(mgr_->InitTsJmCsPZ(), -1);
-  EXPECT_TRUE(Entries(*mgr_).empty());
-  EXPECT_EQ(ErrorLines(host_), (std::vector<WideString>{u"[DKDJCompanyManager]创建代扣代缴系统管理接口失败！",
-                                                         u"[TJMSXManager.InitTsJmCsPZ]无法取得代扣代缴系统管理组件"}));
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
+  EXPECT_EQ(ErrorLines(host_.Debugger()),
+            (std::vector<WideString>{u"[DKDJCompanyManager]创建代扣代缴系统管理接口失败！",
+                                     u"[TJMSXManager.InitTsJmCsPZ]无法取得代扣代缴系统管理组件"}));
 }
 
 // ---- Validation of an investor's rows ----
@@ -574,7 +558,7 @@ TEST_F(JMXXChecksTest, EveryRuleHasItsMessageAndTheFirstFailingRuleIsReported) {
     ComPtr<IJMSXItems> rows = List(c.rows);
     ComPtr<IGTGSJMSXItems> reported = c.reported ? Reported(*c.reported) : nullptr;
     EXPECT_EQ(mgr_->CheckJMSX(c.bblb, rows.get(), reported.get()), c.result) << c.why;
-    const auto entries = Entries(*mgr_);
+    const auto entries = ErrorEntries(*mgr_);
     if (c.message.empty()) {
       EXPECT_TRUE(entries.empty()) << c.why << ": " << (entries.empty() ? "" : ToAnsi(std::get<2>(entries[0])));
       continue;
@@ -592,8 +576,8 @@ TEST_F(JMXXChecksTest, CheckKeepsEarlierEntriesAndReportsAFailedConfirmation) {
   mgr_->FErrorInfo->AddError(kErrBusiness, u"earlier");
   agent_->Data().RegTypeCode = u"110";
   EXPECT_EQ(mgr_->CheckJMSX(1, rows.get(), nullptr), 4);
-  EXPECT_EQ(Entries(*mgr_).size(), 2u) << "the list is not cleared first";
-  EXPECT_EQ(std::get<2>(Entries(*mgr_)[0]), u"earlier");
+  EXPECT_EQ(ErrorEntries(*mgr_).size(), 2u) << "the list is not cleared first";
+  EXPECT_EQ(std::get<2>(ErrorEntries(*mgr_)[0]), u"earlier");
 
   // The confirmation cannot be worked out: a failure with its reason, never a question
   // without text.
@@ -602,9 +586,9 @@ TEST_F(JMXXChecksTest, CheckKeepsEarlierEntriesAndReportsAFailedConfirmation) {
   EXPECT_EQ(mgr_->CheckWarning(rows.get()), -1);
   EXPECT_EQ(mgr_->CheckJMSX(1, rows.get(), nullptr), -1);
   const WideString reason = u"未取得当前扣缴义务人信息。";
-  EXPECT_EQ(Entries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{{false, kErrException, reason},
-                                                                                 {false, kErrException, reason}}));
-  EXPECT_EQ(ErrorLines(host_).back(), u"[TJMSXManager.CheckWarning]" + reason);
+  EXPECT_EQ(ErrorEntries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{{false, kErrException, reason},
+                                                                                     {false, kErrException, reason}}));
+  EXPECT_EQ(ErrorLines(host_.Debugger()).back(), u"[TJMSXManager.CheckWarning]" + reason);
 
   // A failure inside the rows: logged, nothing reported.
   ClearErrors(*mgr_);
@@ -612,8 +596,8 @@ TEST_F(JMXXChecksTest, CheckKeepsEarlierEntriesAndReportsAFailedConfirmation) {
   mgr_->FKCNF = u"2024";
   mgr_->FJMXZMCPZ = u"[broken";
   EXPECT_EQ(mgr_->CheckJMSX(1, rows.get(), nullptr), -1);
-  EXPECT_TRUE(Entries(*mgr_).empty());
-  EXPECT_EQ(ErrorLines(host_).back(), u"[TJMSXManager.CheckJMSX]减免性质限额配置不是有效的JSON数组");
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
+  EXPECT_EQ(ErrorLines(host_.Debugger()).back(), u"[TJMSXManager.CheckJMSX]减免性质限额配置不是有效的JSON数组");
 
   std::vector<WideString> traced;
   for (const TLogLine& l : host_.Debugger().Lines())
@@ -655,7 +639,7 @@ TEST_F(JMXXChecksTest, DownloadReplacesTheListWithTheEntitledItems) {
     item->GetJMXZDM(nature);
     EXPECT_EQ(code, expected[i].jmsxdm) << i;
     EXPECT_EQ(nature, expected[i].jmxzdm) << i;
-    EXPECT_EQ(item->GetSYKKCJE(), Dec(expected[i].sykkcje)) << i;
+    EXPECT_EQ(item->GetSYKKCJE(), Amount(expected[i].sykkcje)) << i;
   }
   // The display: one position between 11 and 67, then 100, each followed by a pump.
   const std::vector<std::string> changes = view->Changes();
@@ -672,7 +656,7 @@ TEST_F(JMXXChecksTest, DownloadReplacesTheListWithTheEntitledItems) {
   ASSERT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", kQ, kZ, 0, nullptr), 0);
   EXPECT_NE(net_->Requests()[1].Body.find(u"\"sfgzsb\":\"N\""), WideString::npos);
   EXPECT_EQ(items->GetCount(), 4);
-  EXPECT_TRUE(Entries(*mgr_).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
 }
 
 TEST_F(JMXXChecksTest, DownloadReadsDataGivenAsTextAndAddsNothingWithoutAnArray) {
@@ -682,7 +666,7 @@ TEST_F(JMXXChecksTest, DownloadReadsDataGivenAsTextAndAddsNothingWithoutAnArray)
   ASSERT_EQ(items->GetCount(), 1);
   ComPtr<IGTGSJMSXItem> item;
   items->GetItem(0, item.put());
-  EXPECT_EQ(item->GetSYKKCJE(), Dec(u"3000"));
+  EXPECT_EQ(item->GetSYKKCJE(), Amount(u"3000"));
 
   net_->Script().Clear();
   net_->LoadFixture(TW_SOURCE_DIR "/tests/fixtures/net/nr030_no_data_array.json");
@@ -690,7 +674,7 @@ TEST_F(JMXXChecksTest, DownloadReadsDataGivenAsTextAndAddsNothingWithoutAnArray)
     EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", kQ, kZ, 0, nullptr), 0) << reply;
     EXPECT_EQ(items->GetCount(), 0) << reply;
   }
-  EXPECT_TRUE(Entries(*mgr_).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
 }
 
 TEST_F(JMXXChecksTest, FailedDownloadIsAFailureWithTheNetworkReasonNotAnEmptyList) {
@@ -700,8 +684,8 @@ TEST_F(JMXXChecksTest, FailedDownloadIsAFailureWithTheNetworkReasonNotAnEmptyLis
   EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", kQ, kZ, 0, nullptr), -1);
   EXPECT_EQ(items->GetCount(), 0);
   const WideString reason = u"网络连接失败，请检查网络设置";
-  EXPECT_EQ(Entries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{{false, kErrBusiness, reason}}));
-  EXPECT_EQ(ErrorLines(host_).back(), u"[TJMSXManager.DownloadTsGTGSJMSX]  " + reason);
+  EXPECT_EQ(ErrorEntries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{{false, kErrBusiness, reason}}));
+  EXPECT_EQ(ErrorLines(host_.Debugger()).back(), u"[TJMSXManager.DownloadTsGTGSJMSX]  " + reason);
 
   // So the check of the claimed rows never reads a failed download as "not entitled".
   // A reply that is no JSON: logged, -1, nothing reported.
@@ -709,8 +693,8 @@ TEST_F(JMXXChecksTest, FailedDownloadIsAFailureWithTheNetworkReasonNotAnEmptyLis
   net_->Script().Clear();
   net_->LoadFixture(TW_SOURCE_DIR "/tests/fixtures/net/nr030_not_json.json");
   EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", kQ, kZ, 0, nullptr), -1);
-  EXPECT_TRUE(Entries(*mgr_).empty());
-  EXPECT_EQ(ErrorLines(host_).back().rfind(u"[TJMSXManager.DownloadTsGTGSJMSX]", 0), 0u);
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
+  EXPECT_EQ(ErrorLines(host_.Debugger()).back().rfind(u"[TJMSXManager.DownloadTsGTGSJMSX]", 0), 0u);
 }
 
 TEST_F(JMXXChecksTest, DownloadWithoutArgumentsOrPersonSendsNothing) {
@@ -719,11 +703,12 @@ TEST_F(JMXXChecksTest, DownloadWithoutArgumentsOrPersonSendsNothing) {
   EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"", kQ, kZ, 0, nullptr), -1);
   EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", u"", kZ, 0, nullptr), -1);
   EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N001", kQ, u"", 0, nullptr), -1);
-  EXPECT_TRUE(ErrorLines(host_).empty());
+  EXPECT_TRUE(ErrorLines(host_.Debugger()).empty());
   EXPECT_EQ(mgr_->DownloadTsGTGSJMSX(items.get(), u"N999", kQ, kZ, 0, nullptr), -1);
-  EXPECT_EQ(ErrorLines(host_), (std::vector<WideString>{u"[TJMSXManager.DownloadTsGTGSJMSX] 未查询到投资者信息。"}));
+  EXPECT_EQ(ErrorLines(host_.Debugger()),
+            (std::vector<WideString>{u"[TJMSXManager.DownloadTsGTGSJMSX] 未查询到投资者信息。"}));
   EXPECT_TRUE(net_->Requests().empty());
-  EXPECT_TRUE(Entries(*mgr_).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
   EXPECT_EQ(items->GetCount(), 1) << "the list is replaced only once a request is made";
 }
 
@@ -754,9 +739,9 @@ TEST_F(JMXXChecksTest, TalentReliefIsTheTaxAboveFifteenPerCentAndNeverNegative) 
     ComPtr<IGDRCJMSECALItem> item;
     mgr_->NewGDRCJMSECALItem(item.put());
     item->SetJMSXDM(u"SXA031901340");
-    item->SetYNSE(Dec(c.ynse));
-    item->SetYNSSDE(Dec(c.ynssde));
-    EXPECT_EQ(mgr_->CalculateGdrcJmse(item.get()), Dec(c.relief)) << ToAnsi(c.ynse) << " " << ToAnsi(c.ynssde);
+    item->SetYNSE(Amount(c.ynse));
+    item->SetYNSSDE(Amount(c.ynssde));
+    EXPECT_EQ(mgr_->CalculateGdrcJmse(item.get()), Amount(c.relief)) << ToAnsi(c.ynse) << " " << ToAnsi(c.ynssde);
   }
   EXPECT_EQ(mgr_->CalculateGdrcJmse(nullptr), Currency());
 }
@@ -813,7 +798,7 @@ TEST_F(JMXXChecksTest, TalentTableAnswersByCodeRegionAndBusinessType) {
   // The agent cannot be read: logged, False.
   host_.GlobalAccess().SetKjywrInfo(nullptr);
   EXPECT_FALSE(mgr_->IsGDRCJMDQ());
-  EXPECT_EQ(ErrorLines(host_).back(), u"[TJMSXManager.IsGDRCJMDQ]未取得当前扣缴义务人信息。");
+  EXPECT_EQ(ErrorLines(host_.Debugger()).back(), u"[TJMSXManager.IsGDRCJMDQ]未取得当前扣缴义务人信息。");
 }
 
 TEST_F(JMXXChecksTest, SelectableItemsByRegionTypeAndWhatTheRemoteServiceReported) {

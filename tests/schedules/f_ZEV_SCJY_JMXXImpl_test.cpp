@@ -14,6 +14,7 @@
 #include "rh_CodeDict.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -21,35 +22,19 @@ namespace {
 using refhost::TCodeDict;
 using refhost::TDatabase;
 using refhost::TKjywrInfo;
-using refhost::TLogLine;
 using refhost::TNsrData;
 using refhost::TRefHost;
+using testing_support::ErrorEntries;
+using testing_support::ErrorLines;
+using testing_support::PropNames;
+using testing_support::PropText;
+using testing_support::TableColumns;
 
 constexpr int32_t kAgent = 7;
 const WideString kQ = u"2024-01-01";
 const WideString kZ = u"2024-12-31";
 
 Currency Amount(int64_t tenThousandths) { return Currency::FromRaw(tenThousandths); }
-
-WideString Text(IBusinessObject& o, const WideString& name) {
-  WideString t;
-  o.GetPropTextByName(name, t);
-  return t;
-}
-
-std::vector<std::tuple<bool, int32_t, WideString>> Entries(IJMSXManager& mgr) {
-  ComPtr<IErrorInfo> errors;
-  mgr.GetErrorInfo(errors.put());
-  return TRefHost::Entries(errors.get());
-}
-
-// The error lines the host's logger received, in order.
-std::vector<WideString> ErrorLines(TRefHost& host) {
-  std::vector<WideString> lines;
-  for (const TLogLine& l : host.Debugger().Lines())
-    if (l.kind == TLogLine::Kind::ErrorA || l.kind == TLogLine::Kind::ErrorW) lines.push_back(l.text);
-  return lines;
-}
 
 // One host with its own database, the code dictionary of the fixture, the agent kAgent and a
 // register of two persons.
@@ -297,7 +282,7 @@ TEST_F(JMXXTest, AssignMakesNewEqualRowsAndKeepsWhatWasCopiedBeforeAFailure) {
     copy->GetItem(i, b.put());
     EXPECT_NE(a.get(), b.get()) << "a new row, not the same object";
     for (const char16_t* prop : {u"NSRID", u"BBLB", u"SKSSQQ", u"SKSSQZ", u"JMSXDM", u"JMXZDM", u"JMSE"})
-      EXPECT_EQ(Text(*b, prop), Text(*a, prop)) << i << " " << ToAnsi(prop);
+      EXPECT_EQ(PropText(*b, prop), PropText(*a, prop)) << i << " " << ToAnsi(prop);
     EXPECT_EQ(b->GetJMSE(), a->GetJMSE()) << "all four decimals";
   }
 
@@ -314,7 +299,7 @@ TEST_F(JMXXTest, AssignMakesNewEqualRowsAndKeepsWhatWasCopiedBeforeAFailure) {
   host_.Debugger().Clear();
   copy->Assign(source.get());
   EXPECT_EQ(copy->GetCount(), 1);
-  const std::vector<WideString> lines = ErrorLines(host_);
+  const std::vector<WideString> lines = ErrorLines(host_.Debugger());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(u"[TJMSXItems.Assign]", 0), 0u) << ToAnsi(lines[0]);
 }
@@ -357,9 +342,9 @@ TEST_F(JMXXTest, TreatyNameComesFromTheDictionaryAndCountryFromTheRecord) {
     WideString name;
     item->GetSSXDMCJTK(name);
     EXPECT_EQ(name, c.name) << ToAnsi(c.ssxddm);
-    EXPECT_EQ(Text(*item, u"SSXDMCJTK"), c.name) << "read by name alike";
+    EXPECT_EQ(PropText(*item, u"SSXDMCJTK"), c.name) << "read by name alike";
     item->SetPropTextByName(u"SSXDMCJTK", u"set by name");
-    EXPECT_EQ(Text(*item, u"SSXDMCJTK"), c.name);
+    EXPECT_EQ(PropText(*item, u"SSXDMCJTK"), c.name);
   }
 
   WideString country;
@@ -379,7 +364,7 @@ TEST_F(JMXXTest, AssignedTreatyItemEqualsItsSourceAndSharesItsRecord) {
   for (int32_t i = 0; i < a->GetPropCount(); ++i) {
     WideString name;
     a->GetPropName(i, name);
-    EXPECT_EQ(Text(*b, name), Text(*a, name)) << ToAnsi(name);
+    EXPECT_EQ(PropText(*b, name), PropText(*a, name)) << ToAnsi(name);
   }
   ComPtr<INsrItem> ra, rb;
   a->GetNsrItem(ra.put());
@@ -388,30 +373,13 @@ TEST_F(JMXXTest, AssignedTreatyItemEqualsItsSourceAndSharesItsRecord) {
 
   // A source that is no treaty item copies its same-named properties and leaves the record.
   b->Assign(Row(u"N009", u"", u"", Amount(70000)).get());
-  EXPECT_EQ(Text(*b, u"NSRID"), u"N009");
+  EXPECT_EQ(PropText(*b, u"NSRID"), u"N009");
   EXPECT_EQ(b->GetJMSE(), Amount(70000));
   b->GetNsrItem(rb.put());
   EXPECT_EQ(rb.get(), ra.get());
 }
 
 // ---- Stored rows against the host's schema ----
-
-std::set<WideString> Columns(TDatabase& db, const char* table) {
-  ComPtr<IDBQuery> q;
-  db.CreateQuery(0, q.put());
-  EXPECT_TRUE(q->Open(ToWide(std::string("PRAGMA table_info(") + table + ")")));
-  ComPtr<IDBRecord> rec;
-  q->GetRecord(rec.put());
-  std::set<WideString> names;
-  for (q->First(); !q->Eof(); q->Next()) {
-    ComPtr<IDBValue> v;
-    rec->GetValueByName(u"name", v.put());
-    WideString name;
-    v->AsString(name);
-    names.insert(name);
-  }
-  return names;
-}
 
 TEST_F(JMXXTest, StoredRowsMatchTheirTablesColumnForProperty) {
   struct Case {
@@ -427,13 +395,9 @@ TEST_F(JMXXTest, StoredRowsMatchTheirTablesColumnForProperty) {
       {"ZEV_SCJY_SSXDSXB", treaty, {}, {u"XDGJDM", u"UPDATESTATUS"}},
   };
   for (const Case& c : cases) {
-    std::set<WideString> props;
-    for (int32_t i = 0; i < c.row->GetPropCount(); ++i) {
-      WideString name;
-      c.row->GetPropName(i, name);
-      props.insert(name);
-    }
-    std::set<WideString> columns = Columns(*db_, c.table);
+    const std::vector<WideString> propList = PropNames(*c.row), columnList = TableColumns(*db_, c.table);
+    std::set<WideString> props(propList.begin(), propList.end());
+    std::set<WideString> columns(columnList.begin(), columnList.end());
     ASSERT_FALSE(columns.empty()) << c.table;
     for (const WideString& col : c.columnsWithoutProperty) EXPECT_EQ(columns.erase(col), 1u) << ToAnsi(col);
     for (const WideString& p : c.propertiesWithoutColumn) EXPECT_EQ(props.erase(p), 1u) << ToAnsi(p);
@@ -475,13 +439,13 @@ TEST_F(JMXXTest, ReductionRowsSaveLoadAndDeleteByPerson) {
   for (int32_t i = 0; i < 3; ++i) {
     ComPtr<IJMSXItem> row;
     loaded->GetItem(i, row.put());
-    EXPECT_EQ(Text(*row, u"NSRID"), expected[i].nsrid);
-    EXPECT_EQ(Text(*row, u"JMSXDM"), expected[i].jmsxdm);
-    EXPECT_EQ(Text(*row, u"JMXZDM"), expected[i].jmxzdm);
+    EXPECT_EQ(PropText(*row, u"NSRID"), expected[i].nsrid);
+    EXPECT_EQ(PropText(*row, u"JMSXDM"), expected[i].jmsxdm);
+    EXPECT_EQ(PropText(*row, u"JMXZDM"), expected[i].jmxzdm);
     EXPECT_EQ(row->GetJMSE(), expected[i].jmse) << i;
     EXPECT_EQ(row->GetBBLB(), 1);
-    EXPECT_EQ(Text(*row, u"SKSSQQ"), kQ);
-    EXPECT_EQ(Text(*row, u"SKSSQZ"), kZ);
+    EXPECT_EQ(PropText(*row, u"SKSSQQ"), kQ);
+    EXPECT_EQ(PropText(*row, u"SKSSQZ"), kZ);
   }
 
   ASSERT_EQ(mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"), 0);
@@ -491,12 +455,12 @@ TEST_F(JMXXTest, ReductionRowsSaveLoadAndDeleteByPerson) {
   ASSERT_EQ(fresh->GetCount(), 1);
   ComPtr<IJMSXItem> left;
   fresh->GetItem(0, left.put());
-  EXPECT_EQ(Text(*left, u"NSRID"), u"N'02");
+  EXPECT_EQ(PropText(*left, u"NSRID"), u"N'02");
   EXPECT_EQ(Count("ZEV_SCJY_JMSXB"), 4) << "other periods, kinds and agents untouched";
 
   ASSERT_EQ(mgr_->LoadJMSXItems(u"2025-01-01", u"2025-12-31", 1, fresh.put()), 0);
   EXPECT_EQ(fresh->GetCount(), 0);
-  EXPECT_TRUE(Entries(*mgr_).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
 }
 
 TEST_F(JMXXTest, ReductionRowsAreSavedAllOrNone) {
@@ -511,10 +475,10 @@ TEST_F(JMXXTest, ReductionRowsAreSavedAllOrNone) {
             -1);
   EXPECT_EQ(Count("ZEV_SCJY_JMSXB"), 0);
   EXPECT_EQ(db_->TransactionDepth(), 0);
-  const auto entries = Entries(*mgr_);
+  const auto entries = ErrorEntries(*mgr_);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], std::make_tuple(false, kErrBusiness, WideString(u"保存减免事项失败。")));
-  const std::vector<WideString> lines = ErrorLines(host_);
+  const std::vector<WideString> lines = ErrorLines(host_.Debugger());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             u"[TJMSXManager.SaveJMSX]保存减免事项失败。 INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  "
@@ -554,10 +518,10 @@ TEST_F(JMXXTest, FailedStatementsLeaveTheirMessageAndTheListsUntouched) {
     host_.Debugger().Clear();
     db_->FailStatement(1, u"database is locked");
     EXPECT_EQ(c.run(), -1) << c.what;
-    const auto entries = Entries(*mgr_);
+    const auto entries = ErrorEntries(*mgr_);
     ASSERT_EQ(entries.size(), ++entryCount) << c.what << ": earlier entries stay";
     EXPECT_EQ(entries.back(), std::make_tuple(false, kErrBusiness, WideString(c.message))) << c.what;
-    const std::vector<WideString> lines = ErrorLines(host_);
+    const std::vector<WideString> lines = ErrorLines(host_.Debugger());
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_EQ(lines[0].rfind(c.logPrefix, 0), 0u) << ToAnsi(lines[0]);
     EXPECT_EQ(lines[0].find(u"N001"), WideString::npos) << "texts are masked: " << ToAnsi(lines[0]);
@@ -589,14 +553,14 @@ TEST_F(JMXXTest, CaughtExceptionsAreLoggedAndOnlyTheTreatyLoaderReportsThem) {
   };
   for (const Case& c : cases) {
     host_.Debugger().Clear();
-    const size_t before = Entries(*mgr_).size();
+    const size_t before = ErrorEntries(*mgr_).size();
     EXPECT_EQ(c.run(), -1) << c.method;
-    const auto entries = Entries(*mgr_);
+    const auto entries = ErrorEntries(*mgr_);
     ASSERT_EQ(entries.size(), before + (c.reported ? 1 : 0)) << c.method;
     if (c.reported) {
       EXPECT_EQ(std::get<1>(entries.back()), kErrException);
     }
-    const std::vector<WideString> lines = ErrorLines(host_);
+    const std::vector<WideString> lines = ErrorLines(host_.Debugger());
     ASSERT_EQ(lines.size(), 1u) << c.method;
     EXPECT_EQ(lines[0].rfind(u"[" + ToWide(c.method) + u"]", 0), 0u) << ToAnsi(lines[0]);
   }
@@ -618,7 +582,7 @@ TEST_F(JMXXTest, TreatyItemRoundTripKeepsEveryTextAndOneRowPerPerson) {
     WideString name;
     item->GetPropName(i, name);
     if (name == u"UPDATESTATUS") continue;  // a save status, not stored
-    EXPECT_EQ(Text(*back, name), Text(*item, name)) << ToAnsi(name);
+    EXPECT_EQ(PropText(*back, name), PropText(*item, name)) << ToAnsi(name);
   }
   WideString text;
   back->GetJMG_MC(text);
@@ -652,7 +616,7 @@ TEST_F(JMXXTest, TreatyItemRoundTripKeepsEveryTextAndOneRowPerPerson) {
   EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), 2);
   ASSERT_EQ(mgr_->DeleteSSXD(kQ, kZ, 1, u"N001"), 0);
   EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), 1);
-  EXPECT_TRUE(Entries(*mgr_).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
 }
 
 TEST_F(JMXXTest, TreatyLoaderGivesANewItemWithTheRecordWhenNoRowIsStored) {
@@ -664,7 +628,7 @@ TEST_F(JMXXTest, TreatyLoaderGivesANewItemWithTheRecordWhenNoRowIsStored) {
     ComPtr<ISSXDItem> item;
     ASSERT_EQ(mgr_->LoadSSXDItem(c.nsrid, kQ, kZ, 1, item.put()), 0);
     ASSERT_TRUE(item);
-    EXPECT_EQ(Text(*item, u"NSRID"), u"") << "nothing stored, nothing filled";
+    EXPECT_EQ(PropText(*item, u"NSRID"), u"") << "nothing stored, nothing filled";
     EXPECT_EQ(item->GetKJYWRID(), kAgent);
     ComPtr<INsrItem> record;
     item->GetNsrItem(record.put());
@@ -748,7 +712,7 @@ TEST_F(JMXXTest, TalentCalculationItemIsMadeEmptyWithItsThreeProperties) {
 // factory and cached by its accessor.
 TEST_F(JMXXTest, AccessorFindsTheRegisteredServiceOrLogsWhyNot) {
   EXPECT_FALSE(GetJMSXManager());
-  const std::vector<WideString> lines = ErrorLines(host_);
+  const std::vector<WideString> lines = ErrorLines(host_.Debugger());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], u"[JMSXManager]创建生产经营减免事项接口失败！");
 

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "rh_Host.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
 
-Currency Amount(const char16_t* text) {
-  Currency c;
-  EXPECT_TRUE(Currency::TryParse(text, c)) << ToAnsi(text);
-  return c;
-}
+using testing_support::Amount;
 
 enum class By { Income, Tax };
 

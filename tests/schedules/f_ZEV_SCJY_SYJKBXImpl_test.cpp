@@ -11,6 +11,7 @@
 #include "rh_Database.h"
 #include "rh_Host.h"
 #include "schedules/f_ZEV_SCJY_TaxCommonImpl.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -18,16 +19,14 @@ namespace {
 using refhost::TDatabase;
 using refhost::TKjywrInfo;
 using refhost::TRefHost;
+using testing_support::ErrorText;
+using testing_support::LogLines;
+using testing_support::PropNames;
+using testing_support::TableColumns;
 
 constexpr int32_t kAgent = 1001;
 const WideString kQ = u"2024-01-01";
 const WideString kZ = u"2024-12-31";
-
-WideString ErrorText(IErrorInfo* info) {
-  WideString text;
-  if (info) info->GetErrorText(text);
-  return text;
-}
 
 class TWorld {
  public:
@@ -35,30 +34,6 @@ class TWorld {
     host.GlobalAccess().SetDBMechanism(db.get());
     host.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(kAgent).get());
     mgr = NewObject<TSYJKBXManager>();
-  }
-
-  std::vector<WideString> Columns() {
-    ComPtr<IDBQuery> q;
-    db->CreateQuery(0, q.put());
-    EXPECT_TRUE(q->Open(u"PRAGMA table_info(ZEV_SCJY_SYJKBXMXB)"));
-    ComPtr<IDBRecord> rec;
-    q->GetRecord(rec.put());
-    std::vector<WideString> names;
-    for (; !q->Eof(); q->Next()) {
-      ComPtr<IDBValue> v;
-      rec->GetValueByName(u"name", v.put());
-      WideString name;
-      v->AsString(name);
-      names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::vector<WideString> LogLines() {
-    std::vector<WideString> lines;
-    for (const auto& l : host.Debugger().Lines()) lines.push_back(l.text + u" " + l.extra);
-    return lines;
   }
 
   ComPtr<TDatabase> db = TDatabase::OpenTemp();
@@ -107,15 +82,10 @@ ComPtr<ISYJKBXItem> Find(ISYJKBXItems& list, const WideString& sysbm) {
 
 TEST(SYJKBXItem, PublishedPropertiesAreTheTableColumnsBesideTheAgentKey) {
   TWorld w;
-  ComPtr<TSYJKBXItem> row = NewObject<TSYJKBXItem>();
-  std::vector<WideString> names{u"KJYWRID"};
-  for (int32_t i = 0; i < row->GetPropCount(); ++i) {
-    WideString n;
-    row->GetPropName(i, n);
-    names.push_back(n);
-  }
+  std::vector<WideString> names = PropNames(*NewObject<TSYJKBXItem>()->AsBusinessObject());
+  names.push_back(u"KJYWRID");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, w.Columns());
+  EXPECT_EQ(names, TableColumns(*w.db, "ZEV_SCJY_SYJKBXMXB"));
 }
 
 TEST(SYJKBXItems, SumsCopiesAndRangeChecks) {
@@ -196,7 +166,7 @@ TEST(SYJKBXStorage, AFailedInsertLeavesTheTableAsItWasAndSaysWhatFailed) {
     EXPECT_EQ(w.db->TransactionDepth(), 0);
     EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存商业健康保险失败。");
     bool logged = false;
-    for (const WideString& line : w.LogLines()) {
+    for (const WideString& line : LogLines(w.host.Debugger())) {
       EXPECT_EQ(line.find(u"110101199001011234"), WideString::npos) << ToAnsi(line);
       if (line.find(u"[TSYJKBXManager.SaveSYJKBX]保存商业健康保险失败。 INSERT INTO ZEV_SCJY_SYJKBXMXB") == 0 &&
           line.find(u"'***'") != WideString::npos)
@@ -229,7 +199,7 @@ TEST(SYJKBXStorage, AFailedQueryOrAMissingAgentAnswersMinusOne) {
   list.attach(raw);
   EXPECT_EQ(list->GetCount(), 1) << "the list is left alone";
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"查询商业健康保险失败。");
-  EXPECT_EQ(w.LogLines().back(),
+  EXPECT_EQ(LogLines(w.host.Debugger()).back(),
             u"[TSYJKBXManager.LoadSYJKBXItems]查询商业健康保险失败。 SELECT * FROM ZEV_SCJY_SYJKBXMXB WHERE "
             u"KJYWRID=1001 AND SKSSQQ='***' AND SKSSQZ='***' AND BBLB=1  no such table");
 
@@ -238,7 +208,7 @@ TEST(SYJKBXStorage, AFailedQueryOrAMissingAgentAnswersMinusOne) {
   w.host.GlobalAccess().SetKjywrInfoRaises(true);
   EXPECT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N1", u"B")}).get()), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"");
-  EXPECT_EQ(w.LogLines().back().find(u"[TSYJKBXManager.SaveSYJKBX]"), 0u);
+  EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYJKBXManager.SaveSYJKBX]"), 0u);
 }
 
 TEST(SYJKBXManager, TheChecksAndThePaymentQueryRefuseUntilTheyAreOffered) {

@@ -13,6 +13,7 @@
 #include "rh_Database.h"
 #include "rh_Host.h"
 #include "schedules/f_ZEV_SCJY_TaxCommonImpl.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -20,15 +21,13 @@ namespace {
 using refhost::TDatabase;
 using refhost::TKjywrInfo;
 using refhost::TRefHost;
+using testing_support::ErrorText;
+using testing_support::LogLines;
+using testing_support::PropNames;
+using testing_support::TableColumns;
 
 constexpr int32_t kAgent = 1001;
 const WideString kQ = u"2023-01-01";
-
-WideString ErrorText(IErrorInfo* info) {
-  WideString text;
-  if (info) info->GetErrorText(text);
-  return text;
-}
 
 Currency Yuan(double v) { return Currency::FromDouble(v); }
 
@@ -38,12 +37,6 @@ class TWorld {
     host.GlobalAccess().SetDBMechanism(db.get());
     host.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(kAgent).get());
     mgr = NewObject<TSYYLBXManager>();
-  }
-
-  std::vector<WideString> LogLines() {
-    std::vector<WideString> lines;
-    for (const auto& l : host.Debugger().Lines()) lines.push_back(l.text + u" " + l.extra);
-    return lines;
   }
 
   ComPtr<TDatabase> db = TDatabase::OpenTemp();
@@ -76,27 +69,10 @@ ComPtr<TSYYLBXItems> ListOf(const std::vector<ComPtr<TSYYLBXItem>>& rows) {
 
 TEST(SYYLBXItem, PublishedPropertiesAreTheTableColumnsBesideTheAgentKey) {
   TWorld w;
-  ComPtr<IDBQuery> q;
-  w.db->CreateQuery(0, q.put());
-  ASSERT_TRUE(q->Open(u"PRAGMA table_info(ZEV_SCJY_SYYLBXMXB)"));
-  ComPtr<IDBRecord> rec;
-  q->GetRecord(rec.put());
-  std::vector<WideString> columns;
-  for (; !q->Eof(); q->Next()) {
-    ComPtr<IDBValue> v;
-    rec->GetValueByName(u"name", v.put());
-    WideString name;
-    v->AsString(name);
-    columns.push_back(name);
-  }
-  ComPtr<TSYYLBXItem> row = NewObject<TSYYLBXItem>();
-  std::vector<WideString> names{u"KJYWRID"};
-  for (int32_t i = 0; i < row->GetPropCount(); ++i) {
-    WideString n;
-    row->GetPropName(i, n);
-    names.push_back(n);
-  }
-  std::sort(columns.begin(), columns.end());
+  const std::vector<WideString> columns = TableColumns(*w.db, "ZEV_SCJY_SYYLBXMXB");
+  ASSERT_FALSE(columns.empty());
+  std::vector<WideString> names = PropNames(*NewObject<TSYYLBXItem>()->AsBusinessObject());
+  names.push_back(u"KJYWRID");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, columns);
 }
@@ -238,7 +214,7 @@ TEST(SYYLBXCheck, APeriodEndThatIsNoDateFailsWithoutAMessage) {
   EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, u"2023-13-45", Yuan(100000), Yuan(50), ListOf({Row()}).get()), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"");
   bool logged = false;
-  for (const WideString& line : w.LogLines())
+  for (const WideString& line : LogLines(w.host.Debugger()))
     if (line.find(u"[TSYYLBXManager.CheckSYYLBX]") == 0) logged = true;
   EXPECT_TRUE(logged);
 }
@@ -288,7 +264,8 @@ TEST(SYYLBXStorage, AFailedInsertLeavesTheTableAsItWas) {
   w.db->FailStatement(1);
   EXPECT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"删除税延养老保险失败。");
-  for (const WideString& line : w.LogLines()) EXPECT_EQ(line.find(u"'N1'"), WideString::npos) << ToAnsi(line);
+  for (const WideString& line : LogLines(w.host.Debugger()))
+    EXPECT_EQ(line.find(u"'N1'"), WideString::npos) << ToAnsi(line);
   ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), 0);
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
 }

@@ -17,6 +17,7 @@
 #include "rh_NetManager.h"
 #include "rh_Progress.h"
 #include "rh_VerifyRules.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -28,6 +29,10 @@ using refhost::TRecordingProgressView;
 using refhost::TRefHost;
 using refhost::TScriptedNetManager;
 using refhost::TVerifyRules;
+using testing_support::ErrorText;
+using testing_support::LogLines;
+using testing_support::PropNames;
+using testing_support::TableColumns;
 
 constexpr int32_t kAgent = 1001;
 const WideString kQ = u"2024-01-01";
@@ -35,12 +40,6 @@ const WideString kZ = u"2024-03-31";
 // Personal data that must never reach a log line in clear text.
 const WideString kPersonName = u"张三'的店";
 const WideString kPersonId = u"110101199001011234";
-
-WideString ErrorText(IErrorInfo* info) {
-  WideString text;
-  if (info) info->GetErrorText(text);
-  return text;
-}
 
 // A host with its own database file (for failure injection), agent kAgent, base functions
 // whose verification rules a test may set, and the register's rules installed.
@@ -65,31 +64,6 @@ class TWorld {
     return v->AsInteger();
   }
 
-  std::vector<WideString> Columns(const char* table) {
-    ComPtr<IDBQuery> q;
-    db->CreateQuery(0, q.put());
-    EXPECT_TRUE(q->Open(ToWide(std::string("PRAGMA table_info(") + table + ")")));
-    ComPtr<IDBRecord> rec;
-    q->GetRecord(rec.put());
-    std::vector<WideString> names;
-    for (; !q->Eof(); q->Next()) {
-      ComPtr<IDBValue> v;
-      rec->GetValueByName(u"name", v.put());
-      WideString name;
-      v->AsString(name);
-      names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Every log line as text, for the personal-data checks.
-  std::vector<WideString> LogLines() {
-    std::vector<WideString> lines;
-    for (const auto& l : host.Debugger().Lines()) lines.push_back(l.text + u" " + l.extra);
-    return lines;
-  }
-
   ComPtr<TDatabase> db = TDatabase::OpenTemp();
   TRefHost host;
   ComPtr<TBaseFuncs> funcs = MakeObject<TBaseFuncs>();
@@ -105,17 +79,6 @@ int32_t InOut(ComPtr<I>& var, F&& call) {
   return result;
 }
 
-std::vector<WideString> PropNames(IBusinessObject& row) {
-  std::vector<WideString> names;
-  for (int32_t i = 0; i < row.GetPropCount(); ++i) {
-    WideString n;
-    row.GetPropName(i, n);
-    names.push_back(n);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // ---- Rows against the host's schema ----
 
 TEST(SRXXRows, EveryPublishedPropertyIsAColumnOfItsTableAndTheReverse) {
@@ -128,7 +91,7 @@ TEST(SRXXRows, EveryPublishedPropertyIsAColumnOfItsTableAndTheReverse) {
       {"ZEV_SCJY_QYXTZCZSYFB", NewObject<TSRQYXTZCZSYItem>()->AsBusinessObject()},
       {"ZEV_SCJY_SRMSSXB", NewObject<TSRMSSXItem>()->AsBusinessObject()},
   };
-  for (const auto& c : cases) EXPECT_EQ(PropNames(*c.row), w.Columns(c.table)) << c.table;
+  for (const auto& c : cases) EXPECT_EQ(PropNames(*c.row), TableColumns(*w.db, c.table)) << c.table;
 }
 
 // ---- Input rules ----
@@ -582,7 +545,7 @@ TEST(SRXXStorage, AFailedStatementLeavesTheTableAsItWasAndSaysWhatFailed) {
         }
 
         bool logged = false;
-        for (const WideString& line : w.LogLines()) {
+        for (const WideString& line : LogLines(w.host.Debugger())) {
           EXPECT_EQ(line.find(u"张三"), WideString::npos) << ToAnsi(line);
           EXPECT_EQ(line.find(kPersonId), WideString::npos) << ToAnsi(line);
           if (line.find(u"执行SQL[") != WideString::npos && line.find(u"'***'") != WideString::npos) logged = true;
@@ -643,7 +606,7 @@ TEST(SRXXLoading, ReplacesTheListAndRefusesEmptyPeriodsAndFailedQueries) {
   EXPECT_EQ(load(kQ, kZ, nullptr), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"执行数据库操作失败，请联系主管税务机关。");
   EXPECT_EQ(list->GetCount(), 2) << "a failed query leaves the list alone";
-  const std::vector<WideString> lines = w.LogLines();
+  const std::vector<WideString> lines = LogLines(w.host.Debugger());
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(),
             u"TSRXXManager.LoadMSSXList执行SQL[SELECT * FROM ZEV_SCJY_SRMSSXB WHERE KJYWRID = 1001 AND SKSSQQ = "
@@ -711,7 +674,7 @@ TEST(SRXXManagerService, RegisteredUnderItsIdentifierAndReachedThroughTheAccesso
   EXPECT_TRUE(errors);
   UnregisterSRXXManager();
   bool failureLogged = false;
-  for (const WideString& line : w.LogLines())
+  for (const WideString& line : LogLines(w.host.Debugger()))
     if (line.find(u"[f_ZEV_SCJY_TaxCommonIntf]创建生产经营公共信息管理接口失败！") == 0) failureLogged = true;
   EXPECT_TRUE(failureLogged);
 }

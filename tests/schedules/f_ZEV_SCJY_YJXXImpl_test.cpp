@@ -15,6 +15,7 @@
 #include "rh_NetManager.h"
 #include "rh_Progress.h"
 #include "rh_TaxNsr.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -22,6 +23,8 @@ namespace {
 using refhost::TLogLine;
 using refhost::TRefHost;
 using refhost::TSendMode;
+using testing_support::Amount;
+using testing_support::ErrorEntries;
 using Kind = TLogLine::Kind;
 using Calls = std::vector<std::string>;
 using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
@@ -44,12 +47,6 @@ WideString Padded(int i, int width) {
 // travel as a JSON string in the prepaid-tax body).
 WideString Nsrid(int i) { return u"P" + Padded(i, 3); }
 WideString Zrrdah(int i) { return u"3201" + Padded(i, 8); }
-
-Currency Amount(const char16_t* text) {
-  Currency c;
-  EXPECT_TRUE(Currency::TryParse(text, c)) << ToAnsi(text);
-  return c;
-}
 
 // One element of the prepaid-tax body, written out by hand: the members in their order, every
 // value a JSON string, no blanks.
@@ -125,11 +122,7 @@ class TYJXXWorld {
 
   void Load(const char* netFixture) { net_->LoadFixture(Fixture("net/") + netFixture); }
 
-  Entries ManagerEntries() {
-    ComPtr<IErrorInfo> errors;
-    mgr_->GetErrorInfo(errors.put());
-    return TRefHost::Entries(errors.get());
-  }
+  Entries ManagerEntries() { return ErrorEntries(*mgr_); }
 
   Lines ErrorLines() {
     Lines r;
@@ -292,9 +285,7 @@ TEST(YJXXManager, CalculateYYJSEWithoutItemFailsLoggedOnly) {
   ComPtr<IYJXXManager> mgr = NewObject<TYJXXManager>();
   Currency sjyj, sjyuj, yyjse;
   EXPECT_EQ(mgr->CalculateYYJSE(0, nullptr, Amount(u"1"), Amount(u"0"), Amount(u"100"), sjyj, sjyuj, yyjse), -1);
-  ComPtr<IErrorInfo> errors;
-  mgr->GetErrorInfo(errors.put());
-  EXPECT_TRUE(TRefHost::Entries(errors.get()).empty());
+  EXPECT_TRUE(ErrorEntries(*mgr).empty());
   bool logged = false;
   for (const TLogLine& l : host.Debugger().Lines())
     logged = logged || l.text.rfind(u"[TYJXXManager.CalculateYYJSE]", 0) == 0;

@@ -9,10 +9,14 @@ TW_EXPORT TClass GetServiceClass_50F165E61988(const char16_t* name, WideString* 
   TClass cls = nullptr;
   try {
     cls = FindServiceClass(name ? WideString(name) : WideString(), error);
+    if (errorText) *errorText = error;
   } catch (...) {
-    error = u"unknown exception";
+    // Only an allocation can fail here; the reason is handed on where it still fits.
+    try {
+      if (errorText) *errorText = u"unknown exception";
+    } catch (...) {
+    }
   }
-  if (errorText) *errorText = error;
   return cls;
 }
 
@@ -33,4 +37,10 @@ TW_EXPORT void ServicesInit_50F165E61988(const char16_t* params) {
 // The library finds the factory by itself through the host's window class.
 TW_EXPORT void SetServiceFactory_50F165E61988(void* /*factory*/) {}
 
-TW_EXPORT void SetAppHandle_50F165E61988(THandle handle) { AdoptAppHandle(handle); }
+TW_EXPORT void SetAppHandle_50F165E61988(THandle handle) {
+  // The first call may allocate the library's registry state.
+  try {
+    AdoptAppHandle(handle);
+  } catch (...) {
+  }
+}

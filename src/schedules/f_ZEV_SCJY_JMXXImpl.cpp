@@ -14,6 +14,7 @@
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"
 #include "f_ZEV_SCJY_SLXXImpl.h"
+#include "f_ZEV_SCJY_TaxCommonImpl.h"
 #include "f_ZEV_SCJY_YJXXIntf.h"
 
 namespace tarnwick {
@@ -203,9 +204,11 @@ void ReplaceVar(I** var, const ComPtr<I>& fresh) {
   fresh.copy_to(var);
 }
 
-WideString TextOf(ISSXDItem& item, void (ISSXDItem::*get)(WideString&)) {
+// A text property read through its interface getter.
+template <class I>
+WideString TextOf(I& row, void (I::*get)(WideString&)) {
   WideString text;
-  (item.*get)(text);
+  (row.*get)(text);
   return text;
 }
 
@@ -219,7 +222,6 @@ TJMSXManager::TJMSXManager() {
   FErrorInfo = NewErrorInfo();
   FSLXXManager = NewObject<TSLXXManager>();
   InitGDRCJMSXItems();
-  FJBZSEDPZ.clear();
 }
 
 void TJMSXManager::InitGDRCJMSXItems() {
@@ -244,20 +246,14 @@ int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& 
     const AnsiString sql =
         FormatSQL(" SELECT * FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
                   {CurrentKJYWRID(), skssqq, skssqz, bblb});
-    ComPtr<IDBQuery> query = NewQuery();
-    query->Close();
-    if (!query->Open(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, *query);
-      return -1;
-    }
-    if (!*items) NewJMSXItems(items);
-    IJMSXItems& list = **items;
-    list.Clear();
-    AppendRows(*query, list, [] {
+    auto target = [&]() -> IItems& {
+      if (!*items) NewJMSXItems(items);
+      return **items;
+    };
+    return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, target, [] {
       ComPtr<TJMSXItem> row = NewObject<TJMSXItem>();
       return ComPtr<IBusinessObject>(row->AsBusinessObject());
     });
-    return 0;
   }, -1);
 }
 
@@ -268,12 +264,7 @@ int32_t TJMSXManager::DeleteJMSX(const WideString& skssqq, const WideString& sks
     const AnsiString sql = FormatSQL(
         " DELETE FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
         {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
-    ComPtr<IDBQuery> command = NewCommand();
-    if (!command->ExecSQL(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"删除减免事项失败。", sql, *command);
-      return -1;
-    }
-    return 0;
+    return ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除减免事项失败。", sql);
   }, -1);
 }
 
@@ -283,31 +274,18 @@ int32_t TJMSXManager::SaveJMSX(IJMSXItems* items) {
     // Nothing to write: no transaction either.
     if (!items || items->GetCount() == 0) return 0;
     const int32_t kjywrid = CurrentKJYWRID();
-    ComPtr<IDBMechanism> db = HostDatabase();
-    TDBTransaction transaction(*db);
-    ComPtr<IDBQuery> command = NewCommand();
-    for (int32_t i = 0; i < items->GetCount(); ++i) {
+    return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存减免事项失败。", items->GetCount(),
+                              [&](int32_t i) -> std::optional<AnsiString> {
       ComPtr<IJMSXItem> row;
       items->GetItem(i, row.put());
-      if (!row) continue;
-      WideString nsrid, skssqq, skssqz, jmsxdm, jmxzdm;
-      row->GetNSRID(nsrid);
-      row->GetSKSSQQ(skssqq);
-      row->GetSKSSQZ(skssqz);
-      row->GetJMSXDM(jmsxdm);
-      row->GetJMXZDM(jmxzdm);
-      const AnsiString sql = FormatSQL(
+      if (!row) return std::nullopt;
+      return FormatSQL(
           " INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, JMSXDM, JMXZDM, JMSE) "
           "VALUES(%d, %q, %q, %q,  %d, %q, %q, %16.2f) ",
-          {kjywrid, nsrid, skssqq, skssqz, row->GetBBLB(), jmsxdm, jmxzdm, row->GetJMSE()});
-      if (!command->ExecSQL(ToWide(sql))) {
-        ReportFailedStatement(kMethod, FErrorInfo.get(), u"保存减免事项失败。", sql, *command);
-        transaction.Rollback();
-        return -1;
-      }
-    }
-    transaction.Commit();
-    return 0;
+          {kjywrid, TextOf(*row, &IJMSXItem::GetNSRID), TextOf(*row, &IJMSXItem::GetSKSSQQ),
+           TextOf(*row, &IJMSXItem::GetSKSSQZ), row->GetBBLB(), TextOf(*row, &IJMSXItem::GetJMSXDM),
+           TextOf(*row, &IJMSXItem::GetJMXZDM), row->GetJMSE()});
+    });
   }, -1);
 }
 
@@ -421,12 +399,7 @@ int32_t TJMSXManager::DeleteSSXD(const WideString& skssqq, const WideString& sks
     const AnsiString sql = FormatSQL(
         " DELETE FROM ZEV_SCJY_SSXDSXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
         {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
-    ComPtr<IDBQuery> command = NewCommand();
-    if (!command->ExecSQL(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"删除税收协定失败。", sql, *command);
-      return -1;
-    }
-    return 0;
+    return ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除税收协定失败。", sql);
   }, -1);
 }
 
@@ -513,18 +486,6 @@ WideString ItemName(ICodeTable48& codes, const WideString& jmsxdm) {
 WideString AmountText(IBaseFuncs& funcs, Currency amount) {
   WideString text;
   funcs.FloatToText(amount.ToDouble(), 2, text);
-  return text;
-}
-
-WideString TextOf(IJMSXItem& row, void (IJMSXItem::*get)(WideString&)) {
-  WideString text;
-  (row.*get)(text);
-  return text;
-}
-
-WideString TextOf(IGDRCJMSXItem& row, void (IGDRCJMSXItem::*get)(WideString&)) {
-  WideString text;
-  (row.*get)(text);
   return text;
 }
 
@@ -917,18 +878,15 @@ int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString
   FErrorInfo->Clear();
   return GuardedCall(kMethod, nullptr, [&]() -> int32_t {
     if (!items || nsrid.empty() || skssqq.empty() || skssqz.empty()) return -1;
-    ComPtr<INsrItem> person;
-    Required(GetTaxNsrManager(), u"无法取得纳税人信息管理组件")->FindNsrByNSRID(nsrid, person.put());
-    if (!person) {
+    const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
+    if (!zrrdah) {
       LogError(WideString(u"[TJMSXManager.DownloadTsGTGSJMSX] 未查询到投资者信息。"));
       return -1;
     }
     items->Clear();
 
-    WideString zrrdah;
-    person->GetZrrdah(zrrdah);
     ComPtr<ISuperObject> body = NewBodyObject();
-    body->Put(u"zrrdah", NewJsonString(zrrdah).get());
+    body->Put(u"zrrdah", NewJsonString(*zrrdah).get());
     body->Put(u"skssqq", NewJsonString(skssqq).get());
     body->Put(u"skssqz", NewJsonString(skssqz).get());
     body->Put(u"sfgzsb", NewJsonString(flag == 1 ? u"Y" : u"N").get());

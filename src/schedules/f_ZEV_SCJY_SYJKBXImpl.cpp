@@ -16,12 +16,6 @@ namespace {
 TServiceAccessor<ISYJKBXManager> gSYJKBXManager(
     {ISYJKBXManager::IID, u"创建生产经营商业健康保险接口失败！", u"[SYJKBXManager]"});
 
-// Puts `fresh` in place of what an in-out parameter held.
-void ReplaceVar(ISYJKBXItems** var, const ComPtr<ISYJKBXItems>& fresh) {
-  if (*var) (*var)->_Release();
-  fresh.copy_to(var);
-}
-
 }  // namespace
 
 ComPtr<ISYJKBXManager> GetSYJKBXManager() { return gSYJKBXManager.Get(); }
@@ -66,8 +60,8 @@ int32_t TSYJKBXManager::LoadSYJKBXItems(const WideString& skssqq, const WideStri
     const AnsiString sql = FormatSQL(
         " SELECT * FROM ZEV_SCJY_SYJKBXMXB WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
         {CurrentKJYWRID(), skssqq, skssqz, bblb});
-    auto target = [items]() -> IItems& {
-      if (!*items) ReplaceVar(items, MakeObject<TSYJKBXItems>());
+    auto target = [&]() -> IItems& {
+      if (!*items) NewSYJKBXItems(items);
       return **items;
     };
     return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询商业健康保险失败。", sql, target, [] {

@@ -19,11 +19,6 @@ namespace {
 TServiceAccessor<ISYYLBXManager> gSYYLBXManager(
     {ISYYLBXManager::IID, u"创建生产经营税延养老保险接口失败！", u"[SYYLBXManager]"});
 
-void ReplaceVar(ISYYLBXItems** var, const ComPtr<ISYYLBXItems>& fresh) {
-  if (*var) (*var)->_Release();
-  fresh.copy_to(var);
-}
-
 WideString TextOf(ISYYLBXItem& row, void (ISYYLBXItem::*get)(WideString&)) {
   WideString text;
   (row.*get)(text);
@@ -77,8 +72,8 @@ int32_t TSYYLBXManager::LoadSYYLBXItems(const WideString& skssqq, const WideStri
     const AnsiString sql = FormatSQL(
         " SELECT * FROM ZEV_SCJY_SYYLBXMXB WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
         {CurrentKJYWRID(), skssqq, skssqz, bblb});
-    auto target = [items]() -> IItems& {
-      if (!*items) ReplaceVar(items, MakeObject<TSYYLBXItems>());
+    auto target = [&]() -> IItems& {
+      if (!*items) NewSYYLBXItems(items);
       return **items;
     };
     return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询税延养老保险失败。", sql, target, [] {

@@ -203,13 +203,6 @@ const TAttachment kDLCK{"ZEV_SCJY_DLCKQYSWTQKFB", u"委托代理出口收入"};
 const TAttachment kQYXTZ{"ZEV_SCJY_QYXTZCZSYFB", u"权益性投资处置收益"};
 const TAttachment kMSSX{"ZEV_SCJY_SRMSSXB", u"免税收入"};
 
-// Puts `fresh` in place of what an in-out parameter held.
-template <class I>
-void ReplaceVar(I** var, const ComPtr<I>& fresh) {
-  if (*var) (*var)->_Release();
-  fresh.copy_to(var);
-}
-
 // The loaders: the rows of one attachment's key in place of what *list held.
 template <class IList, class TList, class TRow>
 int32_t LoadAttachment(const char* method, const TAttachment& table, IErrorInfo* errors, const WideString& skssqq,
@@ -234,7 +227,7 @@ int32_t LoadAttachment(const char* method, const TAttachment& table, IErrorInfo*
       LogErrorFmt(AnsiString(method) + "执行SQL[%s]异常：%s", {MaskSQLForLog(sql), reason});
       return -1;
     }
-    if (!*list) ReplaceVar<IList>(list, ComPtr<IList>(MakeObject<TList>()));
+    if (!*list) ComPtr<IList>(MakeObject<TList>()).copy_to(list);
     (*list)->Clear();
     AppendRows(*query, **list, [] {
       ComPtr<TRow> row = NewObject<TRow>();

@@ -17,9 +17,10 @@ namespace tarnwick {
 
 // ---- Storage procedures of the schedule services ----
 
-// The statement procedures of the per-person schedules (the insurance rows), on the frame's
-// database access (f_DBAccessIntf.h). Each reports a failed statement by `failure` (code 1) in
-// `errors` and the log line of LogFailedStatement under `method`, and answers -1; 0 on success.
+// The statement procedures of the per-person schedules (the insurance and reduction rows), on
+// the frame's database access (f_DBAccessIntf.h). Each reports a failed statement by `failure`
+// (code 1) in `errors` and the log line of LogFailedStatement under `method`, and answers -1;
+// 0 on success.
 //
 // Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
 // `target` gives held; `target` is not called when the query fails.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <span>
+#include <vector>
 #include <utility>
 
 #include "f_CommonIntf.h"
@@ -80,7 +82,7 @@ void Pad(AnsiString& out, const AnsiString& body, int width, bool leftAlign) {
   }
 }
 
-const AnsiString* TextOf(const TFormatArg& arg, AnsiString& scratch) {
+const AnsiString* ArgText(const TFormatArg& arg, AnsiString& scratch) {
   if (const auto* a = std::get_if<AnsiString>(&arg.value())) return a;
   if (const auto* w = std::get_if<WideString>(&arg.value())) {
     scratch = ToAnsi(*w);
@@ -105,7 +107,7 @@ void AppendQuoted(AnsiString& out, const AnsiString& text) {
   out += '\'';
 }
 
-size_t EstimatedLength(std::string_view format, TFormatArgs args) {
+size_t EstimatedLength(std::string_view format, std::span<const TFormatArg> args) {
   size_t n = format.size();
   for (const TFormatArg& a : args) {
     if (const auto* s = std::get_if<AnsiString>(&a.value())) n += s->size() + 2;
@@ -117,16 +119,16 @@ size_t EstimatedLength(std::string_view format, TFormatArgs args) {
 
 // The one formatter behind Format and FormatSQL: one pass over the format, each directive
 // taking the next argument. `quoteTag` empty means no quote directive.
-AnsiString FormatImpl(std::string_view format, TFormatArgs args, std::string_view quoteTag) {
+AnsiString FormatImpl(std::string_view format, std::span<const TFormatArg> args, std::string_view quoteTag) {
   AnsiString out;
   out.reserve(EstimatedLength(format, args));
-  const TFormatArg* next = args.begin();
+  auto next = args.begin();
   AnsiString scratch;
   size_t i = 0;
   while (i < format.size()) {
     if (MatchesTagAt(format, i, quoteTag)) {
       if (next == args.end()) RaiseNoArgument(format);
-      const AnsiString* text = TextOf(*next++, scratch);
+      const AnsiString* text = ArgText(*next++, scratch);
       if (!text) RaiseInvalidFormat(format);
       AppendQuoted(out, *text);
       i += quoteTag.size();
@@ -178,7 +180,7 @@ AnsiString FormatImpl(std::string_view format, TFormatArgs args, std::string_vie
         break;
       }
       case 's': {
-        const AnsiString* text = TextOf(arg, scratch);
+        const AnsiString* text = ArgText(arg, scratch);
         if (!text) RaiseInvalidFormat(format);
         body = precision >= 0 ? CutText(*text, static_cast<size_t>(precision)) : *text;
         break;
@@ -255,10 +257,16 @@ bool BeginsWithBracket(std::string_view s) { return !s.empty() && s.front() == '
 
 }  // namespace
 
-AnsiString Format(std::string_view format, TFormatArgs args) { return FormatImpl(format, args, {}); }
+AnsiString Format(std::string_view format, TFormatArgs args) {
+  return FormatImpl(format, {args.begin(), args.size()}, {});
+}
 
 AnsiString FormatSQL(std::string_view format, TFormatArgs args, std::string_view quoteTag) {
-  return FormatImpl(format, args, quoteTag);
+  return FormatImpl(format, {args.begin(), args.size()}, quoteTag);
+}
+
+AnsiString FormatSQLArgs(std::string_view format, const std::vector<TFormatArg>& args) {
+  return FormatImpl(format, args, "%q");
 }
 
 const TFormatSettings& FixedFormatSettings() {
@@ -332,17 +340,25 @@ void LogErrorFmt(std::string_view format, TFormatArgs args, const AnsiString& ex
   }
 }
 
-namespace detail {
-void ReportCaught(const char* method, IErrorInfo* errors, const std::exception& e) {
+WideString CurrentExceptionMessage() {
   try {
-    const WideString message = ExceptionMessage(e);
+    throw;
+  } catch (const std::exception& e) {
+    return ExceptionMessage(e);
+  } catch (...) {
+    return u"unknown exception";
+  }
+}
+
+void ReportCaughtException(const char* method, IErrorInfo* errors) {
+  try {
+    const WideString message = CurrentExceptionMessage();
     LogError(u"[" + ToWide(method ? method : "") + u"]" + message);
     if (errors) errors->AddError(kErrException, message);
   } catch (...) {
     // The guard promises that nothing escapes the operation.
   }
 }
-}  // namespace detail
 
 int32_t LockedIncrement(std::atomic<int32_t>& v) { return v.fetch_add(1, std::memory_order_acq_rel) + 1; }
 int32_t LockedDecrement(std::atomic<int32_t>& v) { return v.fetch_sub(1, std::memory_order_acq_rel) - 1; }

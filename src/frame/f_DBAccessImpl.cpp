@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "../platform/p_Exceptions.h"
+#include "f_BusinessImpl.h"
 #include "f_CommonIntf.h"
+#include "../host/f_DBIntf.h"
+#include "../host/f_GlobalAccessIntf.h"
 #include "f_ServiceIntf.h"
 
 namespace tarnwick {
@@ -36,6 +39,64 @@ int32_t CurrentKJYWRID() {
   ComPtr<IKjywrInfo> agent = GetKjywrInfo();
   if (!agent) throw Exception(WideString(u"未取得当前扣缴义务人信息。"));
   return agent->GetKJYWRID();
+}
+
+// ---- Writing rows ----
+
+TRowWriter::TRowWriter(const char* verb, const char* table, std::initializer_list<TColumn> columns)
+    : verb_(verb), table_(table), columns_(columns) {
+  head_ = AnsiString(" ") + verb_ + " " + table_ + "(";
+  for (size_t i = 0; i < columns_.size(); ++i) head_ += (i ? ", " : "") + AnsiString(columns_[i].Name);
+  head_ += ") VALUES(";
+}
+
+namespace {
+
+const char* DefaultFormat(const TPropInfo& prop, const TPropValue& value) {
+  if (std::holds_alternative<WideString>(value) || std::holds_alternative<AnsiString>(value)) return "%q";
+  if (std::holds_alternative<int64_t>(value)) return "%d";
+  if (std::holds_alternative<Currency>(value)) return "%16.2f";
+  if (std::holds_alternative<double>(value)) return "%16.4f";
+  throw Exception(u"属性" + prop.Name + u"不能写入数据库。");
+}
+
+TFormatArg ArgOf(const TPropValue& value) {
+  if (const auto* w = std::get_if<WideString>(&value)) return *w;
+  if (const auto* a = std::get_if<AnsiString>(&value)) return *a;
+  if (const auto* i = std::get_if<int64_t>(&value)) return static_cast<long long>(*i);
+  if (const auto* c = std::get_if<Currency>(&value)) return *c;
+  return std::get<double>(value);
+}
+
+}  // namespace
+
+AnsiString TRowWriter::Statement(IBusinessObject& row, std::initializer_list<TKeyValue> keys) const {
+  TBusinessObject* object = row.GetObject();
+  AnsiString format = head_;
+  std::vector<TFormatArg> args;
+  args.reserve(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const TColumn& column = columns_[i];
+    if (i) format += ", ";
+    const TKeyValue* key = nullptr;
+    for (const TKeyValue& k : keys)
+      if (SameText(ToWide(k.Column), ToWide(column.Name))) key = &k;
+    if (key) {
+      const bool text = std::holds_alternative<AnsiString>(key->Value.value()) ||
+                        std::holds_alternative<WideString>(key->Value.value());
+      format += column.Format ? column.Format : text ? "%q" : "%d";
+      args.push_back(key->Value);
+      continue;
+    }
+    const TPropInfo* prop = object ? object->GetClass().Find(ToWide(column.Name)) : nullptr;
+    if (!prop || !prop->Read)
+      throw Exception(ToWide(AnsiString(table_) + "." + column.Name) + u"没有对应的属性。");
+    const TPropValue value = prop->Read(*object);
+    format += column.Format ? column.Format : DefaultFormat(*prop, value);
+    args.push_back(ArgOf(value));
+  }
+  format += ") ";
+  return FormatSQLArgs(format, args);
 }
 
 // ---- Loading rows ----

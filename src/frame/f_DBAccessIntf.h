@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "../host/f_DBIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
 #include "../platform/p_ComPtr.h"
 #include "f_BusinessIntf.h"
+#include "f_FormatIntf.h"
 
 namespace tarnwick {
 
@@ -52,6 +54,46 @@ class TRowFiller {
 // Appends to `list` one new row (made by `make`) per record of the open result, from the
 // current record to the end, each filled by the rule of TRowFiller. What `list` held stays.
 void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make);
+
+// ---- Writing rows ----
+
+// One column of a stored table, written from the row's published property of the same name
+// (letter case ignored). The value's SQL form follows the property's kind: texts "%q",
+// integers and Booleans "%d", amounts "%16.2f", other numbers "%16.4f"; `Format` states another
+// form where the table keeps the value so (an amount ratio at four decimals: "%16.4f").
+struct TColumn {
+  const char* Name;
+  const char* Format = nullptr;
+};
+
+// A column whose value the saver gives instead of the row: the key it deletes and loads by (the
+// current agent, the person, the period, the report kind), so that every row written is one
+// that the next load finds and the next delete removes.
+struct TKeyValue {
+  const char* Column;
+  TFormatArg Value;
+};
+
+// The statement that writes one row of a table, declared once: the verb ("INSERT INTO",
+// "REPLACE INTO"), the table and its columns in order. Each value is read by name through the
+// row's property descriptors, so a column cannot be written from the wrong property.
+class TRowWriter {
+ public:
+  TRowWriter(const char* verb, const char* table, std::initializer_list<TColumn> columns);
+
+  // The statement for `row`. Raises when the row publishes no property of a column's name that
+  // `keys` does not give, or when a property's kind has no SQL form.
+  AnsiString Statement(IBusinessObject& row, std::initializer_list<TKeyValue> keys = {}) const;
+
+  const char* Table() const { return table_; }
+  const std::vector<TColumn>& Columns() const { return columns_; }
+
+ private:
+  const char* verb_;
+  const char* table_;
+  std::vector<TColumn> columns_;
+  AnsiString head_;  // verb, table and column list, made once
+};
 
 // ---- A failed statement ----
 

@@ -80,8 +80,8 @@ void NewErrorInfo(IErrorInfo** out) {
   ComPtr<IErrorInfo> info;
   try {
     if (TNewErrorInfoProc routine = HostRoutine()) routine(info.put());
-  } catch (const std::exception& e) {
-    detail::ReportCaught("NewErrorInfo", nullptr, e);
+  } catch (...) {
+    ReportCaughtException("NewErrorInfo", nullptr);
     info = nullptr;
   }
   if (!info) {

@@ -7,6 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "../platform/p_Currency.h"
+#include "f_BoundaryIntf.h"
+#include "f_BusinessImpl.h"
 #include "f_BusinessIntf.h"
 
 namespace tarnwick {
@@ -89,5 +92,91 @@ ComPtr<I> ItemAs(IItems& items, int32_t index) {
   if (!entry) return nullptr;
   return entry.template as<I>();
 }
+
+// A typed list of rows: offered as IList (derived from IItems), holding rows reached as IRow and
+// copied into new rows of class TRow. Every typed list of the library derives from it and adds
+// only its own finders and sums, written with Find and Sum below.
+template <class IList, class IRow, class TRow>
+class TTypedItems : public TItemsOf<IList> {
+ public:
+  void GetItem(int32_t index, IRow** out) override { ItemAs<IRow>(*this, index).copy_to(out); }
+  void SetItem(int32_t index, IRow* item) override { this->Put(index, item); }
+
+  // For lists whose interface has Assign. This list becomes new rows of TRow, each a copy
+  // (TRow's own Assign) of the source's row at the same place; a nil entry stays nil, a nil
+  // source empties the list. A list assigned to itself stays as it is. The copies are made
+  // before anything is removed, so a copy that fails leaves the list as it was; the failure is
+  // logged, never raised.
+  void Assign(IList* source) {
+    if (source == static_cast<IList*>(this)) return;
+    LoggedCall(AssignTag(), [&] {
+      std::vector<ComPtr<IRow>> copies;
+      for (int32_t i = 0; source && i < source->GetCount(); ++i) {
+        ComPtr<IRow> from;
+        source->GetItem(i, from.put());
+        ComPtr<IRow> copy;
+        if (from) {
+          copy = NewRow();
+          copy->Assign(from.get());
+        }
+        copies.push_back(std::move(copy));
+      }
+      this->Clear();
+      for (ComPtr<IRow>& copy : copies) this->Add(static_cast<IInterface*>(copy.get()));
+    });
+  }
+
+  // For lists whose interface has Equals: as many entries, and each row Equals the other's row
+  // at the same place (two nil entries are equal, a nil and a row are not); false for nil.
+  bool Equals(IList* other) {
+    if (!other || other->GetCount() != this->GetCount()) return false;
+    for (int32_t i = 0; i < this->GetCount(); ++i) {
+      ComPtr<IRow> mine = Row(i), theirs;
+      other->GetItem(i, theirs.put());
+      if (!mine || !theirs) {
+        if (mine || theirs) return false;
+        continue;
+      }
+      if (!mine->Equals(theirs.get())) return false;
+    }
+    return true;
+  }
+
+ protected:
+  ~TTypedItems() override = default;
+
+  // A new row of the list's class, as TRow's factories make it.
+  virtual ComPtr<IRow> NewRow() { return NewObject<TRow>(); }
+
+  // The row at the index; nil for a nil entry or an index outside the list.
+  ComPtr<IRow> Row(int32_t index) { return ItemAs<IRow>(*this, index); }
+
+  // The first (or, with `last`, the last) row that `match` accepts; nil when none does.
+  template <class P>
+  ComPtr<IRow> Find(P&& match, bool last = false) {
+    ComPtr<IRow> found;
+    for (int32_t i = 0; i < this->GetCount(); ++i) {
+      ComPtr<IRow> row = Row(i);
+      if (!row || !match(*row)) continue;
+      found = row;
+      if (!last) break;
+    }
+    return found;
+  }
+
+  // The exact sum of one amount over the rows (nil entries add nothing).
+  Currency Sum(Currency (IRow::*amount)()) {
+    Currency total;
+    for (int32_t i = 0; i < this->GetCount(); ++i)
+      if (ComPtr<IRow> row = Row(i)) total += ((*row).*amount)();
+    return total;
+  }
+
+ private:
+  static const char* AssignTag() {
+    static const AnsiString tag = ToAnsi(TRow::StaticClass().ClassName()) + "s.Assign";
+    return tag.c_str();
+  }
+};
 
 }  // namespace tarnwick

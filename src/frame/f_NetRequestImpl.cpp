@@ -6,6 +6,10 @@
 #include "../platform/p_Exceptions.h"
 #include "f_CommonIntf.h"
 #include "f_ProgressImpl.h"
+#include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_NetMgrIntf.h"
+#include "../host/f_ProgressIntf.h"
+#include "../host/f_TaxNsrIntf.h"
 #include "f_ServiceIntf.h"
 
 namespace tarnwick {

@@ -3,6 +3,18 @@
 // All state here is plain globals used from the host's one calling thread.
 #include <algorithm>
 
+#include <type_traits>
+
+#include "../host/f_CodeDictIntf.h"
+#include "../host/f_DBIntf.h"
+#include "../host/f_DecFeedIntf.h"
+#include "../host/f_DKDJCompanyIntf.h"
+#include "../host/f_ExcelIntf.h"
+#include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_HDXXIntf.h"
+#include "../host/f_NetMgrIntf.h"
+#include "../host/f_ScheduleIntf.h"
+#include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_Application.h"
 #include "../platform/p_WindowClass.h"
 #include "f_CommonIntf.h"
@@ -197,8 +209,6 @@ void ReleaseFrameState() {
 
 // ---- Accessors ----
 
-namespace detail {
-
 ComPtr<IInterface> AcquireService(const TAccessorInfo& info, void** cacheAddress) {
   ComPtr<IServiceFactory> factory = GetServiceFactory();
   if (!factory) throw Exception(WideString(info.CreationFailure));
@@ -213,27 +223,35 @@ ComPtr<IInterface> AcquireService(const TAccessorInfo& info, void** cacheAddress
   return found;
 }
 
-void LogAccessorFailure(const TAccessorInfo& info, const std::exception& e) {
-  LogError(WideString(info.LogTag) + ExceptionMessage(e));
-}
-
-}  // namespace detail
+void LogAccessorFailure(const TAccessorInfo& info) { LogError(WideString(info.LogTag) + CurrentExceptionMessage()); }
 
 namespace {
 
-TServiceAccessor<IGlobalAccess> gGlobalAccess({IGlobalAccess::IID, u"创建全局访问接口失败！", nullptr});
-TServiceAccessor<ITaxNsrManager> gTaxNsrManager({ITaxNsrManager::IID, u"创建纳税人管理接口失败！", u"[TaxNsrManager]"});
-TServiceAccessor<IHDXXManager> gHDXXManager({IHDXXManager::IID, u"创建核定信息系统管理接口失败！", u"[HDXXManager]"});
-TServiceAccessor<IScheduleManager> gScheduleManager(
-    {IScheduleManager::IID, u"创建附表管理接口失败！", u"[ZEV_ScheduleManager]"});
-TServiceAccessor<ISCJYDecFeedManager> gDecFeedManager(
-    {ISCJYDecFeedManager::IID, u"创建生产经营申报反馈接口失败！", u"[SCJYDecFeedManager]"});
-TServiceAccessor<ICodeDict> gCodeDict({ICodeDict::IID, u"创建编码字典访问接口失败！", nullptr});
-TServiceAccessor<IDKDJCompanyManager> gDKDJCompanyManager(
-    {IDKDJCompanyManager::IID, u"创建代扣代缴系统管理接口失败！", u"[DKDJCompanyManager]"});
+// The head of the list of every accessor cache; constant-initialised, so that accessors made
+// during loading in any unit's order find it, and never destroyed.
+constinit TServiceCache* gCaches = nullptr;
 
-// The Excel service has a cache the host never learns of, and it is looked up by name.
-WeakRef<IExcelService> gExcelService;
+}  // namespace
+
+TServiceCache::TServiceCache() : next_(gCaches) { gCaches = this; }
+
+void TServiceCache::ForgetAll() {
+  for (TServiceCache* c = gCaches; c; c = c->next_) c->Forget();
+}
+
+namespace {
+
+#define TW_DEFINE_HOST_CACHE(I, Name, failure, tag) TServiceAccessor<I> g##Name({I::IID, failure, tag});
+TW_HOST_SERVICES(TW_DEFINE_HOST_CACHE)
+#undef TW_DEFINE_HOST_CACHE
+
+// The Excel service is looked up by name and its cache is one the host never learns of.
+class TExcelServiceCache final : public TServiceCache {
+ public:
+  void Forget() override { cache.forget(); }
+  WeakRef<IExcelService> cache;
+};
+TExcelServiceCache gExcelService;
 
 template <class I, class Src>
 ComPtr<I> Forward(const ComPtr<Src>& source, void (Src::*op)(I**)) {
@@ -244,17 +262,19 @@ ComPtr<I> Forward(const ComPtr<Src>& source, void (Src::*op)(I**)) {
 
 }  // namespace
 
-ComPtr<IGlobalAccess> GetGlobalAccess() { return gGlobalAccess.Get(); }
-ComPtr<ITaxNsrManager> GetTaxNsrManager() { return gTaxNsrManager.Get(); }
-ComPtr<IHDXXManager> GetHDXXManager() { return gHDXXManager.Get(); }
-ComPtr<IScheduleManager> GetScheduleManager() { return gScheduleManager.Get(); }
-ComPtr<ISCJYDecFeedManager> GetDecFeedManager() { return gDecFeedManager.Get(); }
-ComPtr<ICodeDict> GetCodeDict() { return gCodeDict.Get(); }
-ComPtr<IDKDJCompanyManager> GetDKDJCompanyManager() { return gDKDJCompanyManager.Get(); }
+#define TW_DEFINE_HOST_ACCESSOR(I, Name, ...) \
+  ComPtr<I> Name() { return g##Name.Get(); }
+TW_HOST_SERVICES(TW_DEFINE_HOST_ACCESSOR)
+#undef TW_DEFINE_HOST_ACCESSOR
+
+#define TW_DEFINE_HOST_FORWARDER(I, Name, Source, Op) \
+  ComPtr<I> Name() { return Forward(Source(), &std::remove_cvref_t<decltype(*Source())>::Op); }
+TW_HOST_FORWARDERS(TW_DEFINE_HOST_FORWARDER)
+#undef TW_DEFINE_HOST_FORWARDER
 
 ComPtr<IExcelService> GetExcelService() {
   static const WideString kName = u"Default";
-  if (!gExcelService) {
+  if (!gExcelService.cache) {
     ComPtr<IServiceFactory> factory = GetServiceFactory();
     if (!factory) throw Exception(WideString(u"创建Excel管理组件接口失败！"));
     ComPtr<IInterface> found;
@@ -265,18 +285,10 @@ ComPtr<IExcelService> GetExcelService() {
         throw Exception(WideString(u"创建Excel管理组件接口失败！"));
       factory->RegisterNamedService(IExcelService::IID, kName, found.get());
     }
-    gExcelService.store(found.as<IExcelService>().get());
+    gExcelService.cache.store(found.as<IExcelService>().get());
   }
-  return gExcelService.lock();
+  return gExcelService.cache.lock();
 }
-
-ComPtr<IDBMechanism> GetDBMechanism() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetDBMechanism); }
-ComPtr<IAppService> GetAppService() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetAppService); }
-ComPtr<IBaseFuncs> GetBaseFuncs() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetBaseFuncs); }
-ComPtr<IAppPaths> GetAppPaths() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetAppPaths); }
-ComPtr<IAppOptions> GetAppOptions() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetAppOptions); }
-ComPtr<IDBQuery> GetDBQuery() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetDBQuery); }
-ComPtr<INetManager> GetNetManager() { return Forward(GetGlobalAccess(), &IGlobalAccess::GetNetManager); }
 
 ComPtr<IKjywrInfo> GetKjywrInfo() {
   ComPtr<IGlobalAccess> access = GetGlobalAccess();
@@ -288,23 +300,6 @@ ComPtr<IKjywrInfo> GetKjywrInfo() {
   }
 }
 
-ComPtr<ICodeTable20> GetCodeTable20() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable20); }
-ComPtr<ICodeTable21> GetCodeTable21() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable21); }
-ComPtr<ICodeTable22> GetCodeTable22() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable22); }
-ComPtr<ICodeTable30> GetCodeTable30() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable30); }
-ComPtr<ICodeTable34> GetCodeTable34() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable34); }
-ComPtr<ICodeTable48> GetCodeTable48() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable48); }
-ComPtr<ICodeTable65> GetCodeTable65() { return Forward(GetCodeDict(), &ICodeDict::GetCodeTable65); }
-
-void ForgetServiceCaches() {
-  gGlobalAccess.Forget();
-  gTaxNsrManager.Forget();
-  gHDXXManager.Forget();
-  gScheduleManager.Forget();
-  gDecFeedManager.Forget();
-  gCodeDict.Forget();
-  gDKDJCompanyManager.Forget();
-  gExcelService.forget();
-}
+void ForgetServiceCaches() { TServiceCache::ForgetAll(); }
 
 }  // namespace tarnwick

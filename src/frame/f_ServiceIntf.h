@@ -1,22 +1,14 @@
 // The service registry of the library and the accessors of the host's and the library's own
 // services. Every service is reached only through an accessor of this unit or one built with
-// TServiceAccessor.
+// TServiceAccessor. The host's interfaces are only named here: a unit includes the header of
+// each host interface it calls.
 #pragma once
 
+#include <exception>
 #include <vector>
 
-#include "../host/f_CodeDictIntf.h"
-#include "../host/f_DBIntf.h"
 #include "../host/f_DebuggerIntf.h"
-#include "../host/f_DecFeedIntf.h"
-#include "../host/f_DKDJCompanyIntf.h"
-#include "../host/f_ExcelIntf.h"
-#include "../host/f_GlobalAccessIntf.h"
-#include "../host/f_HDXXIntf.h"
-#include "../host/f_NetMgrIntf.h"
-#include "../host/f_ScheduleIntf.h"
 #include "../host/f_ServiceFactoryIntf.h"
-#include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_WindowClass.h"
 
 namespace tarnwick {
@@ -47,6 +39,23 @@ void RegisterServiceClassByIID(const TGUID& iid, TClass cls);
 void UnregisterServiceClass(const WideString& name);
 void UnregisterServiceClassByIID(const TGUID& iid);
 
+// The start and stop procedures of a service unit: the class T registered under the text of I's
+// identifier, and removed again. A unit's Init function adds them with AddServiceUnit<I, T>(),
+// once, in the library's service order.
+template <class I, class T>
+void RegisterService() {
+  RegisterServiceClassByIID(I::IID, &T::StaticClass());
+}
+template <class I>
+void UnregisterService() {
+  UnregisterServiceClassByIID(I::IID);
+}
+template <class I, class T>
+void AddServiceUnit() {
+  AddInitProc(&RegisterService<I, T>);
+  AddFinalProc(&UnregisterService<I>);
+}
+
 // The steps of the five exports, callable without the export layer.
 void RunServicesInit(const WideString& params);
 void RunServicesFinal();
@@ -75,34 +84,52 @@ struct TAccessorInfo {
   const char16_t* LogTag;           // nil: failures go to the caller; otherwise logged, nil returned
 };
 
-namespace detail {
 // Finds, or creates and registers, the service, queried for `iid`; counted. Raises on failure.
 ComPtr<IInterface> AcquireService(const TAccessorInfo& info, void** cacheAddress);
-void LogAccessorFailure(const TAccessorInfo& info, const std::exception& e);
-}  // namespace detail
+// The accessor's log line of a failure: its tag followed by the message of the exception
+// being handled. Only inside a catch block.
+void LogAccessorFailure(const TAccessorInfo& info);
+
+// Every accessor cache of the library, the host's and its own, links itself into one list when
+// it is made, so that unloading forgets them all (ForgetServiceCaches) without a hand-kept list.
+class TServiceCache {
+ public:
+  TServiceCache();
+  TServiceCache(const TServiceCache&) = delete;
+  TServiceCache& operator=(const TServiceCache&) = delete;
+  virtual void Forget() = 0;
+
+  static void ForgetAll();
+
+ protected:
+  ~TServiceCache() = default;
+
+ private:
+  TServiceCache* next_;
+};
 
 // One cache per accessor: a reference without a count, filled on the first successful call,
 // forgotten (never released) when the library unloads or the host clears it.
 template <class I>
-class TServiceAccessor {
+class TServiceAccessor final : public TServiceCache {
  public:
-  explicit constexpr TServiceAccessor(TAccessorInfo info) : info_(info) {}
+  explicit TServiceAccessor(TAccessorInfo info) : info_(info) {}
 
   ComPtr<I> Get() {
     if (!info_.LogTag) return Acquire();
     try {
       return Acquire();
-    } catch (const std::exception& e) {
-      detail::LogAccessorFailure(info_, e);
+    } catch (...) {
+      LogAccessorFailure(info_);
       return nullptr;
     }
   }
-  void Forget() { cache_.forget(); }
+  void Forget() override { cache_.forget(); }
 
  private:
   ComPtr<I> Acquire() {
     if (!cache_) {
-      ComPtr<IInterface> svc = detail::AcquireService(info_, cache_.address());
+      ComPtr<IInterface> svc = AcquireService(info_, cache_.address());
       cache_.store(svc.template as<I>().get());
     }
     return cache_.lock();
@@ -112,34 +139,48 @@ class TServiceAccessor {
   WeakRef<I> cache_;
 };
 
-// The host's services. GetGlobalAccess, GetCodeDict and GetExcelService raise on failure; the
-// others log it and return nil.
-ComPtr<IGlobalAccess> GetGlobalAccess();
-ComPtr<ITaxNsrManager> GetTaxNsrManager();
-ComPtr<IHDXXManager> GetHDXXManager();
-ComPtr<IScheduleManager> GetScheduleManager();
-ComPtr<ISCJYDecFeedManager> GetDecFeedManager();
-ComPtr<ICodeDict> GetCodeDict();
-ComPtr<IDKDJCompanyManager> GetDKDJCompanyManager();
-// Looked up and created under the name "Default"; its cache is not registered with the host.
-ComPtr<IExcelService> GetExcelService();
+// ---- The host's services, declared once ----
+// X(interface, accessor, creation-failure message, log tag): the tag nil makes the accessor
+// raise on failure; with a tag it logs the failure and answers nil.
+#define TW_HOST_SERVICES(X)                                                                       \
+  X(IGlobalAccess, GetGlobalAccess, u"创建全局访问接口失败！", nullptr)                            \
+  X(ITaxNsrManager, GetTaxNsrManager, u"创建纳税人管理接口失败！", u"[TaxNsrManager]")             \
+  X(IHDXXManager, GetHDXXManager, u"创建核定信息系统管理接口失败！", u"[HDXXManager]")             \
+  X(IScheduleManager, GetScheduleManager, u"创建附表管理接口失败！", u"[ZEV_ScheduleManager]")     \
+  X(ISCJYDecFeedManager, GetDecFeedManager, u"创建生产经营申报反馈接口失败！", u"[SCJYDecFeedManager]") \
+  X(ICodeDict, GetCodeDict, u"创建编码字典访问接口失败！", nullptr)                                \
+  X(IDKDJCompanyManager, GetDKDJCompanyManager, u"创建代扣代缴系统管理接口失败！", u"[DKDJCompanyManager]")
 
-// Forwarders: one operation of the global access or the code dictionary.
-ComPtr<IDBMechanism> GetDBMechanism();
-ComPtr<IAppService> GetAppService();
-ComPtr<IBaseFuncs> GetBaseFuncs();
+// X(interface, accessor, source accessor, operation of the source): one operation of a host
+// service, nil when the source is nil.
+#define TW_HOST_FORWARDERS(X)                                          \
+  X(IDBMechanism, GetDBMechanism, GetGlobalAccess, GetDBMechanism)     \
+  X(IAppService, GetAppService, GetGlobalAccess, GetAppService)        \
+  X(IBaseFuncs, GetBaseFuncs, GetGlobalAccess, GetBaseFuncs)           \
+  X(IAppPaths, GetAppPaths, GetGlobalAccess, GetAppPaths)              \
+  X(IAppOptions, GetAppOptions, GetGlobalAccess, GetAppOptions)        \
+  X(IDBQuery, GetDBQuery, GetGlobalAccess, GetDBQuery)                 \
+  X(INetManager, GetNetManager, GetGlobalAccess, GetNetManager)        \
+  X(ICodeTable20, GetCodeTable20, GetCodeDict, GetCodeTable20)         \
+  X(ICodeTable21, GetCodeTable21, GetCodeDict, GetCodeTable21)         \
+  X(ICodeTable22, GetCodeTable22, GetCodeDict, GetCodeTable22)         \
+  X(ICodeTable30, GetCodeTable30, GetCodeDict, GetCodeTable30)         \
+  X(ICodeTable34, GetCodeTable34, GetCodeDict, GetCodeTable34)         \
+  X(ICodeTable48, GetCodeTable48, GetCodeDict, GetCodeTable48)         \
+  X(ICodeTable65, GetCodeTable65, GetCodeDict, GetCodeTable65)
+
+#define TW_DECLARE_HOST_ACCESSOR(I, Name, ...) \
+  struct I;                                    \
+  ComPtr<I> Name();
+TW_HOST_SERVICES(TW_DECLARE_HOST_ACCESSOR)
+TW_HOST_FORWARDERS(TW_DECLARE_HOST_ACCESSOR)
+#undef TW_DECLARE_HOST_ACCESSOR
+
 // Nil, never an exception, when the global access cannot give it.
+struct IKjywrInfo;
 ComPtr<IKjywrInfo> GetKjywrInfo();
-ComPtr<IAppPaths> GetAppPaths();
-ComPtr<IAppOptions> GetAppOptions();
-ComPtr<IDBQuery> GetDBQuery();
-ComPtr<INetManager> GetNetManager();
-ComPtr<ICodeTable20> GetCodeTable20();
-ComPtr<ICodeTable21> GetCodeTable21();
-ComPtr<ICodeTable22> GetCodeTable22();
-ComPtr<ICodeTable30> GetCodeTable30();
-ComPtr<ICodeTable34> GetCodeTable34();
-ComPtr<ICodeTable48> GetCodeTable48();
-ComPtr<ICodeTable65> GetCodeTable65();
+// Looked up and created under the name "Default"; raises on failure.
+struct IExcelService;
+ComPtr<IExcelService> GetExcelService();
 
 }  // namespace tarnwick

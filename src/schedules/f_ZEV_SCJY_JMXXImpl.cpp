@@ -10,6 +10,13 @@
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_NetRequestImpl.h"
+#include "../host/f_CodeDictIntf.h"
+#include "../host/f_DBIntf.h"
+#include "../host/f_DKDJCompanyIntf.h"
+#include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_HDXXIntf.h"
+#include "../host/f_ProgressIntf.h"
+#include "../host/f_TaxNsrIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"
@@ -39,10 +46,8 @@ void TJMSXItems::Assign(IJMSXItems* source) {
       row->Assign(from.get());
       Add(row.get());
     }
-  } catch (const std::exception& e) {
-    detail::ReportCaught("TJMSXItems.Assign", nullptr, e);
   } catch (...) {
-    detail::ReportCaught("TJMSXItems.Assign", nullptr, std::runtime_error("unknown exception"));
+    ReportCaughtException("TJMSXItems.Assign", nullptr);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
+#include "../host/f_ProgressIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"
 #include "f_ZEV_SCJY_TaxCommonImpl.h"

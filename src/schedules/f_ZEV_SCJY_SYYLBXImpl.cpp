@@ -7,6 +7,7 @@
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
+#include "../host/f_GlobalAccessIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_DateTime.h"
 #include "../platform/p_Exceptions.h"

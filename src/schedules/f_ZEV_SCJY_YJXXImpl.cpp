@@ -6,6 +6,10 @@
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
+#include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_HDXXIntf.h"
+#include "../host/f_ProgressIntf.h"
+#include "../host/f_TaxNsrIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"

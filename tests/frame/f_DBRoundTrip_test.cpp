@@ -5,6 +5,7 @@
 
 #include "frame/f_BusinessImpl.h"
 #include "frame/f_CommonIntf.h"
+#include "host/f_DBIntf.h"
 #include "frame/f_ServiceIntf.h"
 #include "rh_Database.h"
 #include "rh_Host.h"

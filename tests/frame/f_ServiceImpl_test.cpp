@@ -1,3 +1,5 @@
+#include "host/f_GlobalAccessIntf.h"
+#include "host/f_HDXXIntf.h"
 #include "frame/f_ServiceIntf.h"
 
 #include <gtest/gtest.h>

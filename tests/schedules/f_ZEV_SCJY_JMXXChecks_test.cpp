@@ -9,6 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "host/f_CodeDictIntf.h"
+#include "host/f_DKDJCompanyIntf.h"
+#include "host/f_GlobalAccessIntf.h"
 #include "frame/f_ServiceIntf.h"
 #include "rh_AppServices.h"
 #include "rh_CodeDict.h"

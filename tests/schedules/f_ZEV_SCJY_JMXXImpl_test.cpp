@@ -9,6 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "host/f_CodeDictIntf.h"
+#include "host/f_DBIntf.h"
+#include "host/f_TaxNsrIntf.h"
 #include "frame/f_ServiceIntf.h"
 #include "rh_AppServices.h"
 #include "rh_CodeDict.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/f_DBIntf.h"
+#include "host/f_ProgressIntf.h"
 #include "frame/f_ServiceIntf.h"
 #include "rh_AppServices.h"
 #include "rh_Database.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,7 +20,11 @@
 #include "platform/p_Currency.h"
 #include "platform/p_Guid.h"
 #include "platform/p_String.h"
+#include "frame/f_BusinessImpl.h"
+#include "rh_AppServices.h"
+#include "rh_Database.h"
 #include "rh_Host.h"
+#include "rh_NetManager.h"
 
 namespace tarnwick::testing_support {
 
@@ -74,6 +79,85 @@ inline Currency Amount(const char16_t* text) {
   EXPECT_TRUE(Currency::TryParse(text, c)) << ToAnsi(text);
   return c;
 }
+
+// Gives every published, writable property of `row` (interfaces and objects excepted) a value of
+// its kind that no other property of the row and no row filled with another seed has: texts
+// "<seed>'<index>" (a quote in every text, so that quoting is tested too), integers
+// seed * 1000 + index + 1, amounts the same plus .25 (a value kept at two decimals), other
+// numbers the same plus .125, Booleans alternating. A save-then-load round trip of such a row
+// compares every column without listing them: a column written from the wrong property fails.
+// Key columns the saver writes itself are set afterwards by the test.
+inline void FillEveryProperty(IBusinessObject& row, int32_t seed) {
+  TBusinessObject* object = row.GetObject();
+  ASSERT_NE(object, nullptr);
+  const TBusinessClass& cls = object->GetClass();
+  for (int32_t i = 0; i < cls.PropCount(); ++i) {
+    const TPropInfo& p = *cls.PropList()[i];
+    if (!p.Write) continue;
+    const int64_t n = int64_t{seed} * 1000 + i + 1;
+    switch (p.DataType()) {
+      case pdtString:
+        p.Write(*object, ToWide(std::to_string(seed) + "'" + std::to_string(i)));
+        break;
+      case pdtInteger:
+      case pdtInt64:
+        p.Write(*object, p.Enum ? int64_t{i % 2} : n);
+        break;
+      case pdtEnumeration:
+        p.Write(*object, int64_t{(seed + i) % 2});
+        break;
+      case pdtCurrency:
+        p.Write(*object, Currency::FromRaw(n * Currency::kScale + 2500));
+        break;
+      case pdtFloat:
+        p.Write(*object, static_cast<double>(n) + 0.125);
+        break;
+      default:
+        break;  // interfaces, objects and dates are not stored as row columns
+    }
+  }
+}
+
+// Every published property of `a` and `b` alike, named in the failure: property by property
+// through their texts, as the host reads them. `except` names properties left out (keys the
+// saver writes itself).
+inline void ExpectSameProps(IBusinessObject& a, IBusinessObject& b, std::vector<WideString> except = {}) {
+  ASSERT_EQ(a.GetPropCount(), b.GetPropCount());
+  for (int32_t i = 0; i < a.GetPropCount(); ++i) {
+    WideString name;
+    a.GetPropName(i, name);
+    if (std::find_if(except.begin(), except.end(), [&](const WideString& e) { return SameText(e, name); }) !=
+        except.end())
+      continue;
+    WideString mine, theirs;
+    a.GetPropText(i, mine);
+    b.GetPropTextByName(name, theirs);
+    EXPECT_EQ(ToAnsi(mine), ToAnsi(theirs)) << "property " << ToAnsi(name);
+  }
+}
+
+// ---- The world of a service test ----
+
+// What nearly every test of a service needs: the reference host with an empty database of the
+// host's schema, a current withholding agent, a scripted network manager, and the service made
+// as the library makes it. The database outlives the host, the host the service.
+template <class TManager>
+class TManagerWorld {
+ public:
+  static constexpr int32_t kAgent = 1001;
+
+  explicit TManagerWorld(int32_t agent = kAgent) {
+    host.GlobalAccess().SetDBMechanism(db.get());
+    host.GlobalAccess().SetKjywrInfo(MakeObject<refhost::TKjywrInfo>(agent).get());
+    host.GlobalAccess().SetNetManager(net.get());
+    mgr = NewObject<TManager>();
+  }
+
+  ComPtr<refhost::TDatabase> db = refhost::TDatabase::OpenTemp();
+  ComPtr<refhost::TScriptedNetManager> net = MakeObject<refhost::TScriptedNetManager>();
+  refhost::TRefHost host;
+  ComPtr<TManager> mgr;
+};
 
 // ---- Error information ----
 

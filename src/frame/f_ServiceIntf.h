@@ -95,6 +95,10 @@ class TServiceAccessor {
     } catch (const std::exception& e) {
       detail::LogAccessorFailure(info_, e);
       return nullptr;
+    } catch (...) {
+      // A host's factory or service may throw anything; a logging accessor still never raises.
+      detail::LogAccessorFailure(info_, Exception(WideString(u"unknown exception")));
+      return nullptr;
     }
   }
   void Forget() { cache_.forget(); }

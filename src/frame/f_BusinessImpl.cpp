@@ -278,8 +278,14 @@ void TBusinessObject::EnsurePropList() {
   FOwnsPropList = true;
 }
 
+void RaiseListIndexError(int32_t index) {
+  throw EListError(ToWide(Format("List index out of bounds (%d)", {index})));
+}
+
 const TPropInfo* TBusinessObject::PropAt(int32_t index) {
   EnsurePropList();
+  // The index comes from the host: one outside the table must not read beyond it.
+  if (index < 0 || index >= FPropCount) RaiseListIndexError(index);
   return FPropList[index];
 }
 

@@ -142,6 +142,8 @@ class TBusinessObject : public TObject, public IBusinessObject {
 
   void GetTag(WideString& out) override { out = FTag; }
   int32_t GetRefCount() override { return FRefCount.load(); }
+  // The operations by index (GetPropDataType, GetPropName, GetPropText, SetPropText) raise the
+  // list-index error for an index outside 0 to GetPropCount() - 1.
   int32_t GetPropDataType(int32_t index) override;
   int32_t GetPropDataTypeByName(const WideString& name) override;
   int32_t GetPropCount() override;
@@ -170,6 +172,7 @@ class TBusinessObject : public TObject, public IBusinessObject {
 
  private:
   void EnsurePropList();
+  // The descriptor at the index; an index outside 0 to count - 1 raises the list-index error.
   const TPropInfo* PropAt(int32_t index);
   // Whether the object uses its class's whole list, so that the class's name index applies.
   bool UsesClassList();
@@ -180,6 +183,11 @@ class TBusinessObject : public TObject, public IBusinessObject {
   int32_t FPropCount = 0;
   WideString FTag;
 };
+
+// Raises the runtime's list-index error, EListError "List index out of bounds (%d)" naming the
+// index: the answer of every operation of the frame given an index outside its list or
+// property table.
+[[noreturn]] void RaiseListIndexError(int32_t index);
 
 // The text form of a property value, as GetPropText gives it. Interface-, record- and
 // array-typed values give empty text here.

@@ -83,6 +83,10 @@ void NewErrorInfo(IErrorInfo** out) {
   } catch (...) {
     ReportCaughtException("NewErrorInfo", nullptr);
     info = nullptr;
+  } catch (...) {
+    // Whatever the host's routine throws, the manager still gets a collection.
+    detail::ReportCaught("NewErrorInfo", nullptr, std::runtime_error("unknown exception"));
+    info = nullptr;
   }
   if (!info) {
     TRoutineState& s = State();

@@ -122,6 +122,10 @@ class TServiceAccessor final : public TServiceCache {
     } catch (...) {
       LogAccessorFailure(info_);
       return nullptr;
+    } catch (...) {
+      // A host's factory or service may throw anything; a logging accessor still never raises.
+      detail::LogAccessorFailure(info_, Exception(WideString(u"unknown exception")));
+      return nullptr;
     }
   }
   void Forget() override { cache_.forget(); }

@@ -357,5 +357,73 @@ TEST(BusinessObject, ClassReferenceMakesObjectsWithOwnOrSharedList) {
   EXPECT_EQ(own->GetPropCount(), 14);
 }
 
+TEST(BusinessObject, IndexOutsideThePropertyTableRaisesTheListIndexError) {
+  ComPtr<TSampleItem> item = NewObject<TSampleItem>();
+  // A shared list shorter than the class's: its own count bounds the index, not the class's.
+  const TBusinessObjectClass& cls = TSampleItem::StaticClass();
+  ComPtr<IBusinessObject> shared = cls.CreateWithPropList(3, cls.PropList());
+  struct Op {
+    const char* what;
+    void (*call)(IBusinessObject& o, int32_t index);
+  } ops[] = {
+      {"GetPropDataType", [](IBusinessObject& o, int32_t i) { o.GetPropDataType(i); }},
+      {"GetPropName",
+       [](IBusinessObject& o, int32_t i) {
+         WideString out;
+         o.GetPropName(i, out);
+       }},
+      {"GetPropText",
+       [](IBusinessObject& o, int32_t i) {
+         WideString out;
+         o.GetPropText(i, out);
+       }},
+      {"SetPropText", [](IBusinessObject& o, int32_t i) { o.SetPropText(i, u"1"); }},
+  };
+  struct Target {
+    IBusinessObject* object;
+    std::vector<int32_t> indexes;
+  } targets[] = {
+      {item->AsBusinessObject(), {-1, 14, 15, INT32_MAX, INT32_MIN}},
+      {shared.get(), {-1, 3, 13, INT32_MAX}},
+  };
+  for (const Target& t : targets) {
+    for (const Op& op : ops) {
+      for (int32_t index : t.indexes) {
+        try {
+          op.call(*t.object, index);
+          ADD_FAILURE() << op.what << "(" << index << ") must raise";
+        } catch (const EListError& e) {
+          EXPECT_EQ(e.Message(), u"List index out of bounds (" + IntToWide(index) + u")") << op.what;
+        }
+      }
+    }
+  }
+  // The last valid index still works, and the failed writes changed nothing.
+  EXPECT_EQ(item->GetPropDataType(13), pdtString);
+  WideString name;
+  shared->GetPropName(2, name);
+  EXPECT_EQ(name, u"NSRID");
+  EXPECT_EQ(item->KJYWRID, 0);
+  EXPECT_EQ(shared->GetObject()->GetPropCount(), 3);
+}
+
+TEST(BusinessObject, ForeignExceptionOfASetterBecomesTheFormatMessage) {
+  struct TRefusing;
+#define TREFUSING_PROPS(P) P(WideString, MC, nullptr, &TRefusing::WriteMC)
+  struct TRefusing final : TBusinessObject {
+    TW_PUBLISHED(TRefusing, TBusinessObject, TREFUSING_PROPS)
+    void WriteMC(const WideString&) { throw 42; }
+  };
+  ComPtr<TRefusing> item = NewObject<TRefusing>();
+  const WideString message = u"给[TRefusing.MC]属性赋值异常，[x]不是正确的文本数据格式。";
+  EXPECT_EQ(ErrorOf(*item, u"MC", u"x"), message);
+  try {
+    item->SetPropText(0, u"x");
+    ADD_FAILURE() << "SetPropText must raise";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

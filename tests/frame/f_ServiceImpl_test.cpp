@@ -182,5 +182,17 @@ TEST(ServiceRegistry, AppHandleAdoptionSavesThePreviousHandle) {
   Application().SetHandle(original);
 }
 
+TEST(ServiceAccessors, ForeignExceptionOfTheHostIsLoggedNotRaised) {
+  TRefHost host;
+  // The host's creation throws something that is no exception class of ours or the library's.
+  host.Factory().RegisterHostClass(GuidToString(IHDXXManager::IID), []() -> ComPtr<IInterface> { throw 42; });
+  host.Debugger().Clear();
+  ComPtr<IHDXXManager> svc;
+  EXPECT_NO_THROW(svc = GetHDXXManager());
+  EXPECT_FALSE(svc);
+  ASSERT_EQ(host.Debugger().Lines().size(), 1u);
+  EXPECT_EQ(host.Debugger().Lines()[0].text, u"[HDXXManager]unknown exception");
+}
+
 }  // namespace
 }  // namespace tarnwick

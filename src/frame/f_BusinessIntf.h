@@ -49,7 +49,7 @@ struct IBusinessObject : IInterface {
 
   virtual void GetTag(WideString& out) = 0;
   virtual int32_t GetRefCount() = 0;
-  // Operations by index do not check the index: callers pass 0 to count - 1.
+  // Operations by index raise the list-index error for an index outside 0 to count - 1.
   virtual int32_t GetPropDataType(int32_t index) = 0;
   // -1 when there is no such property. Dotted names reach into nested objects.
   virtual int32_t GetPropDataTypeByName(const WideString& name) = 0;

@@ -81,11 +81,8 @@ void NewErrorInfo(IErrorInfo** out) {
   try {
     if (TNewErrorInfoProc routine = HostRoutine()) routine(info.put());
   } catch (...) {
-    ReportCaughtException("NewErrorInfo", nullptr);
-    info = nullptr;
-  } catch (...) {
     // Whatever the host's routine throws, the manager still gets a collection.
-    detail::ReportCaught("NewErrorInfo", nullptr, std::runtime_error("unknown exception"));
+    ReportCaughtException("NewErrorInfo", nullptr);
     info = nullptr;
   }
   if (!info) {

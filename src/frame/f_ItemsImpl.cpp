@@ -16,8 +16,7 @@ void TItemList::Get(int32_t index, IInterface** out) const {
 }
 
 void TItemList::CheckIndex(int32_t index) const {
-  if (index < 0 || index >= Count())
-    throw EListError(ToWide(Format("List index out of bounds (%d)", {index})));
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
 }
 
 void TItemList::Notify(IInterface* entry, TListNotification action) {

@@ -120,11 +120,8 @@ class TServiceAccessor final : public TServiceCache {
     try {
       return Acquire();
     } catch (...) {
-      LogAccessorFailure(info_);
-      return nullptr;
-    } catch (...) {
       // A host's factory or service may throw anything; a logging accessor still never raises.
-      detail::LogAccessorFailure(info_, Exception(WideString(u"unknown exception")));
+      LogAccessorFailure(info_);
       return nullptr;
     }
   }

@@ -100,6 +100,25 @@ double TextToAmount(const WideString& text) {
 
 // ---- Descriptors ----
 
+void AddPropInfo(std::vector<TPropInfo>& out, const char16_t* name, TTypeKind kind, const char16_t* typeName,
+                 int64_t minValue, int64_t maxValue, const TEnumTypeInfo* enumInfo, TPropInfo::TRead read,
+                 TPropInfo::TWrite write) {
+  TPropInfo& p = out.emplace_back();
+  p.Name = name;
+  p.Kind = kind;
+  p.MinValue = minValue;
+  p.Enum = enumInfo;
+  if (enumInfo) {
+    p.TypeName = enumInfo->TypeName;
+    p.MaxValue = static_cast<int64_t>(enumInfo->Names.size()) - 1;
+  } else {
+    p.TypeName = typeName;
+    p.MaxValue = maxValue;
+  }
+  p.Read = read;
+  p.Write = write;
+}
+
 int32_t TPropInfo::DataType() const {
   switch (Kind) {
     case TTypeKind::Integer:

@@ -80,8 +80,10 @@ struct TPropInfo {
   int64_t MinValue = 0;
   int64_t MaxValue = 0;
   const TEnumTypeInfo* Enum = nullptr;
-  TPropValue (*Read)(TBusinessObject& obj) = nullptr;               // nil: no read accessor
-  void (*Write)(TBusinessObject& obj, const TPropValue& v) = nullptr;  // nil: no write accessor
+  using TRead = TPropValue (*)(TBusinessObject& obj);
+  using TWrite = void (*)(TBusinessObject& obj, const TPropValue& v);
+  TRead Read = nullptr;    // nil: no read accessor
+  TWrite Write = nullptr;  // nil: no write accessor
 
   int32_t DataType() const;
 };
@@ -215,6 +217,8 @@ bool QueryUntil(Self* self, const TGUID& iid, void** out) {
 }
 
 // ---- Mapping C++ field types to property kinds and values ----
+// The conversions are kept out of line: every property of a type shares them, so that a wide
+// row costs one small thunk per property rather than an inlined variant per property.
 
 template <class T, class = void>
 struct TPropTraits;
@@ -224,7 +228,7 @@ struct TPropTraits<int32_t> {
   static constexpr TTypeKind kKind = TTypeKind::Integer;
   static constexpr const char16_t* kTypeName = u"Integer";
   static constexpr int64_t kMin = INT32_MIN, kMax = INT32_MAX;
-  static TPropValue To(int32_t v) { return int64_t{v}; }
+  [[gnu::noinline]] static TPropValue To(int32_t v) { return int64_t{v}; }
   static int32_t From(const TPropValue& v) { return static_cast<int32_t>(std::get<int64_t>(v)); }
 };
 template <>
@@ -232,7 +236,7 @@ struct TPropTraits<int64_t> {
   static constexpr TTypeKind kKind = TTypeKind::Int64;
   static constexpr const char16_t* kTypeName = u"Int64";
   static constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
-  static TPropValue To(int64_t v) { return v; }
+  [[gnu::noinline]] static TPropValue To(int64_t v) { return v; }
   static int64_t From(const TPropValue& v) { return std::get<int64_t>(v); }
 };
 template <>
@@ -240,7 +244,7 @@ struct TPropTraits<char16_t> {
   static constexpr TTypeKind kKind = TTypeKind::WChar;
   static constexpr const char16_t* kTypeName = u"WideChar";
   static constexpr int64_t kMin = 0, kMax = 0xFFFF;
-  static TPropValue To(char16_t v) { return int64_t{v}; }
+  [[gnu::noinline]] static TPropValue To(char16_t v) { return int64_t{v}; }
   static char16_t From(const TPropValue& v) { return static_cast<char16_t>(std::get<int64_t>(v)); }
 };
 template <>
@@ -249,40 +253,40 @@ struct TPropTraits<bool> {
   static constexpr const char16_t* kTypeName = u"Boolean";
   static constexpr int64_t kMin = 0, kMax = 1;
   static const TEnumTypeInfo* Enum();
-  static TPropValue To(bool v) { return int64_t{v ? 1 : 0}; }
-  static bool From(const TPropValue& v) { return std::get<int64_t>(v) != 0; }
+  [[gnu::noinline]] static TPropValue To(bool v) { return int64_t{v ? 1 : 0}; }
+  [[gnu::noinline]] static bool From(const TPropValue& v) { return std::get<int64_t>(v) != 0; }
 };
 template <>
 struct TPropTraits<WideString> {
   static constexpr TTypeKind kKind = TTypeKind::WString;
   static constexpr const char16_t* kTypeName = u"WideString";
   static constexpr int64_t kMin = 0, kMax = 0;
-  static TPropValue To(const WideString& v) { return v; }
-  static WideString From(const TPropValue& v) { return std::get<WideString>(v); }
+  [[gnu::noinline]] static TPropValue To(const WideString& v) { return v; }
+  [[gnu::noinline]] static WideString From(const TPropValue& v) { return std::get<WideString>(v); }
 };
 template <>
 struct TPropTraits<AnsiString> {
   static constexpr TTypeKind kKind = TTypeKind::LString;
   static constexpr const char16_t* kTypeName = u"AnsiString";
   static constexpr int64_t kMin = 0, kMax = 0;
-  static TPropValue To(const AnsiString& v) { return v; }
-  static AnsiString From(const TPropValue& v) { return std::get<AnsiString>(v); }
+  [[gnu::noinline]] static TPropValue To(const AnsiString& v) { return v; }
+  [[gnu::noinline]] static AnsiString From(const TPropValue& v) { return std::get<AnsiString>(v); }
 };
 template <>
 struct TPropTraits<Currency> {
   static constexpr TTypeKind kKind = TTypeKind::Float;
   static constexpr const char16_t* kTypeName = u"Currency";
   static constexpr int64_t kMin = 0, kMax = 0;
-  static TPropValue To(Currency v) { return v; }
-  static Currency From(const TPropValue& v) { return std::get<Currency>(v); }
+  [[gnu::noinline]] static TPropValue To(Currency v) { return v; }
+  [[gnu::noinline]] static Currency From(const TPropValue& v) { return std::get<Currency>(v); }
 };
 template <>
 struct TPropTraits<double> {
   static constexpr TTypeKind kKind = TTypeKind::Float;
   static constexpr const char16_t* kTypeName = u"Double";
   static constexpr int64_t kMin = 0, kMax = 0;
-  static TPropValue To(double v) { return v; }
-  static double From(const TPropValue& v) { return std::get<double>(v); }
+  [[gnu::noinline]] static TPropValue To(double v) { return v; }
+  [[gnu::noinline]] static double From(const TPropValue& v) { return std::get<double>(v); }
 };
 #define TW_DETAIL_DATE_TRAITS(T)                                          \
   template <>                                                             \
@@ -303,8 +307,8 @@ struct TPropTraits<ComPtr<I>> {
   static constexpr TTypeKind kKind = TTypeKind::Interface;
   static constexpr const char16_t* kTypeName = u"IInterface";
   static constexpr int64_t kMin = 0, kMax = 0;
-  static TPropValue To(const ComPtr<I>& v) { return ComPtr<IInterface>(static_cast<IInterface*>(v.get())); }
-  static ComPtr<I> From(const TPropValue& v) { return QueryAs<I>(std::get<ComPtr<IInterface>>(v).get()); }
+  [[gnu::noinline]] static TPropValue To(const ComPtr<I>& v) { return ComPtr<IInterface>(static_cast<IInterface*>(v.get())); }
+  [[gnu::noinline]] static ComPtr<I> From(const TPropValue& v) { return QueryAs<I>(std::get<ComPtr<IInterface>>(v).get()); }
 };
 
 template <class T>
@@ -312,7 +316,7 @@ struct TPropTraits<T*, std::enable_if_t<std::is_base_of_v<TObject, T>>> {
   static constexpr TTypeKind kKind = TTypeKind::Class;
   static constexpr const char16_t* kTypeName = u"TObject";
   static constexpr int64_t kMin = 0, kMax = 0;
-  static TPropValue To(T* v) { return static_cast<TObject*>(v); }
+  [[gnu::noinline]] static TPropValue To(T* v) { return static_cast<TObject*>(v); }
   static T* From(const TPropValue& v) { return dynamic_cast<T*>(std::get<TObject*>(v)); }
 };
 
@@ -321,8 +325,8 @@ struct TPropTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr TTypeKind kKind = TTypeKind::Enumeration;
   static constexpr int64_t kMin = 0;
   static const TEnumTypeInfo* Enum() { return &TEnumTraits<E>::Info(); }
-  static TPropValue To(E v) { return static_cast<int64_t>(v); }
-  static E From(const TPropValue& v) { return static_cast<E>(std::get<int64_t>(v)); }
+  [[gnu::noinline]] static TPropValue To(E v) { return static_cast<int64_t>(v); }
+  [[gnu::noinline]] static E From(const TPropValue& v) { return static_cast<E>(std::get<int64_t>(v)); }
 };
 
 template <class M>
@@ -346,6 +350,12 @@ struct TGetterOf<T (C::*)()> {
 
 }  // namespace detail
 
+// Appends one descriptor; out of line, so that a class's property list costs its thunks only.
+// With an enumeration the type name and the largest value come from it.
+void AddPropInfo(std::vector<TPropInfo>& out, const char16_t* name, TTypeKind kind, const char16_t* typeName,
+                 int64_t minValue, int64_t maxValue, const TEnumTypeInfo* enumInfo, TPropInfo::TRead read,
+                 TPropInfo::TWrite write);
+
 // Marks a property written through its field.
 struct TViaField {};
 
@@ -361,24 +371,14 @@ class TPropTableBuilder {
   void Add(const char16_t* name) {
     using T = typename detail::TMemberOf<decltype(Field)>::Type;
     using Traits = detail::TPropTraits<T>;
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = Traits::kKind;
-    p.MinValue = Traits::kMin;
-    if constexpr (requires { Traits::Enum(); }) {
-      p.Enum = Traits::Enum();
-      p.TypeName = p.Enum->TypeName;
-      p.MaxValue = static_cast<int64_t>(p.Enum->Names.size()) - 1;
-    } else {
-      p.TypeName = Traits::kTypeName;
-      p.MaxValue = Traits::kMax;
-    }
-    p.Read = &ReadThunk<Field, Getter>;
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(Setter)>, std::nullptr_t>)
-      p.Write = nullptr;
+    TPropInfo::TWrite write = nullptr;
+    if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Setter)>, std::nullptr_t>)
+      write = &WriteThunk<Field, Setter>;
+    if constexpr (requires { Traits::Enum(); })
+      AddPropInfo(out_, name, Traits::kKind, nullptr, Traits::kMin, 0, Traits::Enum(), &ReadThunk<Field, Getter>, write);
     else
-      p.Write = &WriteThunk<Field, Setter>;
-    out_.push_back(std::move(p));
+      AddPropInfo(out_, name, Traits::kKind, Traits::kTypeName, Traits::kMin, Traits::kMax, nullptr,
+                  &ReadThunk<Field, Getter>, write);
   }
 
  private:

@@ -1,12 +1,9 @@
 // The library's main unit: runs the initialization of the units in their fixed order when the
 // library is loaded, and their finalization in reverse when it is unloaded.
-#include "../frame/f_CommonIntf.h"
+#include "../frame/f_DateTextIntf.h"
 #include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../schedules/f_ZEV_SCJY_JMXXImpl.h"
-#include "../schedules/f_ZEV_SCJY_SYJKBXImpl.h"
-#include "../schedules/f_ZEV_SCJY_SYYLBXImpl.h"
-#include "../schedules/f_ZEV_SCJY_TaxCommonImpl.h"
+#include "TarnwickUnits.h"
 
 namespace tarnwick {
 namespace {

@@ -201,6 +201,9 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
   Close();
   WideString injected;
   if (db_->InjectFailure(sql, injected)) return Fail(std::move(injected));
+  // In a transaction that SQLite has rolled back by itself the statement would run on its own
+  // and be made durable at once, beyond the reach of the caller's Rollback.
+  if (const WideString* broken = db_->Broken()) return Fail(*broken);
 
   sqlite3* db = db_->Connection();
   WideString error;
@@ -221,7 +224,12 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
     row.reserve(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) row.push_back(ReadCell(stmt, i));
   }
-  if (rc != SQLITE_DONE) return Fail(ErrorText(db));
+  if (rc != SQLITE_DONE) {
+    WideString error = ErrorText(db);
+    db_->NoteEndedBySQLite(error);
+    return Fail(std::move(error));
+  }
+  db_->NoteEndedBySQLite(WideString());
   if (keep) result_ = std::move(result);
   return true;
 }
@@ -229,6 +237,10 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
 // ---- The connection ----
 
 namespace {
+
+// The reason of a broken transaction; the failure of the statement that broke it follows
+// after "：" where it is known.
+constexpr const char16_t* kRolledBack = u"事务已被数据库回滚";
 
 // A savepoint per nesting level below the outermost transaction: level 2 is "s1".
 std::string SavepointName(int32_t level) { return "s" + std::to_string(level - 1); }
@@ -263,6 +275,7 @@ TDatabase::TDatabase(const std::string& path) : path_(path) {
 }
 
 TDatabase::~TDatabase() {
+  HoldReadLock(false);
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(db_);
   if (!tempDir_.empty()) {
@@ -314,6 +327,44 @@ void TDatabase::FailStatement(int32_t n, WideString message) {
   failures_[statementCount_ + n] = std::move(message);
 }
 
+void TDatabase::LimitFileGrowth(int64_t pages) {
+  if (pages < 0) {
+    Execute("PRAGMA max_page_count = 4294967294");
+    return;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA page_count", -1, &stmt, nullptr) != SQLITE_OK) throw Exception(ErrorText(db_));
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
+  if (sqlite3_step(stmt) != SQLITE_ROW) throw Exception(ErrorText(db_));
+  Execute("PRAGMA max_page_count = " + std::to_string(sqlite3_column_int64(stmt, 0) + pages));
+}
+
+void TDatabase::HoldReadLock(bool hold) {
+  if (!hold) {
+    if (reader_) sqlite3_close(reader_);  // ends its read transaction
+    reader_ = nullptr;
+    return;
+  }
+  if (reader_) return;
+  if (sqlite3_open_v2(path_.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+      sqlite3_exec(reader_, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const WideString message = reader_ ? ErrorText(reader_) : WideString(u"out of memory");
+    sqlite3_close(reader_);
+    reader_ = nullptr;
+    throw Exception(u"无法读取数据库" + ToWide(path_) + u"：" + message);
+  }
+}
+
+const WideString* TDatabase::Broken() {
+  if (depth_ > 0 && !broken_ && sqlite3_get_autocommit(db_)) broken_ = WideString(kRolledBack);
+  return broken_ ? &*broken_ : nullptr;
+}
+
+void TDatabase::NoteEndedBySQLite(const WideString& cause) {
+  if (depth_ == 0 || broken_ || !sqlite3_get_autocommit(db_)) return;
+  broken_ = cause.empty() ? WideString(kRolledBack) : kRolledBack + (u"：" + cause);
+}
+
 bool TDatabase::InjectFailure(const WideString& sql, WideString& message) {
   ++statementCount_;
   log_.push_back(sql);
@@ -334,10 +385,9 @@ void TDatabase::CreateCommand(int32_t /*kind*/, IDBQuery** out) {
 
 // A BeginTrans that raises opens no level. Commit and Rollback close their level before their
 // statement runs, so that the caller's pairing of BeginTrans with Commit or Rollback stays right
-// even when SQLite refuses the statement.
+// even when SQLite refuses the statement or has rolled the transaction back by itself.
 void TDatabase::BeginTrans() {
-  if (depth_ > 0 && sqlite3_get_autocommit(db_))
-    throw Exception(WideString(u"开始事务失败：事务已被数据库回滚"));
+  if (const WideString* broken = Broken()) throw Exception(u"开始事务失败：" + *broken);
   const int32_t level = depth_ + 1;
   try {
     Execute(level == 1 ? "BEGIN" : "SAVEPOINT " + SavepointName(level));
@@ -349,10 +399,13 @@ void TDatabase::BeginTrans() {
 
 void TDatabase::Commit() {
   if (depth_ == 0) throw Exception(WideString(u"提交事务失败：没有开始的事务"));
+  // The writes of a rolled back transaction are gone: a commit must not pretend otherwise.
+  if (const WideString* broken = Broken()) {
+    const WideString reason = *broken;
+    if (--depth_ == 0) broken_.reset();
+    throw Exception(u"提交事务失败：" + reason);
+  }
   const int32_t level = depth_--;
-  // After some failures (a full disk, an I/O error) SQLite rolls the whole transaction back by
-  // itself; its writes are gone, and a commit must not pretend otherwise.
-  if (sqlite3_get_autocommit(db_)) throw Exception(WideString(u"提交事务失败：事务已被数据库回滚"));
   try {
     Execute(level == 1 ? "COMMIT" : "RELEASE " + SavepointName(level));
   } catch (const Exception& e) {
@@ -363,8 +416,12 @@ void TDatabase::Commit() {
 
 void TDatabase::Rollback() {
   if (depth_ == 0) throw Exception(WideString(u"回滚事务失败：没有开始的事务"));
+  // Already rolled back by SQLite: nothing is left to undo, only the count to unwind.
+  if (Broken()) {
+    if (--depth_ == 0) broken_.reset();
+    return;
+  }
   const int32_t level = depth_--;
-  if (sqlite3_get_autocommit(db_)) return;  // already rolled back by SQLite: nothing left to undo
   try {
     if (level == 1) {
       Execute("ROLLBACK");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,18 @@ class TDBQuery;
 
 // The connection. A Commit or Rollback without an open transaction raises a tarnwick::Exception,
 // as does a transaction statement that SQLite refuses.
+//
+// After some failures (a full disk or page limit, an I/O error, lack of memory, an interrupted
+// statement) SQLite rolls the whole transaction back by itself, savepoints included, while the
+// caller's BeginTrans are still open. From then on the transaction is broken until the
+// outermost Rollback: every ExecSQL and Open fails without running, its GetLastError saying
+// "事务已被数据库回滚：" and the message of the statement that made SQLite roll back (or only
+// "事务已被数据库回滚" where that statement was not one of ours), so that no write runs outside
+// the transaction and is made durable beyond the reach of the caller's Rollback. BeginTrans
+// raises, Commit closes its level and raises, both with that reason after "开始事务失败：" or
+// "提交事务失败：". An inner Rollback only closes its level; the outermost one, without error,
+// ends the broken state and leaves the connection usable. (The outermost Commit, which raises,
+// ends it as well.)
 class TDatabase final : public TInterfacedImpl<IDBMechanism> {
  public:
   // Opens the database file at `path`, creating it when missing; a database without any table
@@ -56,6 +69,14 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // Makes the n-th ExecSQL or Open from now on (counting from 1, over every statement object of
   // this connection) fail without running, as if SQLite had failed with `message`.
   void FailStatement(int32_t n, WideString message = u"disk I/O error");
+  // Lets the file grow by at most `pages` pages beyond its present size (SQLite's max_page_count
+  // on this connection), so that a write needing more fails as on a full disk; a negative count
+  // lifts the limit.
+  void LimitFileGrowth(int64_t pages);
+  // With `hold`, a second connection to the file keeps a read transaction open, as another
+  // program reading the database would; while it holds, SQLite refuses the outermost Commit of
+  // a transaction that wrote ("database is locked"). False releases it.
+  void HoldReadLock(bool hold);
   // ExecSQL and Open calls so far, failed ones included, and their SQL texts in order.
   int64_t StatementCount() const { return statementCount_; }
   const std::vector<WideString>& StatementLog() const { return log_; }
@@ -77,6 +98,12 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
 
   // Counts and logs a statement of a statement object; true with the message when it must fail.
   bool InjectFailure(const WideString& sql, WideString& message);
+  // The reason while the transaction is broken (see the class comment), else nil. A transaction
+  // that SQLite has ended unseen is taken as broken here.
+  const WideString* Broken();
+  // After a statement of a statement object: notes that SQLite has ended the open transaction
+  // by itself, with `cause` (the statement's failure) as the reason.
+  void NoteEndedBySQLite(const WideString& cause);
   sqlite3* Connection() const { return db_; }
   void ApplySchema();
 
@@ -84,6 +111,8 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   std::string tempDir_;  // made by OpenTemp; removed with the file
   sqlite3* db_ = nullptr;
   int32_t depth_ = 0;
+  std::optional<WideString> broken_;  // why the open transaction is broken
+  sqlite3* reader_ = nullptr;          // HoldReadLock's second connection
   int64_t statementCount_ = 0;
   std::map<int64_t, WideString> failures_;  // by the statement count at which they strike
   std::vector<WideString> log_;

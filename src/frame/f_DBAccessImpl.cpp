@@ -1,5 +1,6 @@
 // The library's way to the host's database: connection, statement objects, the agent's key,
-// the loading rule, the failed-statement report and the transaction guard.
+// the loading rule, the failed-statement report, the transaction guard and the report of a
+// refused transaction.
 #include "f_DBAccessIntf.h"
 
 #include <utility>
@@ -173,6 +174,23 @@ void TDBTransaction::Commit() {
 void TDBTransaction::Rollback() {
   open_ = false;
   db_->Rollback();
+}
+
+std::optional<WideString> TransactionRefusal(const std::function<void()>& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return ExceptionMessage(e);
+  } catch (...) {
+    return WideString(u"unknown exception");
+  }
+}
+
+void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const WideString& message,
+                              const WideString& reason) {
+  if (errors) errors->AddError(kErrBusiness, message);
+  LogError("[" + AnsiString(method) + "]" + ToAnsi(message), ToAnsi(reason));
 }
 
 }  // namespace tarnwick

@@ -1,12 +1,13 @@
 // The library's way to the host's database, shared by every manager that stores rows: the
 // connection and fresh statement objects, the current withholding agent's key, the one rule by
-// which loaders fill rows from a result, the report of a failed statement, and the transaction
-// guard.
+// which loaders fill rows from a result, the report of a failed statement, the transaction
+// guard and the report of a transaction that the host refused.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "../host/f_DBIntf.h"
@@ -112,7 +113,9 @@ void ReportFailedStatement(const char* method, IErrorInfo* errors, const WideStr
 // A transaction of the connection (nested in the caller's when one is open), begun when the
 // guard is made and rolled back on every way out of its scope unless it was committed or
 // rolled back explicitly. A Rollback that fails on the way out is swallowed: when an exception
-// is unwinding, the failure that brought us there is the one to report.
+// is unwinding, the failure that brought us there is the one to report. Commit and Rollback
+// close the guard before they call the host, whose Commit and Rollback close their level also
+// when they raise: a refused Commit is not followed by a Rollback of the caller's level.
 class TDBTransaction {
  public:
   explicit TDBTransaction(IDBMechanism& db);
@@ -127,5 +130,17 @@ class TDBTransaction {
   ComPtr<IDBMechanism> db_;
   bool open_ = true;
 };
+
+// The host's refusal of a transaction step: runs `step` (the making of a TDBTransaction, or its
+// Commit or Rollback) and answers the message of what it raised, a foreign exception included;
+// nothing when the step went through. For the savers, which answer a refused transaction (a
+// busy database, a transaction that the database has rolled back by itself) with -1 and a
+// message, never with an exception.
+std::optional<WideString> TransactionRefusal(const std::function<void()>& step);
+// The report of a refused transaction step, as ReportFailedStatement reports a statement:
+// `message` with code kErrBusiness (1) added to `errors` when errors are given, and the log
+// line "[method]" + message with the host's `reason` as its extra text.
+void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const WideString& message,
+                              const WideString& reason);
 
 }  // namespace tarnwick

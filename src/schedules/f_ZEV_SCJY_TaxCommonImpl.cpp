@@ -19,6 +19,16 @@ namespace tarnwick {
 
 // ---- Storage procedures of the schedule services ----
 
+namespace {
+
+// A failure text ("保存减免事项失败。") with the reason that made it: "保存减免事项失败：<reason>".
+WideString WithReason(WideString failure, const WideString& reason) {
+  if (failure.ends_with(u"。")) failure.pop_back();
+  return failure + (reason.empty() ? WideString(u"。") : u"：" + reason);
+}
+
+}  // namespace
+
 int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
                          const std::function<IItems&()>& target,
                          const std::function<ComPtr<IBusinessObject>()>& make) {
@@ -46,11 +56,19 @@ int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char
 int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
                            const std::function<std::optional<AnsiString>(int32_t index)>& insert) {
   ComPtr<IDBMechanism> db = HostDatabase();
-  TDBTransaction transaction(*db);
+  // A transaction the host refuses to begin or to commit (a busy database, a transaction the
+  // database has rolled back by itself) fails the save with the host's reason.
+  auto refused = [&](const WideString& reason) {
+    ReportRefusedTransaction(method, errors, WithReason(failure, reason), reason);
+    return -1;
+  };
+  std::optional<TDBTransaction> transaction;
+  if (std::optional<WideString> reason = TransactionRefusal([&] { transaction.emplace(*db); }))
+    return refused(*reason);
   // An empty list writes nothing: its own (inner) transaction is rolled back, which leaves
   // whatever an enclosing transaction wrote in place.
   if (count <= 0) {
-    transaction.Rollback();
+    transaction->Rollback();
     return 0;
   }
   ComPtr<IDBQuery> command = NewCommand();
@@ -58,10 +76,10 @@ int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_
     const std::optional<AnsiString> sql = insert(i);
     if (!sql || command->ExecSQL(ToWide(*sql))) continue;
     ReportFailedStatement(method, errors, failure, *sql, *command);
-    transaction.Rollback();
+    transaction->Rollback();
     return -1;
   }
-  transaction.Commit();
+  if (std::optional<WideString> reason = TransactionRefusal([&] { transaction->Commit(); })) return refused(*reason);
   return 0;
 }
 
@@ -244,35 +262,47 @@ int32_t LoadAttachment(const char* method, const TAttachment& table, IErrorInfo*
 
 // The savers. Every row goes under the key the save deletes by, so that no row handed in can
 // land where neither the next load nor the next save of that key reaches it. `insert` gives
-// the INSERT of the row at an index, nothing for a nil entry.
+// the INSERT of the row at an index, nothing for a nil entry. A failed statement, and a
+// transaction that the host refuses to begin or to commit, answer -1 with what failed and the
+// database's reason; anything raised is caught here and reported with code 1000001.
 int32_t SaveAttachment(const char* method, const TAttachment& table, IErrorInfo* errors, const WideString& skssqq,
                        const WideString& skssqz, int32_t bblb, int32_t count,
                        const std::function<std::optional<AnsiString>(int32_t index, int32_t kjywrid)>& insert) {
-  const int32_t kjywrid = CurrentKJYWRID();
-  ComPtr<IDBMechanism> db = HostDatabase();
-  ComPtr<IDBQuery> command = NewCommand();
-  auto failed = [&](const WideString& what, const AnsiString& sql) {
-    WideString reason;
-    command->GetLastError(reason);
-    LogErrorFmt(AnsiString(method) + "执行SQL[%s]失败：%s", {MaskSQLForLog(sql), reason});
-    if (errors) errors->AddError(kErrBusiness, what + (reason.empty() ? WideString(u"。") : u"：" + reason));
-    return -1;
-  };
+  return GuardedCall(method, errors, [&] {
+    const int32_t kjywrid = CurrentKJYWRID();
+    ComPtr<IDBMechanism> db = HostDatabase();
+    ComPtr<IDBQuery> command = NewCommand();
+    auto failed = [&](const WideString& what, const AnsiString& sql, const WideString& reason) {
+      LogErrorFmt(AnsiString(method) + "执行SQL[%s]失败：%s", {MaskSQLForLog(sql), reason});
+      if (errors) errors->AddError(kErrBusiness, what + (reason.empty() ? WideString(u"。") : u"：" + reason));
+      return -1;
+    };
+    auto failedStatement = [&](const WideString& what, const AnsiString& sql) {
+      WideString reason;
+      command->GetLastError(reason);
+      return failed(what, sql, reason);
+    };
+    const WideString saving = WideString(u"保存") + table.Title + u"失败";
 
-  TDBTransaction transaction(*db);
-  const AnsiString remove =
-      FormatSQL(AnsiString("DELETE FROM ") + table.Table +
-                    " WHERE KJYWRID = %d AND SKSSQQ = %q AND SKSSQZ = %q AND BBLB = %d",
-                {kjywrid, skssqq, skssqz, bblb});
-  if (!command->ExecSQL(ToWide(remove))) return failed(WideString(u"删除") + table.Title + u"失败", remove);
-  for (int32_t i = 0; i < count; ++i) {
-    const std::optional<AnsiString> sql = insert(i, kjywrid);
-    if (!sql) continue;
-    if (!command->ExecSQL(ToWide(*sql)))
-      return failed(WideString(u"保存") + table.Title + u"失败（第" + IntToWide(i + 1) + u"行）", *sql);
-  }
-  transaction.Commit();
-  return 0;
+    std::optional<TDBTransaction> transaction;
+    if (std::optional<WideString> reason = TransactionRefusal([&] { transaction.emplace(*db); }))
+      return failed(saving, "BEGIN", *reason);
+    const AnsiString remove =
+        FormatSQL(AnsiString("DELETE FROM ") + table.Table +
+                      " WHERE KJYWRID = %d AND SKSSQQ = %q AND SKSSQZ = %q AND BBLB = %d",
+                  {kjywrid, skssqq, skssqz, bblb});
+    if (!command->ExecSQL(ToWide(remove)))
+      return failedStatement(WideString(u"删除") + table.Title + u"失败", remove);
+    for (int32_t i = 0; i < count; ++i) {
+      const std::optional<AnsiString> sql = insert(i, kjywrid);
+      if (!sql) continue;
+      if (!command->ExecSQL(ToWide(*sql)))
+        return failedStatement(saving + u"（第" + IntToWide(i + 1) + u"行）", *sql);
+    }
+    if (std::optional<WideString> reason = TransactionRefusal([&] { transaction->Commit(); }))
+      return failed(saving, "COMMIT", *reason);
+    return 0;
+  }, -1);
 }
 
 template <class IList, class IRow>

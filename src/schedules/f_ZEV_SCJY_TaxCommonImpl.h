@@ -20,7 +20,10 @@ namespace tarnwick {
 // The statement procedures of the per-person schedules (the insurance and reduction rows), on
 // the frame's database access (f_DBAccessIntf.h). Each reports a failed statement by `failure`
 // (code 1) in `errors` and the log line of LogFailedStatement under `method`, and answers -1;
-// 0 on success.
+// 0 on success. A transaction that the host refuses to begin or to commit (a busy database, a
+// transaction the database has rolled back by itself) is reported in the same way by `failure`
+// with the host's reason ("保存减免事项失败。" becomes "保存减免事项失败：<reason>"), the
+// reason being the log line's extra text, and answers -1: it never escapes as an exception.
 //
 // Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
 // `target` gives held; `target` is not called when the query fails.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -185,6 +186,45 @@ TEST_F(DBAccessTest, FailedStatementIsReportedAndLoggedWithItsTextsMasked) {
     EXPECT_EQ(lines[0].text,
               u"[TAccess.Save]保存失败。INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC) VALUES (7, '***', '***')");
     EXPECT_EQ(lines[0].extra, u"database is locked") << "the database's reason is the extra text";
+  }
+}
+
+// ---- A refused transaction ----
+
+// A busy database refuses the guard's Commit: the refusal comes back as text, nothing is kept,
+// and the report reads like that of a failed statement.
+TEST_F(DBAccessTest, RefusedTransactionStepAnswersTheHostsReasonAndIsReportedWithIt) {
+  EXPECT_EQ(TransactionRefusal([] {}), std::nullopt);
+  EXPECT_EQ(TransactionRefusal([] { throw 42; }), WideString(u"unknown exception")) << "a foreign exception too";
+
+  db_->HoldReadLock(true);
+  std::optional<WideString> reason;
+  {
+    TDBTransaction transaction(*HostDatabase());
+    ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'A')"));
+    reason = TransactionRefusal([&] { transaction.Commit(); });
+  }
+  db_->HoldReadLock(false);
+  EXPECT_EQ(reason, WideString(u"提交事务失败：database is locked"));
+  EXPECT_EQ(db_->TransactionDepth(), 0);
+  EXPECT_EQ(Count(), 0);
+
+  for (bool withErrors : {true, false}) {
+    host_.Debugger().Clear();
+    ComPtr<IErrorInfo> errors = NewErrorInfo();
+    ReportRefusedTransaction("TAccess.Save", withErrors ? errors.get() : nullptr, u"保存失败：" + *reason, *reason);
+    const auto entries = TRefHost::Entries(errors.get());
+    if (withErrors) {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0], std::make_tuple(false, kErrBusiness, u"保存失败：" + *reason));
+    } else {
+      EXPECT_TRUE(entries.empty());
+    }
+    const std::vector<TLogLine>& lines = host_.Debugger().Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, TLogLine::Kind::ErrorW);
+    EXPECT_EQ(lines[0].text, u"[TAccess.Save]保存失败：提交事务失败：database is locked");
+    EXPECT_EQ(lines[0].extra, *reason);
   }
 }
 

@@ -210,6 +210,118 @@ TEST(DatabaseTransactions, TransactionLeftOpenIsNotMadeDurable) {
   EXPECT_EQ(Select(*keeper, kStatusSql), Rows{});
 }
 
+// A transaction that SQLite ends by itself while the caller's levels are still open: by a
+// write beyond the file's page limit (as on a full disk), or unseen by the statement objects.
+// Up to the outermost Rollback nothing may run outside the transaction, so the caller's
+// Rollback still undoes all; the ending steps are each a Commit (refused) or a Rollback.
+TEST(DatabaseTransactions, AfterSQLiteRolledBackByItselfNothingRunsUntilTheOutermostRollback) {
+  const WideString kFull = u"事务已被数据库回滚：database or disk is full";
+  const struct {
+    const char* why;
+    int levels;  // open when SQLite rolls back
+    bool fill;   // by the page limit, else by a ROLLBACK the statement objects do not see
+    std::u16string endings;
+    WideString reason;
+  } cases[] = {
+      {"a saver's level filled the file; both levels rolled back", 2, true, u"RR", kFull},
+      {"the saver's commit refused, then the caller's rollback", 2, true, u"CR", kFull},
+      {"the caller's own statement filled the file", 1, true, u"R", kFull},
+      {"the caller's commit refused", 1, true, u"C", kFull},
+      {"ended unseen", 2, false, u"RR", u"事务已被数据库回滚"},
+  };
+  for (const auto& c : cases) {
+    ComPtr<TDatabase> db = TDatabase::OpenTemp();
+    db->Execute(ToAnsi(InsertStatus(u"A") + u";" + InsertStatus(u"B", 2)));
+    const std::string before = db->DumpFile();
+    ComPtr<IDBQuery> cmd = NewCommand(*db);
+
+    db->BeginTrans();
+    ASSERT_TRUE(cmd->ExecSQL(u"UPDATE ZEV_SCJY_SBZB SET SBZT=4 WHERE NSRID='A'"));
+    if (c.levels == 2) db->BeginTrans();
+    if (c.fill) {
+      db->LimitFileGrowth(0);
+      bool full = false;
+      for (int i = 0; i < 50 && !full; ++i) {
+        full = !cmd->ExecSQL(InsertStatus((WideString(1500, u'x') + IntToWide(i)).c_str()));
+      }
+      ASSERT_TRUE(full) << c.why;
+      EXPECT_EQ(LastError(cmd.get()), u"database or disk is full") << "the statement that broke it fails as it is";
+      db->LimitFileGrowth(-1);
+    } else {
+      db->Execute("ROLLBACK");
+    }
+    EXPECT_EQ(db->TransactionDepth(), c.levels) << c.why;
+
+    auto expectBroken = [&](const char* when) {
+      EXPECT_FALSE(cmd->ExecSQL(u"DELETE FROM ZEV_SCJY_SBZB WHERE NSRID='B'")) << c.why << when;
+      EXPECT_EQ(LastError(cmd.get()), c.reason) << c.why << when;
+      ComPtr<IDBQuery> query = NewQuery(*db);
+      EXPECT_FALSE(query->Open(kStatusSql)) << c.why << when;
+      EXPECT_EQ(LastError(query.get()), c.reason) << c.why << when;
+      const int32_t depth = db->TransactionDepth();
+      try {
+        db->BeginTrans();
+        ADD_FAILURE() << c.why << when << ": BeginTrans opened a level";
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), u"开始事务失败：" + c.reason) << c.why << when;
+      }
+      EXPECT_EQ(db->TransactionDepth(), depth);
+    };
+    expectBroken("");
+    for (size_t i = 0; i < c.endings.size(); ++i) {
+      if (c.endings[i] == u'C') {
+        try {
+          db->Commit();
+          ADD_FAILURE() << c.why << ": Commit went through";
+        } catch (const Exception& e) {
+          EXPECT_EQ(e.Message(), u"提交事务失败：" + c.reason) << c.why;
+        }
+      } else {
+        EXPECT_NO_THROW(db->Rollback()) << c.why;
+      }
+      if (i + 1 < c.endings.size()) expectBroken(", after an inner ending");
+    }
+    EXPECT_EQ(db->TransactionDepth(), 0) << c.why;
+    EXPECT_EQ(db->DumpFile(), before) << c.why << ": the caller's data is intact, the delete never ran";
+    EXPECT_EQ(Select(*db, kStatusSql), (Rows{{u"A", u"1", u"0"}, {u"B", u"2", u"0"}})) << c.why;
+
+    // Usable again: a delete in a new transaction runs and is made durable.
+    db->BeginTrans();
+    ASSERT_TRUE(cmd->ExecSQL(u"DELETE FROM ZEV_SCJY_SBZB WHERE NSRID='B'")) << c.why;
+    db->Commit();
+    EXPECT_EQ(db->DumpFile().find("T:B"), std::string::npos) << c.why;
+  }
+}
+
+// A second connection reading the file makes SQLite refuse the outermost COMMIT; the
+// transaction is then rolled back, the level closed, and the connection stays usable.
+TEST(DatabaseTransactions, CommitRefusedByABusyDatabaseRaisesAndUndoesEveryLevel) {
+  ComPtr<TDatabase> db = TDatabase::OpenTemp();
+  db->Execute(ToAnsi(InsertStatus(u"A")));
+  const std::string before = db->DumpFile();
+  ComPtr<IDBQuery> cmd = NewCommand(*db);
+  db->HoldReadLock(true);
+  db->BeginTrans();
+  ASSERT_TRUE(cmd->ExecSQL(InsertStatus(u"B")));
+  db->BeginTrans();
+  ASSERT_TRUE(cmd->ExecSQL(u"DELETE FROM ZEV_SCJY_SBZB WHERE NSRID='A'"));
+  EXPECT_NO_THROW(db->Commit()) << "an inner commit needs no lock";
+  try {
+    db->Commit();
+    ADD_FAILURE() << "the outermost Commit went through";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"提交事务失败：database is locked");
+  }
+  EXPECT_EQ(db->TransactionDepth(), 0);
+  EXPECT_EQ(Select(*db, kStatusSql), (Rows{{u"A", u"1", u"0"}}));
+  db->HoldReadLock(false);
+  EXPECT_EQ(db->DumpFile(), before);
+  db->BeginTrans();
+  ASSERT_TRUE(cmd->ExecSQL(InsertStatus(u"B")));
+  db->Commit();
+  EXPECT_NE(db->DumpFile().find("T:B"), std::string::npos);
+}
+
 // ---- Statements and results ----
 
 TEST(DatabaseStatements, EachCallRunsExactlyOneStatement) {

@@ -681,5 +681,72 @@ TEST(SRXXManagerService, RegisteredUnderItsIdentifierAndReachedThroughTheAccesso
   EXPECT_TRUE(failureLogged);
 }
 
+// ---- A transaction the host refuses ----
+
+// A save whose Commit the host refuses (a second program reading the database keeps it busy),
+// or whose transaction it refuses to begin (inside a caller's transaction that the database
+// has rolled back by itself), answers -1 with what failed and the host's reason, logs that
+// reason, and leaves the table as it was: each attachment saver, and the shared procedure of
+// the per-person schedules.
+TEST(SRXXStorage, ARefusedTransactionAnswersMinusOneWithTheReasonAndLeavesTheTableAsItWas) {
+  const struct {
+    const char* what;
+    std::function<void(TDatabase&)> refuse, release;
+    const char16_t* reason;
+  } refusals[] = {
+      {"busy at the commit", [](TDatabase& db) { db.HoldReadLock(true); },
+       [](TDatabase& db) { db.HoldReadLock(false); }, u"提交事务失败：database is locked"},
+      {"rolled back by the database",
+       [](TDatabase& db) {
+         db.BeginTrans();
+         db.Execute("ROLLBACK");
+       },
+       [](TDatabase& db) { db.Rollback(); }, u"开始事务失败：事务已被数据库回滚"},
+  };
+  struct TSaver {
+    const char* method;
+    WideString what;
+    std::function<int32_t(TSRXXManager&)> save;
+  };
+  std::vector<TSaver> savers;
+  const char* const methods[] = {"SaveDLCKQYSTCKQKList", "SaveQYXTZCZSYList", "SaveMSSXYList"};
+  for (size_t i = 0; i < Attachments().size(); ++i) {
+    const TAttachmentCase& c = Attachments()[i];
+    savers.push_back({methods[i], WideString(u"保存") + c.title + u"失败",
+                      [&c](TSRXXManager& m) { return c.save(m, kKey, c.make(3, std::nullopt).get()); }});
+  }
+  savers.push_back({"TSRXXTest.Save", u"保存免税收入失败", [](TSRXXManager& m) {
+                      return InsertScheduleRows("TSRXXTest.Save", m.FErrorInfo.get(), u"保存免税收入失败。", 2,
+                                                [](int32_t i) -> std::optional<AnsiString> {
+                        return "INSERT INTO ZEV_SCJY_SRMSSXB(KJYWRID, SKSSQQ, SKSSQZ, BBLB, MSSXDM, MSXZDM, JMSE) "
+                               "VALUES(1001, '2024-01-01', '2024-03-31', 1, 'SXA', '00" + std::to_string(i) +
+                               "', 1.00)";
+                      });
+                    }});
+
+  for (const auto& r : refusals) {
+    for (const TSaver& saver : savers) {
+      TWorld w;
+      for (const TAttachmentCase& c : Attachments()) ASSERT_EQ(c.save(*w.mgr, kKey, c.make(2, std::nullopt).get()), 0);
+      const std::string before = w.db->DumpFile();
+      w.mgr->FErrorInfo->Clear();
+      w.host.Debugger().Clear();
+
+      r.refuse(*w.db);
+      EXPECT_EQ(saver.save(*w.mgr), -1) << r.what << " " << saver.method;
+      r.release(*w.db);
+      EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), saver.what + u"：" + r.reason) << r.what << " " << saver.method;
+      EXPECT_EQ(w.db->TransactionDepth(), 0);
+      EXPECT_EQ(w.db->DumpFile(), before) << r.what << " " << saver.method;
+      bool logged = false;
+      for (const WideString& line : LogLines(w.host.Debugger())) {
+        if (line.find(ToWide(saver.method)) == WideString::npos) continue;
+        logged = logged || line.find(r.reason) != WideString::npos;
+      }
+      EXPECT_TRUE(logged) << r.what << " " << saver.method << ": the reason is logged";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -193,4 +193,83 @@ void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const Wide
   LogError("[" + AnsiString(method) + "]" + ToAnsi(message), ToAnsi(reason));
 }
 
+// ---- The statement procedures of the savers and loaders ----
+
+namespace {
+
+// A failure text ("保存减免事项失败。") with the reason that made it: "保存减免事项失败：<reason>".
+WideString WithReason(WideString failure, const WideString& reason) {
+  if (failure.ends_with(u"。")) failure.pop_back();
+  return failure + (reason.empty() ? WideString(u"。") : u"：" + reason);
+}
+
+}  // namespace
+
+int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
+                         const std::function<IItems&()>& target,
+                         const std::function<ComPtr<IBusinessObject>()>& make) {
+  ComPtr<IDBQuery> query = NewQuery();
+  query->Close();
+  if (!query->Open(ToWide(sql))) {
+    ReportFailedStatement(method, errors, failure, sql, *query);
+    return -1;
+  }
+  IItems& list = target();
+  list.Clear();
+  AppendRows(*query, list, make);
+  query->Close();
+  return 0;
+}
+
+int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
+                              const AnsiString& sql) {
+  ComPtr<IDBQuery> command = NewCommand();
+  if (command->ExecSQL(ToWide(sql))) return 0;
+  ReportFailedStatement(method, errors, failure, sql, *command);
+  return -1;
+}
+
+int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
+                           const std::function<std::optional<AnsiString>(int32_t index)>& insert) {
+  ComPtr<IDBMechanism> db = HostDatabase();
+  // A transaction the host refuses to begin or to commit (a busy database, a transaction the
+  // database has rolled back by itself) fails the save with the host's reason.
+  auto refused = [&](const WideString& reason) {
+    ReportRefusedTransaction(method, errors, WithReason(failure, reason), reason);
+    return -1;
+  };
+  std::optional<TDBTransaction> transaction;
+  if (std::optional<WideString> reason = TransactionRefusal([&] { transaction.emplace(*db); }))
+    return refused(*reason);
+  // An empty list writes nothing: its own (inner) transaction is rolled back, which leaves
+  // whatever an enclosing transaction wrote in place.
+  if (count <= 0) {
+    transaction->Rollback();
+    return 0;
+  }
+  ComPtr<IDBQuery> command = NewCommand();
+  for (int32_t i = 0; i < count; ++i) {
+    const std::optional<AnsiString> sql = insert(i);
+    if (!sql || command->ExecSQL(ToWide(*sql))) continue;
+    ReportFailedStatement(method, errors, failure, *sql, *command);
+    transaction->Rollback();
+    return -1;
+  }
+  if (std::optional<WideString> reason = TransactionRefusal([&] { transaction->Commit(); })) return refused(*reason);
+  return 0;
+}
+
+bool SamePropTexts(IBusinessObject& row, IBusinessObject* other) {
+  if (!other) return false;
+  const int32_t count = row.GetPropCount();
+  if (other->GetPropCount() < count) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    WideString mine, theirs;
+    row.GetPropText(i, mine);
+    other->GetPropText(i, theirs);
+    if (!SameText(mine, theirs)) return false;
+  }
+  return true;
+}
+
 }  // namespace tarnwick

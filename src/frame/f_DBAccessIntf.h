@@ -143,4 +143,32 @@ std::optional<WideString> TransactionRefusal(const std::function<void()>& step);
 void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const WideString& message,
                               const WideString& reason);
 
+// ---- The statement procedures of the savers and loaders ----
+
+// The statement procedures of every loader and saver of rows. Each reports a failed statement by `failure`
+// (code 1) in `errors` and the log line of LogFailedStatement under `method`, and answers -1;
+// 0 on success. A transaction that the host refuses to begin or to commit (a busy database, a
+// transaction the database has rolled back by itself) is reported in the same way by `failure`
+// with the host's reason ("保存减免事项失败。" becomes "保存减免事项失败：<reason>"), the
+// reason being the log line's extra text, and answers -1: it never escapes as an exception.
+//
+// Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
+// `target` gives held; `target` is not called when the query fails.
+int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
+                         const std::function<IItems&()>& target,
+                         const std::function<ComPtr<IBusinessObject>()>& make);
+// Runs one statement, inside whatever transaction the caller has open.
+int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
+                              const AnsiString& sql);
+// Runs the INSERT of each of `count` rows (`insert` gives nothing for a row to skip), all or
+// none in a transaction of its own; the first failure ends the loop. No rows: no statement, and
+// the transaction of its own is rolled back empty, which leaves the caller's open transaction
+// exactly as it was.
+int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
+                           const std::function<std::optional<AnsiString>(int32_t index)>& insert);
+
+// Every published property's text equal, ASCII letter case ignored (amounts and ratios thus at
+// their two stored decimals); false for nil or a row with fewer properties.
+bool SamePropTexts(IBusinessObject& row, IBusinessObject* other);
+
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
@@ -217,6 +218,15 @@ WideString TextOf(I& row, void (I::*get)(WideString&)) {
   return text;
 }
 
+// Whether the item claims a treaty benefit: a treaty, article, reduction item or nature, a
+// content text, an income or a reduction amount. Contact data alone claims nothing.
+bool ClaimsTreatyBenefit(ISSXDItem& item) {
+  for (auto get : {&ISSXDItem::GetSSXDDM, &ISSXDItem::GetSSXDTK, &ISSXDItem::GetSSXDJMSXDM,
+                   &ISSXDItem::GetSSXDJMXZDM, &ISSXDItem::GetXDNR})
+    if (!TextOf(item, get).empty()) return true;
+  return !item.GetJMSE().IsZero() || !item.GetSRE().IsZero();
+}
+
 TServiceAccessor<IJMSXManager> gJMSXManager({IJMSXManager::IID, u"创建生产经营减免事项接口失败！", u"[JMSXManager]"});
 
 }  // namespace
@@ -266,29 +276,56 @@ int32_t TJMSXManager::DeleteJMSX(const WideString& skssqq, const WideString& sks
                                  const WideString& nsrid) {
   static constexpr const char* kMethod = "TJMSXManager.DeleteJMSX";
   return GuardedCall(kMethod, nullptr, [&] {
+    FDeletedKey.reset();
+    const int32_t kjywrid = CurrentKJYWRID();
     const AnsiString sql = FormatSQL(
         " DELETE FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
-        {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
-    return ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除减免事项失败。", sql);
+        {kjywrid, nsrid, skssqq, skssqz, bblb});
+    const int32_t result = ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除减免事项失败。", sql);
+    if (result == 0) FDeletedKey = TRowsKey{kjywrid, nsrid, skssqq, skssqz, bblb};
+    return result;
   }, -1);
 }
 
 int32_t TJMSXManager::SaveJMSX(IJMSXItems* items) {
   static constexpr const char* kMethod = "TJMSXManager.SaveJMSX";
   return GuardedCall(kMethod, nullptr, [&] {
+    // The key of the delete before, taken by this save whatever comes of it.
+    std::optional<TRowsKey> deleted = std::exchange(FDeletedKey, std::nullopt);
     // Nothing to write: no transaction either.
     if (!items || items->GetCount() == 0) return 0;
     const int32_t kjywrid = CurrentKJYWRID();
-    return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存减免事项失败。", items->GetCount(),
+    // A key deleted under another agent is none of this save's.
+    if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
+    const int32_t count = items->GetCount();
+    std::vector<std::optional<TRowsKey>> keys(count);
+    for (int32_t i = 0; i < count; ++i) {
+      ComPtr<IJMSXItem> row;
+      items->GetItem(i, row.put());
+      if (!row) continue;
+      if (deleted) {
+        keys[i] = *deleted;
+        continue;
+      }
+      // Without a delete before it a row goes under its own key, which must then be whole.
+      keys[i] = TRowsKey{kjywrid, TextOf(*row, &IJMSXItem::GetNSRID), TextOf(*row, &IJMSXItem::GetSKSSQQ),
+                         TextOf(*row, &IJMSXItem::GetSKSSQZ), row->GetBBLB()};
+      if (!keys[i]->Whole()) {
+        FErrorInfo->AddError(kErrBusiness,
+                             u"保存减免事项失败：第" + IntToWide(i + 1) + u"行未指明纳税人、所属期或报表类别。");
+        return -1;
+      }
+    }
+    return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存减免事项失败。", count,
                               [&](int32_t i) -> std::optional<AnsiString> {
       ComPtr<IJMSXItem> row;
       items->GetItem(i, row.put());
-      if (!row) return std::nullopt;
+      if (!row || !keys[i]) return std::nullopt;
+      const TRowsKey& key = *keys[i];
       return FormatSQL(
           " INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, JMSXDM, JMXZDM, JMSE) "
           "VALUES(%d, %q, %q, %q,  %d, %q, %q, %16.2f) ",
-          {kjywrid, TextOf(*row, &IJMSXItem::GetNSRID), TextOf(*row, &IJMSXItem::GetSKSSQQ),
-           TextOf(*row, &IJMSXItem::GetSKSSQZ), row->GetBBLB(), TextOf(*row, &IJMSXItem::GetJMSXDM),
+          {key.KJYWRID, key.NSRID, key.SKSSQQ, key.SKSSQZ, key.BBLB, TextOf(*row, &IJMSXItem::GetJMSXDM),
            TextOf(*row, &IJMSXItem::GetJMXZDM), row->GetJMSE()});
     });
   }, -1);
@@ -305,18 +342,31 @@ int32_t TJMSXManager::SaveSSXD(ISSXDItem* item) {
   return GuardedCall(kMethod, nullptr, [&] {
     if (!item) return 0;
     const WideString nsrid = TextOf(*item, &ISSXDItem::GetNSRID);
-    if (nsrid.empty()) return 0;
     // A deleted item's row goes whether or not the person still has a taxpayer record: a
     // person removed from the register must not leave a treaty row behind.
-    if (item->GetUPDATESTATUS() == 2)
+    if (item->GetUPDATESTATUS() == 2) {
+      if (nsrid.empty()) return 0;
       return DeleteSSXD(TextOf(*item, &ISSXDItem::GetSKSSQQ), TextOf(*item, &ISSXDItem::GetSKSSQZ),
                         item->GetBBLB(), nsrid);
-    ComPtr<INsrItem> record;
-    item->GetNsrItem(record.put());
-    if (!record) return 0;
+    }
+    // Only a person of the register has a treaty row. An item that claims nothing is skipped
+    // (every investor's save passes its item); one that claims a benefit for nobody the
+    // register knows fails, as its relief would otherwise count in the tax and be lost here.
+    const bool claims = ClaimsTreatyBenefit(*item);
+    if (nsrid.empty()) {
+      if (!claims) return 0;
+      FErrorInfo->AddError(kErrBusiness, u"保存税收协定信息失败：未指明享受税收协定待遇的纳税人。");
+      return -1;
+    }
+    ComPtr<ITaxNsrManager> reg = GetTaxNsrManager();
+    if (!reg) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
     ComPtr<INsrItem> registered;
-    if (ComPtr<ITaxNsrManager> reg = GetTaxNsrManager()) reg->FindNsrByNSRID(nsrid, registered.put());
-    if (!registered) return 0;
+    reg->FindNsrByNSRID(nsrid, registered.put());
+    if (!registered) {
+      if (!claims) return 0;
+      FErrorInfo->AddError(kErrBusiness, u"保存税收协定信息失败：纳税人[" + nsrid + u"]不在纳税人信息中。");
+      return -1;
+    }
 
     // Every text, the country-of-residence name included, goes in through %q: no value can
     // change what the statement does.
@@ -326,7 +376,7 @@ int32_t TJMSXManager::SaveSSXD(ISSXDItem* item) {
         "JMG_MC, JMG_NSRSBH, JMG_LXDH, JMG_YZBM, JMG_LXDZ,DZYX, SFQDZM, ZCBH, SM, JMG_DQ, ZWMC, LXDH) "
         "VALUES(%d, %q, %q, %q, %d, %q, %q, %q, %q, %q, %q, %.2f, %.2f, %q, %q, %q, %q, %q, %q, %q, %q, %q, %q, "
         "%q,  %q, %q, %q, %q, %q, %q, %q);",
-        {item->GetKJYWRID(),
+        {CurrentKJYWRID(),
          nsrid,
          TextOf(*item, &ISSXDItem::GetSKSSQQ),
          TextOf(*item, &ISSXDItem::GetSKSSQZ),
@@ -577,8 +627,10 @@ std::vector<ComPtr<IJMSXItem>> RowsOf(IJMSXItems* items) {
 }  // namespace
 
 int32_t TJMSXManager::CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) {
-  // An exception is logged only: the caller gets -1 and nothing in the error information.
-  return GuardedCall("TJMSXManager.CheckJMSX", nullptr, [&]() -> int32_t {
+  // An exception answers -1 with its message, logged and in the error information: a limit
+  // setting that cannot be read, for one, names the setting. A -1 without a message would
+  // leave the caller nothing to show.
+  return GuardedCall("TJMSXManager.CheckJMSX", FErrorInfo.get(), [&]() -> int32_t {
     const std::vector<ComPtr<IJMSXItem>> rows = RowsOf(items);
     const auto fail = [&](const AnsiString& message) {
       FErrorInfo->AddError(kErrBusiness, ToWide(message));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
@@ -227,6 +228,22 @@ class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
   Currency NatureLimit(const WideString& jmxzdm, const WideString& skssqq, const WideString& skssqz);
 
  private:
+  // The key DeleteJMSX was last given (agent, person, period, report kind), kept until the
+  // next save takes it: the caller deletes a person's rows and then saves that person's list,
+  // and the save writes every row under the key deleted by, so that each row lands where the
+  // next load and the next delete look whether or not the row carries the key itself.
+  struct TRowsKey {
+    int32_t KJYWRID = 0;
+    WideString NSRID;
+    WideString SKSSQQ;
+    WideString SKSSQZ;
+    int32_t BBLB = 0;
+
+    // A row's own key is whole when it names a person, a period and a report kind.
+    bool Whole() const { return !NSRID.empty() && !SKSSQQ.empty() && !SKSSQZ.empty() && BBLB > 0; }
+  };
+  std::optional<TRowsKey> FDeletedKey;
+
   void InitGDRCJMSXItems();
   // The halved levy of the list's (last) relief row: 1 when its amount changed, 0 when not or
   // when there is no relief row. Raises on failure.

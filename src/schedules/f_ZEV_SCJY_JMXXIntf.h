@@ -222,20 +222,25 @@ struct IJMSXManager : IBusinessObject {
   // rows, in place of what the list held (*items nil: a new list is made).
   virtual int32_t LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                 IJMSXItems** items) = 0;
-  // Validates one investor's rows: 0, -1 after a failed rule, 4 when only a warning is due.
+  // Validates one investor's rows: 0, -1 after a failed rule or a caught failure (each with
+  // its message), 4 when only a warning is due.
   virtual int32_t CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) = 0;
   // Deletes one person's rows of the period and report kind, inside the caller's transaction.
   virtual int32_t DeleteJMSX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                              const WideString& nsrid) = 0;
   // Inserts the rows, in a transaction of its own (all or none); the caller deletes the
-  // person's old rows first.
+  // person's old rows first. After a DeleteJMSX the rows go under the key it was given (its
+  // agent, person, period and report kind), whatever key they carry; without one each row
+  // goes under its own, and a row without a person, period or report kind fails the save.
   virtual int32_t SaveJMSX(IJMSXItems* items) = 0;
   virtual void NewJMSXItem(IJMSXItem** out) = 0;
   virtual void NewJMSXItems(IJMSXItems** out) = 0;
   // A new treaty item of the current agent with an empty taxpayer record.
   virtual void NewSSXDItem(ISSXDItem** out) = 0;
   // Writes (or, with UPDATESTATUS 2, deletes) the person's treaty row of the item's period
-  // and report kind. 0 without writing when the item names no person of the register.
+  // and report kind, under the current agent. 0 without writing for an item that claims no
+  // treaty benefit and names no person of the register; -1 with a message for one that
+  // claims a benefit for nobody or for a person the register does not know.
   virtual int32_t SaveSSXD(ISSXDItem* item) = 0;
   // *item becomes a new treaty item carrying the person's taxpayer record, filled from the
   // stored row when there is one.

@@ -1,6 +1,8 @@
 #include "f_ZEV_SCJY_SYJKBXImpl.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
@@ -86,33 +88,60 @@ int32_t TSYJKBXManager::DeleteSYJKBX(const WideString& skssqq, const WideString&
                                      const WideString& nsrid) {
   static constexpr const char* kMethod = "TSYJKBXManager.DeleteSYJKBX";
   return GuardedCall(kMethod, nullptr, [&] {
+    FDeletedKey.reset();
+    const int32_t kjywrid = CurrentKJYWRID();
     const AnsiString sql = FormatSQL(
         " DELETE FROM ZEV_SCJY_SYJKBXMXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
-        {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
-    return ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除商业健康保险失败。", sql);
+        {kjywrid, nsrid, skssqq, skssqz, bblb});
+    const int32_t result = ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除商业健康保险失败。", sql);
+    if (result == 0) FDeletedKey = TRowsKey{kjywrid, nsrid, skssqq, skssqz, bblb};
+    return result;
   }, -1);
 }
 
 int32_t TSYJKBXManager::SaveSYJKBX(ISYJKBXItems* items) {
   static constexpr const char* kMethod = "TSYJKBXManager.SaveSYJKBX";
   return GuardedCall(kMethod, nullptr, [&] {
+    // The key of the delete before, taken by this save whatever comes of it; one deleted
+    // under another agent is none of this save's.
+    std::optional<TRowsKey> deleted = std::exchange(FDeletedKey, std::nullopt);
     const int32_t kjywrid = CurrentKJYWRID();
+    if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
     const int32_t count = items ? items->GetCount() : 0;
+    std::vector<std::optional<TRowsKey>> keys(count);
+    for (int32_t i = 0; i < count; ++i) {
+      ComPtr<ISYJKBXItem> row;
+      items->GetItem(i, row.put());
+      if (!row) continue;
+      if (deleted) {
+        keys[i] = *deleted;
+        continue;
+      }
+      // Without a delete before it a row goes under its own key, which must then be whole.
+      TRowsKey own{kjywrid, {}, {}, {}, row->GetBBLB()};
+      row->GetNSRID(own.NSRID);
+      row->GetSKSSQQ(own.SKSSQQ);
+      row->GetSKSSQZ(own.SKSSQZ);
+      if (!own.Whole()) {
+        FErrorInfo->AddError(kErrBusiness, u"保存商业健康保险失败：第" + IntToWide(i + 1) +
+                                               u"行未指明纳税人、所属期或报表类别。");
+        return -1;
+      }
+      keys[i] = std::move(own);
+    }
     return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存商业健康保险失败。", count,
                               [&](int32_t i) -> std::optional<AnsiString> {
       ComPtr<ISYJKBXItem> row;
       items->GetItem(i, row.put());
-      if (!row) return std::nullopt;
-      WideString nsrid, skssqq, skssqz, sysbm, bdsxrq;
-      row->GetNSRID(nsrid);
-      row->GetSKSSQQ(skssqq);
-      row->GetSKSSQZ(skssqz);
+      if (!row || !keys[i]) return std::nullopt;
+      const TRowsKey& key = *keys[i];
+      WideString sysbm, bdsxrq;
       row->GetSYSBM(sysbm);
       row->GetBDSXRQ(bdsxrq);
       return FormatSQL(
           " INSERT INTO ZEV_SCJY_SYJKBXMXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, SYSBM, BDSXRQ, NDBF, YDBF, "
           "JZBQKCJE) VALUES(%d, %q, %q, %q,  %d, %q, %q, %16.2f, %16.2f, %16.2f) ",
-          {kjywrid, nsrid, skssqq, skssqz, row->GetBBLB(), sysbm, bdsxrq, row->GetNDBF(), row->GetYDBF(),
+          {key.KJYWRID, key.NSRID, key.SKSSQQ, key.SKSSQZ, key.BBLB, sysbm, bdsxrq, row->GetNDBF(), row->GetYDBF(),
            row->GetJZBQKCJE()});
     });
   }, -1);

@@ -66,8 +66,11 @@ struct ISYJKBXManager : IBusinessObject {
   // Deletes one person's rows of the period and report kind, inside the caller's transaction.
   virtual int32_t DeleteSYJKBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                const WideString& nsrid) = 0;
-  // Inserts the rows under their own person, period and report kind, all or none; the caller
-  // deletes the person's old rows first. An empty list (or nil) writes nothing.
+  // Inserts the rows, all or none; the caller deletes the person's old rows first. After a
+  // DeleteSYJKBX the rows go under the key it was given (its agent, person, period and report
+  // kind), whatever key they carry; without one each row goes under its own person, period
+  // and report kind, and a row without them fails the save with a message. An empty list (or
+  // nil) writes nothing.
   virtual int32_t SaveSYJKBX(ISYJKBXItems* items) = 0;
   virtual void NewSYJKBXItem(ISYJKBXItem** out) = 0;
   virtual void NewSYJKBXItems(ISYJKBXItems** out) = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
@@ -108,10 +110,12 @@ bool TSYYLBXManager::DoCheckSYYLBX(ISYYLBXItem& row, WideString& msg) {
     if (!funcs) throw Exception(WideString(u"无法取得基础函数组件。"));
     if (bsjym.size() != 4 || !funcs->IsDigits(bsjym)) return fail(u"【报税校验码】必须为四位数字。");
     // A negative premium or deduction would lower the total compared with the cap and so
-    // hide a row over it: refused as a zero one is.
+    // hide a row over it: refused as a zero one is. A negative monthly premium is refused
+    // as the yearly one.
     const Currency ndbf = row.GetNDBF();
     if (ndbf.IsZero()) return fail(u"【年度保费】不能为空。");
     if (ndbf < Currency()) return fail(u"【年度保费】不能小于0。");
+    if (row.GetYDBF() < Currency()) return fail(u"【月度保费】不能小于0。");
     if (row.GetYDBF() > ndbf) return fail(u"【月度保费】不能大于【年度保费】。");
     const Currency bqkcje = row.GetBQKCJE();
     if (bqkcje.IsZero()) return fail(u"【本期扣除金额】不能为空。");
@@ -157,8 +161,17 @@ int32_t TSYYLBXManager::CheckSYYLBX(const WideString& /*skssqq*/, const WideStri
     ComPtr<IBaseFuncs> funcs = GetBaseFuncs();
     if (!funcs) throw Exception(WideString(u"无法取得基础函数组件。"));
     const Currency base = Currency::FromDouble(income.ToDouble() * rate.ToDouble() / 100);
+    // The period end gives the months of the cap: one that is no date fails with its text.
+    double end = 0;
+    try {
+      end = StrToDateEx(ToAnsi(skssqz));
+    } catch (const std::exception&) {
+      FErrorInfo->AddError(kErrBusiness,
+                           u"税款所属期止[" + skssqz + u"]不是有效的日期，无法计算税延养老保险扣除上限。");
+      return -1;
+    }
     int year = 0, month = 0, day = 0;
-    DecodeDate(StrToDateEx(ToAnsi(skssqz)), year, month, day);
+    DecodeDate(end, year, month, day);
     Currency cap = std::min(Currency::FromDouble(funcs->RoundTo(TSYYLBXCap::kBaseShare * base.ToDouble(), 2)),
                             Currency::FromInt(month * TSYYLBXCap::kPerMonth));
     ComPtr<ISYYLBXItem> first;
@@ -179,28 +192,55 @@ int32_t TSYYLBXManager::DeleteSYYLBX(const WideString& skssqq, const WideString&
                                      const WideString& nsrid) {
   static constexpr const char* kMethod = "TSYYLBXManager.DeleteSYYLBX";
   return GuardedCall(kMethod, nullptr, [&] {
+    FDeletedKey.reset();
+    const int32_t kjywrid = CurrentKJYWRID();
     const AnsiString sql = FormatSQL(
         " DELETE FROM ZEV_SCJY_SYYLBXMXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
-        {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
-    return ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除税延养老保险失败。", sql);
+        {kjywrid, nsrid, skssqq, skssqz, bblb});
+    const int32_t result = ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除税延养老保险失败。", sql);
+    if (result == 0) FDeletedKey = TRowsKey{kjywrid, nsrid, skssqq, skssqz, bblb};
+    return result;
   }, -1);
 }
 
 int32_t TSYYLBXManager::SaveSYYLBX(ISYYLBXItems* items) {
   static constexpr const char* kMethod = "TSYYLBXManager.SaveSYYLBX";
   return GuardedCall(kMethod, nullptr, [&] {
+    // The key of the delete before, taken by this save whatever comes of it; one deleted
+    // under another agent is none of this save's.
+    std::optional<TRowsKey> deleted = std::exchange(FDeletedKey, std::nullopt);
     const int32_t kjywrid = CurrentKJYWRID();
+    if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
     const int32_t count = items ? items->GetCount() : 0;
+    std::vector<std::optional<TRowsKey>> keys(count);
+    for (int32_t i = 0; i < count; ++i) {
+      ComPtr<ISYYLBXItem> row;
+      items->GetItem(i, row.put());
+      if (!row) continue;
+      if (deleted) {
+        keys[i] = *deleted;
+        continue;
+      }
+      // Without a delete before it a row goes under its own key, which must then be whole.
+      const TRowsKey own{kjywrid, TextOf(*row, &ISYYLBXItem::GetNSRID), TextOf(*row, &ISYYLBXItem::GetSKSSQQ),
+                         TextOf(*row, &ISYYLBXItem::GetSKSSQZ), row->GetBBLB()};
+      if (!own.Whole()) {
+        FErrorInfo->AddError(kErrBusiness, u"保存税延养老保险失败：第" + IntToWide(i + 1) +
+                                               u"行未指明纳税人、所属期或报表类别。");
+        return -1;
+      }
+      keys[i] = own;
+    }
     return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存税延养老保险失败。", count,
                               [&](int32_t i) -> std::optional<AnsiString> {
       ComPtr<ISYYLBXItem> row;
       items->GetItem(i, row.put());
-      if (!row) return std::nullopt;
+      if (!row || !keys[i]) return std::nullopt;
+      const TRowsKey& key = *keys[i];
       return FormatSQL(
           " INSERT INTO ZEV_SCJY_SYYLBXMXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, SYYLZHBH, BSJYM, SBKCYF_Q, "
           "SBKCYF_Z, NDBF, YDBF, BQKCJE) VALUES(  %d, %q, %q, %q,  %d, %q, %q, %q, %q, %16.2f, %16.2f, %16.2f) ",
-          {kjywrid, TextOf(*row, &ISYYLBXItem::GetNSRID), TextOf(*row, &ISYYLBXItem::GetSKSSQQ),
-           TextOf(*row, &ISYYLBXItem::GetSKSSQZ), row->GetBBLB(), TextOf(*row, &ISYYLBXItem::GetSYYLZHBH),
+          {key.KJYWRID, key.NSRID, key.SKSSQQ, key.SKSSQZ, key.BBLB, TextOf(*row, &ISYYLBXItem::GetSYYLZHBH),
            TextOf(*row, &ISYYLBXItem::GetBSJYM), TextOf(*row, &ISYYLBXItem::GetSBKCYF_Q),
            TextOf(*row, &ISYYLBXItem::GetSBKCYF_Z), row->GetNDBF(), row->GetYDBF(), row->GetBQKCJE()});
     });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
@@ -71,6 +72,22 @@ class TSYYLBXManager final : public TBusinessImpl<ISYYLBXManager> {
   // The field rules of one row, in order: true, or false with the first failing rule's
   // message (empty after an exception, which is logged).
   bool DoCheckSYYLBX(ISYYLBXItem& row, WideString& msg);
+
+  // The key DeleteSYYLBX was last given (agent, person, period, report kind), kept until the
+  // next save takes it: the caller deletes a person's rows and then saves that person's list,
+  // and the save writes every row under the key deleted by, so that each row lands where the
+  // next load and the next delete look whether or not the row carries the key itself.
+  struct TRowsKey {
+    int32_t KJYWRID = 0;
+    WideString NSRID;
+    WideString SKSSQQ;
+    WideString SKSSQZ;
+    int32_t BBLB = 0;
+
+    // A row's own key is whole when it names a person, a period and a report kind.
+    bool Whole() const { return !NSRID.empty() && !SKSSQQ.empty() && !SKSSQZ.empty() && BBLB > 0; }
+  };
+  std::optional<TRowsKey> FDeletedKey;
 };
 
 // Start-up and shut-down of the unit: the service class under the text of ISYYLBXManager's

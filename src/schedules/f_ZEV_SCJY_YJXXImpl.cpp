@@ -23,6 +23,8 @@ const char16_t kYJXXFailure[] = u"获取预缴信息失败，失败原因为[%s]
 const char16_t kGZQXXCollectFailure[] = u"获取个转企信息失败，失败原因为[%s]。";
 const char16_t kNoInvestorIdentity[] = u"投资者信息获取失败，请前往税务大厅进行办理。";
 const char16_t kUnknownGZQPerson[] = u"查询个转企信息失败";
+const char16_t kNoYJXXData[] = u"远程服务未返回预缴信息";
+const char16_t kYJXXDataNoArray[] = u"远程服务返回的预缴信息不是数组";
 // The tax item of business-operation income, as the prepaid-tax query names it.
 const char16_t kZspmDm[] = u"101060200";
 
@@ -62,6 +64,14 @@ WideString RequiredText(ISuperObject& element, const char16_t* key) {
   ComPtr<ISuperObject> v = element.Get(key);
   if (!v) throw Exception(u"预缴信息应答缺少" + WideString(key));
   return v->AsString();
+}
+
+// A message of the form "...[%s]..." with the reason in place of %s.
+WideString WithReason(const char16_t* message, const char16_t* reason) {
+  WideString text = message;
+  const size_t at = text.find(u"%s");
+  if (at != WideString::npos) text.replace(at, 2, reason);
+  return text;
 }
 
 WideString JsonStr(IBaseFuncs& funcs, ISuperObject* json, const char16_t* key) {
@@ -149,14 +159,26 @@ int32_t TYJXXManager::DownLoadYJXX(const WideString& skssqq, const WideString& s
         call.Tag = "TYJXXManager.DownLoadYJXX";
         call.SendTag = "TYJXXManager.DoDownloadYJXX";
         call.Message = kYJXXFailure;
-        call.Data = TDataKind::Array;
-        // A batch none of whose persons has a taxpayer record ends the download.
-        call.EmptyBodyFails = true;
+        // Every request asks for the prepaid tax of its persons: a reply without that data
+        // ("data" null, missing or no array) is a failure, never an answer that changes
+        // nothing, which would leave the prepaid tax out of the tax due. A reply without
+        // "data" fails inside the procedure, which reports it as a caught exception.
+        call.Data = TDataKind::Any;
+        call.ApplyNoAnswer = true;
+        call.ReportExceptions = true;
+        // A batch none of whose persons has a taxpayer record asks for nobody: it is skipped.
+        call.EmptyBodyFails = false;
         call.ProgressText = u"正在获取预缴信息";
         const bool ok = SendRequests(
             call, FErrorInfo.get(), progress, items->GetCount(),
             [&](const TBatch& batch) { return DoDownloadYJXX(skssqq, skssqz, *items, batch, formCode); },
-            [&](ISuperObject* data, const TBatch&) { return DealWithFK(*items, data); });
+            [&](ISuperObject* data, const TBatch&) {
+              if (!data || data->DataType() != TJsonType::Array) {
+                FErrorInfo->AddError(kErrBusiness, WithReason(kYJXXFailure, data ? kYJXXDataNoArray : kNoYJXXData));
+                return false;
+              }
+              return DealWithFK(*items, data);
+            });
         return ok ? 0 : -1;
       },
       -1);
@@ -193,8 +215,10 @@ std::optional<WideString> TYJXXManager::DoDownloadYJXX(const WideString& skssqq,
     }
     return elements.Body();
   } catch (const std::exception& e) {
+    // Logged under this step, then handed to the procedure, which ends the download with the
+    // reason: a batch that cannot be built must not pass for one without persons.
     LogError(u"[TYJXXManager.DoDownloadYJXX]" + ExceptionMessage(e));
-    return std::nullopt;
+    throw;
   }
 }
 
@@ -390,7 +414,9 @@ bool TYJXXManager::DealWithGZQXX(IYJXXItems& items, ISuperObject* data) {
     ComPtr<IYJXXItem> item;
     items.FindByNSRID(nsrid, item.put());
     if (!item) {
-      LogErrorFmt("查询个转企时人员[%s]预缴信息不存在", {nsrid});
+      static constexpr const char* kNoItem = "查询个转企时人员[%s]预缴信息不存在";
+      LogErrorFmt(kNoItem, {nsrid});
+      FErrorInfo->AddError(kErrBusiness, ToWide(Format(kNoItem, {nsrid})));
       return false;
     }
     item->SetGZQLX(JsonStr(*funcs, data, u"sfgzqgtgsh"));

@@ -94,7 +94,7 @@ class TYJXXManager final : public TBusinessImpl<IYJXXManager> {
 
  private:
   // The NR009 body of one batch of the items: one element per person with a taxpayer record;
-  // nothing to send when none has one, or when the body cannot be built (logged).
+  // nothing to send when none has one. Raises (logged) when the body cannot be built.
   std::optional<WideString> DoDownloadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems& items,
                                            const TBatch& batch, const WideString& formCode);
   // Applies one NR009 answer ("data", an array) to the items of the persons it names. False
@@ -103,7 +103,8 @@ class TYJXXManager final : public TBusinessImpl<IYJXXManager> {
   bool DealWithFK(IYJXXItems& items, ISuperObject* data);
   // Applies one NR038 answer ("data", an object; nil for none) to the item of the person it
   // names. False, with "查询个转企信息失败" in the error information, when no person of the
-  // register has its file number; false, logged only, when the person has no item here.
+  // register has its file number; false, logged and with the same text in the error
+  // information, when the person has no item here.
   bool DealWithGZQXX(IYJXXItems& items, ISuperObject* data);
 
   ComPtr<IErrorInfo> FErrorInfo;

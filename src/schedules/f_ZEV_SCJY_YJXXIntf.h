@@ -88,9 +88,10 @@ struct IYJXXManager : IBusinessObject {
   // Downloads the prepaid-tax information of the period for the persons of the items (request
   // NR009, 180 persons a request, queued in one request group) and fills each item the answers
   // name (UPDATESTATUS 1). `formCode` is the declaration's form: "A061001031" prepayment,
-  // "A061001032" annual. The progress view may be nil. 0, or -1: at once, without a message,
-  // for an empty period text or an empty list; with the reason in the error information when
-  // the remote service fails.
+  // "A061001032" annual. The progress view may be nil. A batch none of whose persons has a
+  // taxpayer record is not sent. 0, or -1: at once, without a message, for an empty period
+  // text or an empty list; with the reason in the error information when the remote service
+  // fails or answers without prepaid-tax data ("data" null, missing or no array).
   virtual int32_t DownLoadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
                                const WideString& formCode, IProgressView* progress) = 0;
   // The prepaid tax of one investor from a downloaded item: `sblx` is the investor's

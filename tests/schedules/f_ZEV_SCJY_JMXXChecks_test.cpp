@@ -593,13 +593,14 @@ TEST_F(JMXXChecksTest, CheckKeepsEarlierEntriesAndReportsAFailedConfirmation) {
                                                                                      {false, kErrException, reason}}));
   EXPECT_EQ(ErrorLines(host_.Debugger()).back(), u"[TJMSXManager.CheckWarning]" + reason);
 
-  // A failure inside the rows: logged, nothing reported.
+  // A failure inside the rows: logged and reported, naming the setting that cannot be read.
   ClearErrors(*mgr_);
   host_.GlobalAccess().SetKjywrInfo(agent_.get());
   mgr_->FKCNF = u"2024";
   mgr_->FJMXZMCPZ = u"[broken";
   EXPECT_EQ(mgr_->CheckJMSX(1, rows.get(), nullptr), -1);
-  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
+  EXPECT_EQ(ErrorEntries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{
+                                     {false, kErrException, u"减免性质限额配置不是有效的JSON数组"}}));
   EXPECT_EQ(ErrorLines(host_.Debugger()).back(), u"[TJMSXManager.CheckJMSX]减免性质限额配置不是有效的JSON数组");
 
   std::vector<WideString> traced;

@@ -639,6 +639,8 @@ TEST_F(JMXXTest, TreatyLoaderGivesANewItemWithTheRecordWhenNoRowIsStored) {
   }
 }
 
+// A claim for nobody or for a person the register does not know fails (see the treaty failure
+// cases at the end); here: what each save runs and leaves.
 TEST_F(JMXXTest, TreatySaveWritesOnlyForPersonsOfTheRegisterButAlwaysDeletes) {
   // The stored row of each case, put there first.
   auto stored = [&](const WideString& nsrid) {
@@ -653,11 +655,12 @@ TEST_F(JMXXTest, TreatySaveWritesOnlyForPersonsOfTheRegisterButAlwaysDeletes) {
     bool withRecord;
     int64_t statements;  // run by the save
     int64_t rowsAfter;
+    int32_t result = 0;
   } cases[] = {
-      {"empty NSRID: nothing", u"", 1, true, 0, 1},
+      {"empty NSRID, a claim for nobody: refused", u"", 1, true, 0, 1, -1},
       {"empty NSRID, deleted: nothing", u"", 2, true, 0, 1},
-      {"no record: nothing written", u"N001", 1, false, 0, 1},
-      {"not in the register: nothing written", u"N404", 1, true, 0, 1},
+      {"item without its record: written for the person of the register", u"N001", 1, false, 1, 1},
+      {"not in the register: refused", u"N404", 1, true, 0, 1, -1},
       {"deleted: the row goes", u"N001", 2, true, 1, 0},
       {"deleted without a record: the row goes all the same", u"N001", 2, false, 1, 0},
       {"deleted, no longer in the register: the row goes all the same", u"N404", 2, true, 1, 0},
@@ -670,7 +673,7 @@ TEST_F(JMXXTest, TreatySaveWritesOnlyForPersonsOfTheRegisterButAlwaysDeletes) {
     item->SetUPDATESTATUS(c.status);
     if (!c.withRecord) item->SetNsrItem(nullptr);
     const int64_t before = db_->StatementCount();
-    EXPECT_EQ(mgr_->SaveSSXD(item.get()), 0) << c.why;
+    EXPECT_EQ(mgr_->SaveSSXD(item.get()), c.result) << c.why;
     EXPECT_EQ(db_->StatementCount() - before, c.statements) << c.why;
     EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), c.rowsAfter) << c.why;
   }
@@ -725,6 +728,118 @@ TEST_F(JMXXTest, AccessorFindsTheRegisteredServiceOrLogsWhyNot) {
   EXPECT_EQ(svc->GetObject()->ClassName(), u"TJMSXManager");
   EXPECT_EQ(GetJMSXManager().get(), svc.get()) << "one service per host";
   UnregisterJMSXManager();
+}
+
+// ---- Rows saved where the next load and delete look ----
+
+// A treaty item that claims a benefit must name a person of the register, or its relief would
+// count in the tax and never be stored. An item that claims nothing is skipped: every
+// investor's save passes its item.
+TEST_F(JMXXTest, TreatyClaimForNobodyTheRegisterKnowsFailsNamingIt) {
+  struct Case {
+    const char* why;
+    const char16_t* nsrid;
+    std::function<void(ISSXDItem&)> fill;
+    int32_t result;
+    const char16_t* message;  // nullptr: none
+  };
+  const auto contactOnly = [](ISSXDItem& i) { i.SetLXDH(u"0755-1234"); };
+  const Case cases[] = {
+      {"a claim for a person not in the register", u"N404", [](ISSXDItem& i) { i.SetSSXDDM(u"0384"); }, -1,
+       u"保存税收协定信息失败：纳税人[N404]不在纳税人信息中。"},
+      {"a reduction amount alone is a claim", u"N404", [](ISSXDItem& i) { i.SetJMSE(Amount(10000)); }, -1,
+       u"保存税收协定信息失败：纳税人[N404]不在纳税人信息中。"},
+      {"a claim for nobody", u"", [](ISSXDItem& i) { i.SetSSXDJMSXDM(u"SXA031901222"); }, -1,
+       u"保存税收协定信息失败：未指明享受税收协定待遇的纳税人。"},
+      {"contact data claims nothing", u"N404", contactOnly, 0, nullptr},
+      {"an empty item", u"", [](ISSXDItem&) {}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    mgr_->FErrorInfo->Clear();
+    ComPtr<ISSXDItem> item;
+    mgr_->NewSSXDItem(item.put());
+    item->SetNSRID(c.nsrid);
+    item->SetSKSSQQ(kQ);
+    item->SetSKSSQZ(kZ);
+    item->SetBBLB(1);
+    item->SetUPDATESTATUS(1);
+    c.fill(*item);
+    const int64_t before = db_->StatementCount();
+    EXPECT_EQ(mgr_->SaveSSXD(item.get()), c.result) << c.why;
+    EXPECT_EQ(db_->StatementCount(), before) << c.why;
+    using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
+    const Entries expected = c.message ? Entries{{false, kErrBusiness, c.message}} : Entries{};
+    EXPECT_EQ(ErrorEntries(*mgr_), expected) << c.why;
+  }
+}
+
+// An item made while no agent was current carries agent 0; it is stored under the current
+// agent, where loading and deleting look.
+TEST_F(JMXXTest, TreatyItemIsStoredUnderTheCurrentAgent) {
+  host_.GlobalAccess().SetKjywrInfo(nullptr);
+  ComPtr<ISSXDItem> item = TreatyItem(u"N001");
+  ASSERT_EQ(item->GetKJYWRID(), 0);
+  host_.GlobalAccess().SetKjywrInfo(agent_.get());
+
+  ASSERT_EQ(mgr_->SaveSSXD(item.get()), 0);
+  ComPtr<ISSXDItem> back;
+  ASSERT_EQ(mgr_->LoadSSXDItem(u"N001", kQ, kZ, 1, back.put()), 0);
+  EXPECT_EQ(back->GetKJYWRID(), kAgent);
+  EXPECT_EQ(PropText(*back, u"SSXDDM"), u"0384") << "the stored row comes back";
+  ASSERT_EQ(mgr_->DeleteSSXD(kQ, kZ, 1, u"N001"), 0);
+  EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), 0);
+}
+
+// The caller deletes a person's reduction rows and then saves the person's list: each row goes
+// under the key deleted by, whatever key it carries, so the next load finds it and the next
+// delete removes it. The key serves that one save; without one a row goes under its own key,
+// and a row without a person, period or report kind fails rather than land where nothing looks.
+TEST_F(JMXXTest, ReductionRowsAreSavedUnderTheKeyTheyWereDeletedBy) {
+  ComPtr<IJMSXItem> bare;
+  mgr_->NewJMSXItem(bare.put());
+  bare->SetJMSXDM(u"A");
+  bare->SetJMXZDM(u"1");
+  bare->SetJMSE(Amount(10000));
+  ComPtr<IJMSXItems> list = List({bare, Row(u"N002", u"B", u"2", Amount(20000), 2, u"2023-01-01", u"2023-12-31")});
+  const WideString refused = u"保存减免事项失败：第1行未指明纳税人、所属期或报表类别。";
+  using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
+
+  EXPECT_EQ(mgr_->SaveJMSX(list.get()), -1);
+  EXPECT_EQ(ErrorEntries(*mgr_), (Entries{{false, kErrBusiness, refused}}));
+  EXPECT_EQ(Count("ZEV_SCJY_JMSXB"), 0);
+
+  ASSERT_EQ(mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"), 0);
+  ASSERT_EQ(mgr_->SaveJMSX(list.get()), 0);
+  ComPtr<IJMSXItems> loaded;
+  ASSERT_EQ(mgr_->LoadJMSXItems(kQ, kZ, 1, loaded.put()), 0);
+  ASSERT_EQ(loaded->GetCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    ComPtr<IJMSXItem> row;
+    loaded->GetItem(i, row.put());
+    EXPECT_EQ(PropText(*row, u"NSRID"), u"N001") << i;
+    EXPECT_EQ(PropText(*row, u"SKSSQQ"), kQ) << i;
+    EXPECT_EQ(PropText(*row, u"SKSSQZ"), kZ) << i;
+    EXPECT_EQ(row->GetBBLB(), 1) << i;
+  }
+  EXPECT_EQ(PropText(*bare, u"NSRID"), u"") << "the rows in memory keep what they carry";
+  ASSERT_EQ(mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"), 0);
+  EXPECT_EQ(Count("ZEV_SCJY_JMSXB"), 0);
+
+  // No key serves a later save: one taken already, one of a failed delete, one of another agent.
+  mgr_->FErrorInfo->Clear();
+  EXPECT_EQ(mgr_->SaveJMSX(List({}).get()), 0);
+  EXPECT_EQ(mgr_->SaveJMSX(list.get()), -1);
+  db_->FailStatement(1);
+  EXPECT_EQ(mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"), -1);
+  EXPECT_EQ(mgr_->SaveJMSX(list.get()), -1);
+  ASSERT_EQ(mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"), 0);
+  host_.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(kAgent + 1).get());
+  EXPECT_EQ(mgr_->SaveJMSX(list.get()), -1);
+  EXPECT_EQ(ErrorEntries(*mgr_), (Entries{{false, kErrBusiness, refused},
+                                          {false, kErrBusiness, u"删除减免事项失败。"},
+                                          {false, kErrBusiness, refused},
+                                          {false, kErrBusiness, refused}}));
+  EXPECT_EQ(Count("ZEV_SCJY_JMSXB"), 0);
 }
 
 }  // namespace

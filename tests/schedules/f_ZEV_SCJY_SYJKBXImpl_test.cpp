@@ -222,5 +222,37 @@ TEST(SYJKBXManager, TheChecksAndThePaymentQueryRefuseUntilTheyAreOffered) {
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"该功能暂不可用：TSYJKBXManager.DownloadJFQK");
 }
 
+// The caller deletes a person's rows and then saves the person's list: each row goes under the
+// key deleted by, whatever key it carries, so the next load finds it and the next delete
+// removes it. Without a delete before it a row goes under its own key, and one without a
+// person, period or report kind fails rather than land where nothing looks.
+TEST(SYJKBXStorage, RowsAreSavedUnderTheKeyTheyWereDeletedBy) {
+  TWorld w;
+  ComPtr<TSYJKBXItem> bare = Row(u"", u"BARE", 0);
+  bare->SKSSQQ.clear();
+  bare->SKSSQZ.clear();
+  ComPtr<TSYJKBXItem> other = Row(u"N2", u"OTHER", 2);
+  ComPtr<TSYJKBXItems> list = ListOf({bare, other});
+
+  EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存商业健康保险失败：第1行未指明纳税人、所属期或报表类别。");
+  EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
+
+  ASSERT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N1"), 0);
+  ASSERT_EQ(w.mgr->SaveSYJKBX(list.get()), 0);
+  ComPtr<ISYJKBXItems> back = Load(*w.mgr);
+  ASSERT_EQ(back->GetCount(), 2);
+  for (const WideString code : {u"BARE", u"OTHER"}) {
+    ComPtr<ISYJKBXItem> row = Find(*back, code);
+    ASSERT_TRUE(row) << ToAnsi(code);
+    EXPECT_EQ(testing_support::PropText(*row, u"NSRID"), u"N1") << ToAnsi(code);
+    EXPECT_EQ(row->GetBBLB(), 1) << ToAnsi(code);
+  }
+  ASSERT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N1"), 0);
+  EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
+  EXPECT_EQ(w.mgr->SaveSYJKBX(MakeObject<TSYJKBXItems>().get()), 0);
+  EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1) << "the key served one save";
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -131,6 +131,8 @@ TEST(SYYLBXCheck, FieldRulesRepeatedAccountsAndTheCap) {
        u"【行1】【年度保费】不能为空。"},
       {"negative premium", {[](TSYYLBXItem& r) { r.NDBF = Yuan(-100); r.YDBF = Yuan(-200); }}, u"2023-06-30", 100000,
        50, u"【行1】【年度保费】不能小于0。"},
+      {"negative monthly premium", {[](TSYYLBXItem& r) { r.YDBF = Yuan(-0.01); }}, u"2023-06-30", 100000, 50,
+       u"【行1】【月度保费】不能小于0。"},
       {"monthly above annual", {[](TSYYLBXItem& r) { r.YDBF = Yuan(5000.01); }}, u"2023-06-30", 100000, 50,
        u"【行1】【月度保费】不能大于【年度保费】。"},
       {"monthly equal to annual", {[](TSYYLBXItem& r) { r.YDBF = Yuan(5000); }}, u"2023-06-30", 100000, 50, nullptr},
@@ -209,14 +211,11 @@ TEST(SYYLBXCheck, AMonthAbove12AndTheBadFormatsNameTheirRule) {
   }
 }
 
-TEST(SYYLBXCheck, APeriodEndThatIsNoDateFailsWithoutAMessage) {
+TEST(SYYLBXCheck, APeriodEndThatIsNoDateFailsNamingIt) {
   TWorld w;
   EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, u"2023-13-45", Yuan(100000), Yuan(50), ListOf({Row()}).get()), -1);
-  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"");
-  bool logged = false;
-  for (const WideString& line : LogLines(w.host.Debugger()))
-    if (line.find(u"[TSYYLBXManager.CheckSYYLBX]") == 0) logged = true;
-  EXPECT_TRUE(logged);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()),
+            u"税款所属期止[2023-13-45]不是有效的日期，无法计算税延养老保险扣除上限。");
 }
 
 // ---- Storage ----
@@ -278,6 +277,42 @@ TEST(SYYLBXStorage, AnEmptyListInsideAnEnclosingTransactionKeepsTheEnclosingWork
   EXPECT_EQ(w.db->TransactionDepth(), 1);
   w.db->Commit();
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 2);
+}
+
+// The caller deletes a person's rows and then saves the person's list: each row goes under the
+// key deleted by, whatever key it carries, so the next load finds it and the next delete
+// removes it. Without a delete before it a row goes under its own key, and one without a
+// person, period or report kind fails rather than land where nothing looks.
+TEST(SYYLBXStorage, RowsAreSavedUnderTheKeyTheyWereDeletedBy) {
+  TWorld w;
+  ComPtr<TSYYLBXItem> bare = Row(u"BARE");
+  bare->NSRID.clear();
+  bare->BBLB = 0;
+  bare->SKSSQQ.clear();
+  bare->SKSSQZ.clear();
+  ComPtr<TSYYLBXItem> other = Row(u"OTHER");
+  other->NSRID = u"N2";
+  other->BBLB = 2;
+  ComPtr<TSYYLBXItems> list = ListOf({bare, other});
+
+  EXPECT_EQ(w.mgr->SaveSYYLBX(list.get()), -1);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存税延养老保险失败：第1行未指明纳税人、所属期或报表类别。");
+  EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
+
+  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), 0);
+  ASSERT_EQ(w.mgr->SaveSYYLBX(list.get()), 0);
+  ComPtr<ISYYLBXItems> back = Load(*w.mgr);
+  ASSERT_EQ(back->GetCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    ComPtr<ISYYLBXItem> row;
+    back->GetItem(i, row.put());
+    EXPECT_EQ(testing_support::PropText(*row, u"NSRID"), u"N1") << i;
+    EXPECT_EQ(row->GetBBLB(), 1) << i;
+  }
+  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), 0);
+  EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
+  EXPECT_EQ(w.mgr->SaveSYYLBX(MakeObject<TSYYLBXItems>().get()), 0);
+  EXPECT_EQ(w.mgr->SaveSYYLBX(list.get()), -1) << "the key served one save";
 }
 
 }  // namespace

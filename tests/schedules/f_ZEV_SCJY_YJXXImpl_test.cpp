@@ -443,7 +443,7 @@ TEST_F(YJXXDownload, AnswerWithoutARequiredAmountStops) {
 }
 
 // Nothing to ask: -1 at once, nothing sent, no display, the old errors cleared. A batch none of
-// whose persons has a taxpayer record: -1 without a message, nothing sent.
+// whose persons has a taxpayer record asks for nobody: skipped, nothing sent.
 TEST_F(YJXXDownload, NothingToAskAnswersMinusOne) {
   AddPersons(1);
   ComPtr<IErrorInfo> errors;
@@ -468,7 +468,7 @@ TEST_F(YJXXDownload, NothingToAskAnswersMinusOne) {
   EXPECT_TRUE(view_->Changes().empty());
 
   ComPtr<IYJXXItems> unknown = Items({u"PX", u"PY"});
-  EXPECT_EQ(mgr_->DownLoadYJXX(kQ, kZ, unknown.get(), kPrepaymentForm, view_.get()), -1);
+  EXPECT_EQ(mgr_->DownLoadYJXX(kQ, kZ, unknown.get(), kPrepaymentForm, view_.get()), 0);
   EXPECT_TRUE(net_->Requests().empty());
   EXPECT_TRUE(ManagerEntries().empty());
   EXPECT_TRUE(ErrorLines().empty());
@@ -626,8 +626,8 @@ TEST_F(GZQDownload, InvestorConversionWithoutRequests) {
 }
 
 // Failures of NR038, in both ways of sending: a reply naming a file number nobody has changes
-// nothing; a person without an item is only logged; refused or failed requests carry the
-// message of the step that failed.
+// nothing; a person without an item is logged and named in the message; refused or failed
+// requests carry the message of the step that failed.
 TEST(GZQDownloadCases, InvestorConversionFailures) {
   struct Case {
     const char* fixture;
@@ -636,11 +636,12 @@ TEST(GZQDownloadCases, InvestorConversionFailures) {
     Lines logged;
   };
   const WideString sendFailed = u"获取预缴信息失败，失败原因为[远程服务繁忙]。";
+  const WideString noItem = u"查询个转企时人员[P900]预缴信息不存在";
   const Case cases[] = {
       {"nr038_unknown_file_number.json", true, {{false, kErrBusiness, u"查询个转企信息失败"}}, {}},
       {"nr038_unknown_file_number.json", false, {{false, kErrBusiness, u"查询个转企信息失败"}}, {}},
-      {"nr038_person_without_item.json", true, {}, {{Kind::ErrorA, u"查询个转企时人员[P900]预缴信息不存在"}}},
-      {"nr038_person_without_item.json", false, {}, {{Kind::ErrorA, u"查询个转企时人员[P900]预缴信息不存在"}}},
+      {"nr038_person_without_item.json", true, {{false, kErrBusiness, noItem}}, {{Kind::ErrorA, noItem}}},
+      {"nr038_person_without_item.json", false, {{false, kErrBusiness, noItem}}, {{Kind::ErrorA, noItem}}},
       {"nr038_service_fails.json",
        true,
        {{false, kErrBusiness, sendFailed}},
@@ -687,6 +688,68 @@ TEST(GZQDownloadCases, InvestorConversionFailures) {
       EXPECT_EQ(w.net_->Requests().size(), 1u);
     }
   }
+}
+
+// ---- Replies and batches that give no prepaid tax ----
+
+// Every request asks for the prepaid tax of its persons: a reply that brings none ("data" null,
+// missing, or no array) fails with a message naming what is missing, and no item counts as
+// downloaded; otherwise the callers would leave the prepaid tax out of the tax due.
+TEST(YJXXDownloadCases, RepliesWithoutPrepaidTaxDataFail) {
+  struct Case {
+    const char* fixture;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"nr009_data_null.json", {{false, kErrBusiness, u"获取预缴信息失败，失败原因为[远程服务未返回预缴信息]。"}}},
+      {"nr009_data_not_array.json",
+       {{false, kErrBusiness, u"获取预缴信息失败，失败原因为[远程服务返回的预缴信息不是数组]。"}}},
+      {"nr009_data_missing.json", {{false, kErrException, u"[TYJXXManager.DownLoadYJXX]远程服务的应答没有data"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TYJXXWorld w;
+    w.AddPersons(3);
+    w.Load(c.fixture);
+    ComPtr<IYJXXItems> items = w.ItemsOf({1, 2, 3});
+
+    EXPECT_EQ(w.mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, w.view_.get()), -1);
+
+    EXPECT_EQ(w.SentBodies(u"NR009"), (std::vector<WideString>{Body({1, 2, 3}, true)}));
+    EXPECT_EQ(w.ManagerEntries(), c.entries);
+    for (int i : {1, 2, 3}) EXPECT_EQ(Item(items.get(), Nsrid(i))->GetUPDATESTATUS(), 2) << i;
+    EXPECT_EQ(w.net_->FreedGroups(), (std::vector<int32_t>{1}));
+    EXPECT_FALSE(w.view_->Shown());
+  }
+}
+
+// A batch in which nobody has a taxpayer record asks for nobody: it is skipped and the others
+// are still asked. A batch that cannot be built is no such batch: the download fails with the
+// reason and sends nothing.
+TEST_F(YJXXDownload, ABatchWithNobodyInTheRegisterIsSkipped) {
+  AddPersons(181);
+  std::vector<WideString> nsrids;
+  for (int i = 1; i <= 180; ++i) nsrids.push_back(u"Q" + Padded(i, 3));  // no taxpayer records
+  nsrids.push_back(Nsrid(181));
+  ComPtr<IYJXXItems> items = Items(nsrids);
+  Load("nr009_answers.json");
+
+  ASSERT_EQ(mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view_.get()), 0);
+
+  EXPECT_EQ(SentBodies(u"NR009"), (std::vector<WideString>{Body({181}, true)}));
+  ExpectFilled(items.get(), {181, u"800", u"0", u"0", u"0", u"120", u"0", u"0", false, 1});
+  EXPECT_EQ(Item(items.get(), u"Q001")->GetUPDATESTATUS(), 2);
+  EXPECT_TRUE(ManagerEntries().empty());
+  EXPECT_TRUE(ErrorLines().empty());
+
+  host_.GlobalAccess().SetKjywrInfo(nullptr);
+  EXPECT_EQ(mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view_.get()), -1);
+  EXPECT_EQ(net_->Requests().size(), 1u) << "nothing more sent";
+  ASSERT_EQ(ManagerEntries().size(), 1u);
+  EXPECT_EQ(std::get<1>(ManagerEntries()[0]), kErrException);
+  EXPECT_EQ(std::get<2>(ManagerEntries()[0]).rfind(u"[TYJXXManager.DownLoadYJXX]", 0), 0u);
+  ASSERT_FALSE(ErrorLines().empty());
+  EXPECT_EQ(ErrorLines()[0].second.rfind(u"[TYJXXManager.DoDownloadYJXX]", 0), 0u);
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ TPropValue FloatValue(const TPropInfo& p, double v) {
   return v;
 }
 
+// The same for an amount: a Currency property keeps it exactly.
+TPropValue FloatValue(const TPropInfo& p, Currency v) {
+  if (FloatKindOf(p) == TFloatKind::Currency) return v;
+  return v.ToDouble();
+}
+
 // A failure of a write, before it is given the message that names the property.
 struct TRangeFailure {};
 struct TFormatFailure {};
@@ -77,8 +83,9 @@ int64_t TextToOrdinal(const WideString& text, int64_t minValue, int64_t maxValue
 }
 
 // An amount text: thousands separators and the currency sign removed, empty read as 0,
-// stored with four decimals.
-double TextToAmount(const WideString& text) {
+// stored with four decimals. Decimal text is read exactly, the whole range included, and is
+// refused only outside it; a text with an exponent goes through double.
+Currency TextToAmount(const WideString& text) {
   WideString s;
   s.reserve(text.size());
   for (char16_t c : text)
@@ -86,11 +93,12 @@ double TextToAmount(const WideString& text) {
   s = Trim(s);
   if (s.empty()) s = u"0.0";
   Currency c;
-  if (Currency::TryParse(s, c)) return c.ToDouble();
+  if (Currency::TryParse(s, c)) return c;
   double d = 0;
   if (!TryTextToFloat(ToAnsi(s), d)) throw TFormatFailure{};
+  if (s.find_first_of(u"eE") == WideString::npos) throw TRangeFailure{};
   try {
-    return Currency::FromDouble(d).ToDouble();
+    return Currency::FromDouble(d);
   } catch (const ERangeError&) {
     throw TRangeFailure{};
   }

@@ -9,15 +9,60 @@ namespace tarnwick {
 
 namespace {
 
+using Wide = __int128;
+using UWide = unsigned __int128;
+
 constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000};
 // 2^63, the magnitude of the most negative amount.
 constexpr uint64_t kNegLimit = static_cast<uint64_t>(INT64_MAX) + 1;
+// The most decimals a Decimal carries: 10^38 is the largest power of ten in 128 bits.
+constexpr int kMaxScale = 38;
+
+[[noreturn]] void RaiseRangeError() { throw ERangeError(WideString(u"Currency value out of range")); }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-[[noreturn]] void RaiseRange() { throw ERangeError(WideString(u"Currency value out of range")); }
+int ClampDecimals(int decimals) { return decimals < 0 ? 0 : decimals > 4 ? 4 : decimals; }
+
+Wide Pow10(int n) {
+  Wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+UWide Magnitude(Wide v) { return v < 0 ? 0 - static_cast<UWide>(v) : static_cast<UWide>(v); }
+
+enum class TTie { ToEven, AwayFromZero };
+
+// n ÷ d rounded to a whole number, on the exact remainder. Raises the range error for d = 0 and
+// for a result that 128 bits cannot hold.
+Wide RoundedQuotient(Wide n, Wide d, TTie tie) {
+  if (d == 0) RaiseRangeError();
+  const UWide un = Magnitude(n), ud = Magnitude(d);
+  UWide q = un / ud;
+  const UWide r = un % ud;
+  const UWide rest = ud - r;  // r < ud, so no overflow; r > rest means past the half
+  if (r > rest || (r == rest && (tie == TTie::AwayFromZero || (q & 1) != 0))) ++q;
+  const bool negative = (n < 0) != (d < 0);
+  const UWide limit = static_cast<UWide>(1) << 127;
+  if (q > (negative ? limit : limit - 1)) RaiseRangeError();
+  return negative ? static_cast<Wide>(0 - q) : static_cast<Wide>(q);
+}
+
+Wide Multiplied(Wide a, Wide b) {
+  Wide r;
+  if (__builtin_mul_overflow(a, b, &r)) RaiseRangeError();
+  return r;
+}
 
 }  // namespace
+
+void Currency::RaiseRange() { RaiseRangeError(); }
+
+Currency Currency::FromWide(Wide tenThousandths) {
+  if (tenThousandths < INT64_MIN || tenThousandths > INT64_MAX) RaiseRange();
+  return FromRaw(static_cast<int64_t>(tenThousandths));
+}
 
 Currency Currency::FromDouble(double v) {
   // nearbyint under the default rounding mode (to nearest) rounds halves to even.
@@ -37,6 +82,25 @@ Currency Currency::operator-(Currency o) const {
   int64_t r;
   if (__builtin_sub_overflow(raw_, o.raw_, &r)) RaiseRange();
   return FromRaw(r);
+}
+
+Currency Currency::operator*(Currency o) const {
+  // |raw × raw| <= 2^126: the product of two amounts always fits.
+  return FromWide(RoundedQuotient(static_cast<Wide>(raw_) * o.raw_, kScale, TTie::ToEven));
+}
+
+Currency Currency::operator/(Currency o) const {
+  // |raw| × 10^4 < 2^77.
+  return FromWide(RoundedQuotient(static_cast<Wide>(raw_) * kScale, o.raw_, TTie::ToEven));
+}
+
+Currency Currency::MulWhole(Wide n) const { return FromWide(Multiplied(raw_, n)); }
+
+Currency Currency::DivWhole(Wide n) const { return FromWide(RoundedQuotient(raw_, n, TTie::ToEven)); }
+
+Currency Currency::RoundTo(int decimals) const {
+  const Wide unit = static_cast<Wide>(kPow10[4 - ClampDecimals(decimals)]);
+  return FromWide(RoundedQuotient(raw_, unit, TTie::AwayFromZero) * unit);
 }
 
 bool Currency::TryParse(std::u16string_view text, Currency& out) {
@@ -106,6 +170,54 @@ AnsiString Currency::ToAnsiText(int decimals) const {
 WideString Currency::ToText(int decimals) const {
   const AnsiString s = ToAnsiText(decimals);  // ASCII only
   return WideString(s.begin(), s.end());
+}
+
+// ---- Decimal ----
+
+Decimal::Decimal(int64_t units, int scale) : units_(units), scale_(scale) {
+  if (scale < 0 || scale > kMaxScale) RaiseRangeError();
+}
+
+Decimal::Wide Decimal::UnitsAt(int scale) const {
+  if (scale > kMaxScale) RaiseRangeError();
+  return Multiplied(units_, Pow10(scale - scale_));
+}
+
+Decimal Decimal::operator+(const Decimal& o) const {
+  Decimal r;
+  r.scale_ = scale_ > o.scale_ ? scale_ : o.scale_;
+  if (__builtin_add_overflow(UnitsAt(r.scale_), o.UnitsAt(r.scale_), &r.units_)) RaiseRangeError();
+  return r;
+}
+
+Decimal Decimal::operator-(const Decimal& o) const {
+  Decimal r;
+  r.scale_ = scale_ > o.scale_ ? scale_ : o.scale_;
+  if (__builtin_sub_overflow(UnitsAt(r.scale_), o.UnitsAt(r.scale_), &r.units_)) RaiseRangeError();
+  return r;
+}
+
+Decimal Decimal::operator*(const Decimal& o) const {
+  Decimal r;
+  r.scale_ = scale_ + o.scale_;
+  if (r.scale_ > kMaxScale) RaiseRangeError();
+  r.units_ = Multiplied(units_, o.units_);
+  return r;
+}
+
+Currency Decimal::RoundTo(int decimals) const { return Quotient(*this, Decimal(1, 0), decimals); }
+
+Currency Decimal::Quotient(const Decimal& numerator, const Decimal& denominator, int decimals) {
+  // n × 10^-a ÷ (d × 10^-b) in units of 10^-(decimals) is n × 10^(b + decimals - a) ÷ d: the
+  // power of ten goes to whichever side keeps it whole.
+  decimals = ClampDecimals(decimals);
+  const int shift = denominator.scale_ + decimals - numerator.scale_;
+  Wide n = numerator.units_, d = denominator.units_;
+  if (shift > kMaxScale || -shift > kMaxScale) RaiseRangeError();
+  if (shift >= 0) n = Multiplied(n, Pow10(shift));
+  else d = Multiplied(d, Pow10(-shift));
+  const Wide rounded = RoundedQuotient(n, d, TTie::AwayFromZero);
+  return Currency::FromWide(Multiplied(rounded, static_cast<Wide>(kPow10[4 - decimals])));
 }
 
 }  // namespace tarnwick

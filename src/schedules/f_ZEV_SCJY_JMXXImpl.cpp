@@ -785,20 +785,22 @@ int32_t TJMSXManager::CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currenc
   const Currency limit =
       HalvedLevyLimit(TextOf(*relief, &IJMSXItem::GetSKSSQQ), TextOf(*relief, &IJMSXItem::GetSKSSQZ));
   // Only the income up to the limit is halved: above it, the tax of the limit, less the other
-  // reliefs in the share of the income that lies within the limit. Evaluated in floating point
-  // on the unrounded amounts; the rate and quick deduction are the table's exact values.
+  // reliefs in the share of the income that lies within the limit. Worked in exact decimal on
+  // the amounts and the table's rate and quick deduction. The share S × L ÷ YNSSDE is the one
+  // true quotient, so half of J is taken as a single quotient, (tax × YNSSDE − S × L) ÷
+  // (2 × YNSSDE), and rounded once to the cent, halves away from zero; J below 0 counts as 0.
   const bool withinLimit = limit >= ynssde;
   const Currency base = withinLimit ? ynssde : limit;
   Currency rate, quickDeduction;
   if (FSLXXManager->GetSLAndSSKCSByYNSSDE(base, rate, quickDeduction) != 0)
     throw Exception(WideString(u"查询税率失败"));
-  const double s = others.ToDouble();
-  const double tax = base.ToDouble() * rate.ToDouble() - quickDeduction.ToDouble();
-  const double j = withinLimit ? tax - s : tax - s * limit.ToDouble() / ynssde.ToDouble();
-  // Half of the non-negative J, rounded by the host to two decimals, then stored as an amount
-  // (four decimals, halves to even: a two-decimal value stays as it is).
-  const double half = BaseFuncs()->RoundTo(std::max(j, 0.0) / 2, 2);
-  relief->SetJMSE(Currency::FromDouble(half));
+  const Decimal s(others);
+  const Decimal two(2, 0);
+  const Decimal tax = Decimal(base) * Decimal(rate) - Decimal(quickDeduction);
+  const Currency half = withinLimit ? Decimal::Quotient(tax - s, two, 2)
+                                    : Decimal::Quotient(tax * Decimal(ynssde) - s * Decimal(limit),
+                                                        two * Decimal(ynssde), 2);
+  relief->SetJMSE(std::max(half, Currency()));
   return relief->GetJMSE() != before ? 1 : 0;
 }
 
@@ -1061,10 +1063,10 @@ bool TJMSXManager::IsGDRCJMDQ() {
 Currency TJMSXManager::CalculateGdrcJmse(IGDRCJMSECALItem* item) {
   return GuardedCall("TJMSXManager.CalculateGdrcJmse", nullptr, [&] {
     if (!item) return Currency();
-    // The tax above 15 % of the taxable income: in floating point on the unrounded amounts,
-    // rounded by the host to two decimals, then stored as an amount (exact for two decimals).
-    const double excess = BaseFuncs()->RoundTo(item->GetYNSE().ToDouble() - 0.15 * item->GetYNSSDE().ToDouble(), 2);
-    return excess > 0 ? Currency::FromDouble(excess) : Currency();
+    // The tax above 15 % of the taxable income, exact in decimal, rounded once to the cent
+    // (halves away from zero); never below 0.
+    const Currency excess = (Decimal(item->GetYNSE()) - Decimal(15, 2) * Decimal(item->GetYNSSDE())).RoundTo(2);
+    return std::max(excess, Currency());
   }, Currency());
 }
 

@@ -117,23 +117,20 @@ int32_t TYJXXManager::CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency yns
       "TYJXXManager.CalculateYYJSE", nullptr,
       [&] {
         if (!item) throw Exception(WideString(u"没有投资者的预缴信息"));
-        ComPtr<IBaseFuncs> funcs = BaseFuncs();
         const Currency yjseye = item->GetYJSEYE();
         const Currency zrrysbsyyjse = item->GetZRRYSBSYYJSE();
 
-        // The person's part of the prepaid balance, worked out in floating point on the
-        // unrounded amounts; a normal declaration takes at least 0 and at most the balance,
-        // a correction adds back what the person had used and has no lower bound.
-        const double base = (yjseye + item->GetYSYYJSE()).ToDouble() * fpbl.ToDouble() / 100.0 -
-                            item->GetZRRYSYYJSE().ToDouble();
-        double share;
+        // The person's part of the prepaid balance (FPBL is in percent), exact in decimal and
+        // rounded once to the cent, halves away from zero; a normal declaration takes at least 0
+        // and at most the balance, a correction adds back what the person had used and has no
+        // lower bound.
+        const Decimal base = Decimal(yjseye + item->GetYSYYJSE()) * Decimal(fpbl) * Decimal(1, 2) -
+                             Decimal(item->GetZRRYSYYJSE());
         if (sblx == 0) {
-          share = std::min(std::max(funcs->RoundTo(base, 2), 0.0), yjseye.ToDouble());
+          sjyuj = std::min(std::max(base.RoundTo(2), Currency()), yjseye);
         } else {
-          share = std::min(funcs->RoundTo(base + zrrysbsyyjse.ToDouble(), 2),
-                           funcs->RoundTo((yjseye + zrrysbsyyjse).ToDouble(), 2));
+          sjyuj = std::min((base + Decimal(zrrysbsyyjse)).RoundTo(2), (yjseye + zrrysbsyyjse).RoundTo(2));
         }
-        sjyuj = Currency::FromDouble(share);
 
         sjyj = item->GetYJSE() + item->GetHXZGYJSE();
         const Currency rest = ynse - jmse - sjyj;

@@ -425,5 +425,35 @@ TEST(BusinessObject, ForeignExceptionOfASetterBecomesTheFormatMessage) {
   }
 }
 
+// An amount written as text is read exactly into its fixed-point value, up to the largest and
+// smallest amount; beyond them the write fails with the range message and keeps the old value.
+TEST(BusinessObject, AmountTextIsReadExactlyOverTheWholeRange) {
+  ComPtr<TSampleItem> item = NewObject<TSampleItem>();
+  struct Case {
+    const char16_t* text;
+    int64_t raw;
+  } cases[] = {
+      {u"1000000000000.0001", 10000000000000001},
+      {u"999999999999.9999", 9999999999999999},
+      {u"-999,999,999,999.9999", -9999999999999999},
+      {u"922337203685477.5807", INT64_MAX},
+      {u"￥922,337,203,685,477.5807", INT64_MAX},
+      {u" -922337203685477.5808 ", INT64_MIN},
+      {u"123456789012.34565", 1234567890123456},  // past four decimals: halves to even
+  };
+  for (const Case& c : cases) {
+    item->NDBF = Currency();
+    item->SetPropTextByName(u"NDBF", c.text);
+    EXPECT_EQ(item->NDBF.Raw(), c.raw) << ToAnsi(c.text);
+  }
+  item->NDBF = Currency::FromInt(7);
+  for (const char16_t* text : {u"922337203685477.5808", u"-922337203685477.5809", u"1e15"}) {
+    EXPECT_EQ(ErrorOf(*item, u"NDBF", text),
+              u"给[TSampleItem.NDBF]属性赋值异常，[" + WideString(text) + u"]数据过大或者过小。");
+    EXPECT_THROW(item->SetPropTextByName(u"NDBF", text), ERangeError);
+  }
+  EXPECT_EQ(item->NDBF, Currency::FromInt(7));
+}
+
 }  // namespace
 }  // namespace tarnwick

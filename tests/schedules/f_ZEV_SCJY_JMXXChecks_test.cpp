@@ -875,5 +875,84 @@ TEST_F(JMXXChecksTest, SelectableItemsByRegionTypeAndWhatTheRemoteServiceReporte
   EXPECT_EQ(text, u"");
 }
 
+// ---- Half-cent ties, worked by hand in decimal ----
+
+// J ÷ 2 lands on half a cent (or just beside it): rounded once, halves away from zero. Worked in
+// double, the first five came out one cent low.
+TEST_F(JMXXChecksTest, HalvedLevyRoundsTiesAwayFromZeroOnTheDecimalValue) {
+  struct Case {
+    const char16_t* limits;  // empty: the default limit 1000000
+    const char16_t* ynssde;
+    const char16_t* otherJmse;  // S
+    const char16_t* relief;
+  } cases[] = {
+      // 917430.24 × 0.35 − 65500 − 80.594 = 255519.99; ÷ 2 = 127759.995 → 127760.00.
+      {u"", u"917430.24", u"80.594", u"127760.00"},
+      // 485652.05 × 0.30 − 40500 − 327.005 = 104868.61; ÷ 2 = 52434.305 → 52434.31.
+      {u"", u"485652.05", u"327.005", u"52434.31"},
+      // 540052 × 0.35 − 65500 − 173.21 = 123344.99; ÷ 2 = 61672.495 → 61672.50.
+      {u"", u"540052", u"173.21", u"61672.50"},
+      // 1000000 × 0.35 − 65500 − 47536.66 × 1000000 ÷ 2000000 = 260731.67; ÷ 2 = 130365.835
+      // → 130365.84.
+      {u"", u"2000000", u"47536.66", u"130365.84"},
+      // 800000 × 0.35 − 65500 − 44212.66 × 800000 ÷ 1600000 = 192393.67; ÷ 2 = 96196.835 → 96196.84.
+      {uR"([{"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":"800000"}])", u"1600000", u"44212.66",
+       u"96196.84"},
+      // 200000.05 × 0.20 − 10500 = 29500.01; ÷ 2 = 14750.005 → 14750.01.
+      {u"", u"200000.05", u"0", u"14750.01"},
+      // 284500 − 0.0301 ÷ 3 = 284499.989966…; ÷ 2 = 142249.994983… → 142249.99: just below the
+      // half, which a share first taken to four decimals (0.0100) would have reached.
+      {u"", u"3000000", u"0.0301", u"142249.99"},
+      // 284500 − 0.0299 ÷ 3 = 284499.990033…; ÷ 2 = 142249.995016… → 142250.00.
+      {u"", u"3000000", u"0.0299", u"142250.00"},
+  };
+  for (const Case& c : cases) {
+    for (const int32_t kind : {0, 2}) {
+      SCOPED_TRACE(ToAnsi(c.ynssde) + " " + ToAnsi(c.otherJmse) + (kind == 0 ? " CalcGtgshGbzs" : " Ex"));
+      mgr_->FJBZSEDPZ = c.limits;
+      ComPtr<IJMSXItems> list = List({{u"SXA031901222", u"0005049901", u"0"}});
+      const int32_t result = kind == 0 ? mgr_->CalcGtgshGbzs(list.get(), Amount(c.ynssde), Amount(c.otherJmse))
+                                       : mgr_->CalcGtgshGbzsEx(Prepaid(kind).get(), kQ, kZ, Amount(c.ynssde),
+                                                               Amount(c.otherJmse), list.get());
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(At(*list, 0)->GetJMSE(), Amount(c.relief));
+    }
+  }
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
+}
+
+// YNSE − 0.15 × YNSSDE on half a cent: halves away from zero. Worked in double, the first three
+// came out one cent low.
+TEST_F(JMXXChecksTest, TalentReliefRoundsTiesAwayFromZeroOnTheDecimalValue) {
+  struct Case {
+    const char16_t* ynse;
+    const char16_t* ynssde;
+    const char16_t* relief;
+  } cases[] = {
+      // 80092.81 − 65992.125 = 14100.685 → 14100.69.
+      {u"80092.81", u"439947.5", u"14100.69"},
+      // 230919.37 − 9828.765 = 221090.605 → 221090.61.
+      {u"230919.37", u"65525.1", u"221090.61"},
+      // 45000.005 − 45000 = 0.005 → 0.01.
+      {u"45000.005", u"300000", u"0.01"},
+      // 10 − 7.695 = 2.305 → 2.31.
+      {u"10", u"51.3", u"2.31"},
+      // 2.305 − 0 = 2.305 → 2.31.
+      {u"2.305", u"0", u"2.31"},
+      // 0.005 − 0.000015 = 0.004985 → 0.00: the product keeps its sixth decimal.
+      {u"0.005", u"0.0001", u"0"},
+      // 45000 − 45000.0015 = −0.0015: never below 0.
+      {u"45000", u"300000.01", u"0"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IGDRCJMSECALItem> item;
+    mgr_->NewGDRCJMSECALItem(item.put());
+    item->SetJMSXDM(u"SXA031901340");
+    item->SetYNSE(Amount(c.ynse));
+    item->SetYNSSDE(Amount(c.ynssde));
+    EXPECT_EQ(mgr_->CalculateGdrcJmse(item.get()), Amount(c.relief)) << ToAnsi(c.ynse) << " " << ToAnsi(c.ynssde);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -752,5 +752,58 @@ TEST_F(YJXXDownload, ABatchWithNobodyInTheRegisterIsSkipped) {
   EXPECT_EQ(ErrorLines()[0].second.rfind(u"[TYJXXManager.DoDownloadYJXX]", 0), 0u);
 }
 
+
+// ---- Half-cent ties of the prepaid tax, worked by hand in decimal ----
+
+// The share of the prepaid balance on half a cent: halves away from zero. Worked in double, the
+// first four came out one cent low.
+TEST(YJXXManager, CalculateYYJSERoundsTiesAwayFromZeroOnTheDecimalValue) {
+  TRefHost host;
+  ComPtr<IYJXXManager> mgr = NewObject<TYJXXManager>();
+  const YYJSECase cases[] = {
+      // 10 × 100 / 100 − 7.695 = 2.305 → 2.31.
+      {"2.305", 0, u"10", u"0", u"7.695", u"0", u"0", u"0", false, u"100", u"0", u"100", u"0", u"2.31", u"2.31"},
+      // 96530 × 82.35 / 100 − 147.21 = 79345.245 → 79345.25.
+      {"79345.245", 0, u"89828.15", u"6701.85", u"147.21", u"0", u"0", u"0", false, u"100000", u"0", u"82.35",
+       u"0", u"79345.25", u"79345.25"},
+      // 13919.38 × 25 / 100 − 458.63 = 3021.215 → 3021.22; the tax below covers 3000 of it.
+      {"3021.215", 0, u"6082.79", u"7836.59", u"458.63", u"0", u"0", u"0", false, u"3000", u"0", u"25", u"0",
+       u"3021.22", u"3000"},
+      // Correction: 91536.23 × 40 / 100 − 562.98 + 96.193 = 36147.705 → 36147.71, below
+      // 88711.45 + 96.193 = 88807.643 → 88807.64.
+      {"correction 36147.705", 1, u"88711.45", u"2824.78", u"562.98", u"96.193", u"0", u"0", false, u"100000",
+       u"0", u"40", u"0", u"36147.71", u"36147.71"},
+      // 3 × 0.5 / 100 = 0.015 → 0.02.
+      {"0.015", 0, u"3", u"0", u"0", u"0", u"0", u"0", false, u"100", u"0", u"0.5", u"0", u"0.02", u"0.02"},
+      // Correction: 1000 × 50 / 100 − 600.005 = −100.005 → −100.01, away from zero.
+      {"correction −100.005", 1, u"1000", u"0", u"600.005", u"0", u"0", u"0", true, u"800", u"0", u"50", u"0",
+       u"-100.01", u"-100.01"},
+      // Correction: the cap 100.0025 + 0.0025 = 100.005 → 100.01, below
+      // 1000.0025 × 50 / 100 + 0.0025 = 500.00375 → 500.00.
+      {"correction cap 100.005", 1, u"100.0025", u"900", u"0", u"0.0025", u"0", u"0", false, u"1000", u"0", u"50",
+       u"0", u"100.01", u"100.01"},
+  };
+  for (const YYJSECase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IYJXXItem> item;
+    mgr->NewYJXXItem(item.put());
+    item->SetYJSEYE(Amount(c.yjseye));
+    item->SetYSYYJSE(Amount(c.ysyyjse));
+    item->SetZRRYSYYJSE(Amount(c.zrrysyyjse));
+    item->SetZRRYSBSYYJSE(Amount(c.zrrysbsyyjse));
+    item->SetYJSE(Amount(c.yjse));
+    item->SetHXZGYJSE(Amount(c.hxzgyjse));
+    item->SetGtgzJbzs(c.gtgzJbzs);
+    item->SetUPDATESTATUS(1);
+    Currency sjyj, sjyuj, yyjse;
+    ASSERT_EQ(mgr->CalculateYYJSE(c.sblx, item.get(), Amount(c.ynse), Amount(c.jmse), Amount(c.fpbl), sjyj, sjyuj,
+                                  yyjse),
+              0);
+    EXPECT_EQ(sjyj, Amount(c.sjyj));
+    EXPECT_EQ(sjyuj, Amount(c.sjyuj));
+    EXPECT_EQ(yyjse, Amount(c.yyjse));
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -71,7 +71,7 @@ TFormatArg ArgOf(const TPropValue& value) {
 
 }  // namespace
 
-AnsiString TRowWriter::Statement(IBusinessObject& row, std::initializer_list<TKeyValue> keys) const {
+AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue> keys) const {
   TBusinessObject* object = row.GetObject();
   AnsiString format = head_;
   std::vector<TFormatArg> args;
@@ -98,6 +98,48 @@ AnsiString TRowWriter::Statement(IBusinessObject& row, std::initializer_list<TKe
   }
   format += ") ";
   return FormatSQLArgs(format, args);
+}
+
+// ---- The key of a person's schedule rows ----
+
+std::vector<TKeyValue> TPersonKey::Columns() const {
+  return {{"KJYWRID", KJYWRID}, {"NSRID", NSRID}, {"SKSSQQ", SKSSQQ}, {"SKSSQZ", SKSSQZ}, {"BBLB", BBLB}};
+}
+
+TPersonKey TPersonKey::OfRow(IBusinessObject& row, int32_t kjywrid) {
+  TPersonKey key;
+  key.KJYWRID = kjywrid;
+  row.GetPropTextByName(u"NSRID", key.NSRID);
+  row.GetPropTextByName(u"SKSSQQ", key.SKSSQQ);
+  row.GetPropTextByName(u"SKSSQZ", key.SKSSQZ);
+  if (TBusinessObject* object = row.GetObject())
+    if (const TPropInfo* bblb = object->GetClass().Find(u"BBLB"); bblb && bblb->Read) {
+      const TPropValue value = bblb->Read(*object);
+      if (const auto* v = std::get_if<int64_t>(&value)) key.BBLB = static_cast<int32_t>(*v);
+    }
+  return key;
+}
+
+TDeletedKey::TRowKeys TDeletedKey::TakeFor(IItems* items, int32_t kjywrid) {
+  std::optional<TPersonKey> deleted = std::exchange(key_, std::nullopt);
+  if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
+  TRowKeys result;
+  const int32_t count = items ? items->GetCount() : 0;
+  result.Keys.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<IInterface> entry;
+    items->Get(i, entry.put());
+    ComPtr<IBusinessObject> row = entry.try_as<IBusinessObject>();
+    if (!row) continue;
+    if (deleted) {
+      result.Keys[static_cast<size_t>(i)] = *deleted;
+      continue;
+    }
+    TPersonKey own = TPersonKey::OfRow(*row, kjywrid);
+    if (!own.Whole()) return TRowKeys{{}, i + 1};
+    result.Keys[static_cast<size_t>(i)] = std::move(own);
+  }
+  return result;
 }
 
 // ---- Loading rows ----

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "../host/f_DBIntf.h"
@@ -84,7 +85,10 @@ class TRowWriter {
 
   // The statement for `row`. Raises when the row publishes no property of a column's name that
   // `keys` does not give, or when a property's kind has no SQL form.
-  AnsiString Statement(IBusinessObject& row, std::initializer_list<TKeyValue> keys = {}) const;
+  AnsiString Statement(IBusinessObject& row, std::span<const TKeyValue> keys) const;
+  AnsiString Statement(IBusinessObject& row, std::initializer_list<TKeyValue> keys = {}) const {
+    return Statement(row, std::span<const TKeyValue>(keys.begin(), keys.size()));
+  }
 
   const char* Table() const { return table_; }
   const std::vector<TColumn>& Columns() const { return columns_; }
@@ -94,6 +98,49 @@ class TRowWriter {
   const char* table_;
   std::vector<TColumn> columns_;
   AnsiString head_;  // verb, table and column list, made once
+};
+
+// ---- The key of a person's schedule rows ----
+
+// The key by which the per-person schedule rows (reductions, insurance) are deleted, loaded and
+// written: the agent, the person, the period and the report kind.
+struct TPersonKey {
+  int32_t KJYWRID = 0;
+  WideString NSRID;
+  WideString SKSSQQ;
+  WideString SKSSQZ;
+  int32_t BBLB = 0;
+
+  // Names a person, a period and a report kind.
+  bool Whole() const { return !NSRID.empty() && !SKSSQQ.empty() && !SKSSQZ.empty() && BBLB > 0; }
+  // The five key columns for a TRowWriter.
+  std::vector<TKeyValue> Columns() const;
+  // The row's own key: its published NSRID, SKSSQQ, SKSSQZ and BBLB under the given agent.
+  static TPersonKey OfRow(IBusinessObject& row, int32_t kjywrid);
+};
+
+// The savers whose Save takes only a list follow a Delete of the same person's rows: the caller
+// deletes a person's rows and then saves that person's list. The save writes every row under the
+// key deleted by, so each row lands where the next load and the next delete look, whether or not
+// the row carries the key itself. A manager keeps one TDeletedKey: Deleted after each successful
+// delete, Forget after a failed one; the save takes the key once.
+class TDeletedKey {
+ public:
+  void Deleted(TPersonKey key) { key_ = std::move(key); }
+  void Forget() { key_.reset(); }
+
+  // The keys of the rows of `items` (one entry per entry, nothing for a nil entry): the key of
+  // the delete before, taken whatever comes of the save (one deleted under another agent is none
+  // of this save's), or else each row's own key, which must then be whole. A row without a whole
+  // key of its own gives its position (from 1) as the failure and no keys.
+  struct TRowKeys {
+    std::vector<std::optional<TPersonKey>> Keys;
+    int32_t FailedRow = 0;
+  };
+  TRowKeys TakeFor(IItems* items, int32_t kjywrid);
+
+ private:
+  std::optional<TPersonKey> key_;
 };
 
 // ---- A failed statement ----

@@ -278,5 +278,70 @@ TEST_F(DBAccessTest, HelpersRaiseWhenTheHostGivesNothing) {
   }
 }
 
+// ---- The row writer and the key of a person's rows ----
+
+#define TWRITTENROW_PROPS(P) \
+  P(Integer, BBLB)           \
+  P(WideString, NSRID)       \
+  P(WideString, SKSSQQ)      \
+  P(WideString, SKSSQZ)      \
+  P(WideString, MC)          \
+  P(Currency, JE)            \
+  P(Currency, BL)            \
+  P(Double, XS)              \
+  P(Boolean, SFBZ)
+
+class TWrittenRow final : public TBusinessObject {
+  TW_PUBLISHED(TWrittenRow, TBusinessObject, TWRITTENROW_PROPS)
+};
+
+const TRowWriter kWritten("INSERT INTO", "T_WRITTEN",
+                          {{"KJYWRID"}, {"NSRID"}, {"mc"}, {"JE"}, {"BL", "%16.4f"}, {"XS"}, {"SFBZ"}, {"BBLB"}});
+
+TEST(RowWriter, EachValueByNameInTheFormOfItsKindAndKeysFromTheSaver) {
+  ComPtr<TWrittenRow> row = NewObject<TWrittenRow>();
+  row->NSRID = u"P1";
+  row->MC = u"O'Neil";
+  row->JE = Currency::FromRaw(12345);  // 1.2345: two decimals, halves away from zero
+  row->BL = Currency::FromRaw(5);      // 0.0005 at four decimals
+  row->XS = 0.25;
+  row->SFBZ = true;
+  row->BBLB = 2;
+  EXPECT_EQ(kWritten.Statement(*row, {{"KJYWRID", 1001}, {"NSRID", WideString(u"P2")}}),
+            " INSERT INTO T_WRITTEN(KJYWRID, NSRID, mc, JE, BL, XS, SFBZ, BBLB) VALUES(1001, 'P2', 'O''Neil',"
+            "             1.23,           0.0005,           0.2500, 1, 2) ");
+  // A column without a property of its name, and no key for it, is a fault of the saver.
+  EXPECT_THROW(kWritten.Statement(*row), Exception);
+}
+
+TEST(PersonKey, TheSaveAfterADeleteWritesUnderTheDeletedKeyOnceAndOtherwiseUnderTheRowsOwn) {
+  ComPtr<IItems> rows = NewItems();
+  ComPtr<TWrittenRow> keyless = NewObject<TWrittenRow>();
+  rows->Add(static_cast<IBusinessObject*>(keyless.get()));
+  rows->Add(nullptr);
+  TDeletedKey deleted;
+  deleted.Deleted(TPersonKey{1001, u"P1", u"2024-01-01", u"2024-03-31", 1});
+  // Another agent's delete is none of this save's: the keyless row then has no key.
+  EXPECT_EQ(deleted.TakeFor(rows.get(), 1002).FailedRow, 1);
+
+  deleted.Deleted(TPersonKey{1001, u"P1", u"2024-01-01", u"2024-03-31", 1});
+  TDeletedKey::TRowKeys keys = deleted.TakeFor(rows.get(), 1001);
+  ASSERT_EQ(keys.FailedRow, 0);
+  ASSERT_EQ(keys.Keys.size(), 2u);
+  ASSERT_TRUE(keys.Keys[0]);
+  EXPECT_EQ(keys.Keys[0]->NSRID, u"P1");
+  EXPECT_FALSE(keys.Keys[1]);
+  // Taken once: the next save without a delete needs the rows' own whole keys.
+  EXPECT_EQ(deleted.TakeFor(rows.get(), 1001).FailedRow, 1);
+  keyless->NSRID = u"P3";
+  keyless->SKSSQQ = u"2024-04-01";
+  keyless->SKSSQZ = u"2024-06-30";
+  keyless->BBLB = 1;
+  keys = deleted.TakeFor(rows.get(), 1001);
+  ASSERT_EQ(keys.FailedRow, 0);
+  EXPECT_EQ(keys.Keys[0]->NSRID, u"P3");
+  EXPECT_EQ(keys.Keys[0]->KJYWRID, 1001);
+}
+
 }  // namespace
 }  // namespace tarnwick

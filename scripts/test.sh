@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything twice, normally (build/) and with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/), checks the format and runs the static checks
-# (scripts/lint.sh), and runs the whole test suite in both builds.
-# Exits non-zero when anything fails. TW_BUILD_DIR and TW_ASAN_BUILD_DIR name other build
-# directories (relative to the project root, or absolute).
+# Builds everything three times: normally (build/), with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), and optimised (build-release/, where the benchmarks
+# are measured; compiled here so that its warnings stay errors too). Checks the format and runs
+# the static checks (scripts/lint.sh), then runs the whole test suite in the first two builds.
+# Exits non-zero when anything fails. TW_BUILD_DIR, TW_ASAN_BUILD_DIR and TW_RELEASE_BUILD_DIR
+# name other build directories (relative to the project root, or absolute).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 normal="${TW_BUILD_DIR:-build}"
 sanitized="${TW_ASAN_BUILD_DIR:-build-asan}"
+release="${TW_RELEASE_BUILD_DIR:-build-release}"
 case "$normal" in /*) ;; *) normal="$root/$normal" ;; esac
 case "$sanitized" in /*) ;; *) sanitized="$root/$sanitized" ;; esac
+case "$release" in /*) ;; *) release="$root/$release" ;; esac
 
 "$root/scripts/setup.sh" "$normal" -DTW_SANITIZE=OFF
 "$root/scripts/setup.sh" "$sanitized" -DTW_SANITIZE=ON
+"$root/scripts/setup.sh" "$release" -DTW_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
 
 status=0
 "$root/scripts/lint.sh" "$normal" || status=1

@@ -33,12 +33,16 @@ TRefHost::TRefHost()
       taxNsr_(MakeObject<TTaxNsrManager>()),
       hdxx_(MakeObject<THDXXManager>()),
       codeDict_(MakeObject<TCodeDict>()),
-      dkdjCompany_(MakeObject<TDKDJCompanyManager>()) {
+      dkdjCompany_(MakeObject<TDKDJCompanyManager>()),
+      schedule_(MakeObject<TScheduleManager>(globalAccess_, taxNsr_)),
+      decFeed_(MakeObject<TSCJYDecFeedManager>(globalAccess_)) {
   factory_->RegisterHostService(IGlobalAccess::IID, static_cast<IGlobalAccess*>(globalAccess_.get()));
   factory_->RegisterHostService(ITaxNsrManager::IID, static_cast<ITaxNsrManager*>(taxNsr_.get()));
   factory_->RegisterHostService(IHDXXManager::IID, static_cast<IHDXXManager*>(hdxx_.get()));
   factory_->RegisterHostService(ICodeDict::IID, static_cast<ICodeDict*>(codeDict_.get()));
   factory_->RegisterHostService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(dkdjCompany_.get()));
+  factory_->RegisterHostService(IScheduleManager::IID, static_cast<IScheduleManager*>(schedule_.get()));
+  factory_->RegisterHostService(ISCJYDecFeedManager::IID, static_cast<ISCJYDecFeedManager*>(decFeed_.get()));
   PublishWindowClass();
   previous_ = gCurrentHost;
   gCurrentHost = this;

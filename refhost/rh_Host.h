@@ -24,10 +24,12 @@
 #include "../src/host/f_DebuggerIntf.h"
 #include "../src/host/f_ErrorInfoIntf.h"
 #include "../src/host/f_ServiceFactoryIntf.h"
-#include "rh_GlobalAccess.h"
 #include "rh_CodeDict.h"
 #include "rh_DKDJCompany.h"
+#include "rh_DecFeed.h"
+#include "rh_GlobalAccess.h"
 #include "rh_HDXX.h"
+#include "rh_Schedule.h"
 #include "rh_TaxNsr.h"
 
 #ifndef TW_LIBRARY_PATH
@@ -192,6 +194,12 @@ class TRefHost {
   TCodeDict& CodeDict() { return *codeDict_; }
   // The withholding-company parameters, registered as the host's IDKDJCompanyManager.
   TDKDJCompanyManager& DKDJCompany() { return *dkdjCompany_; }
+  // The schedule manager (donation summaries), registered as the host's IScheduleManager; it
+  // stores on the database of the global access.
+  TScheduleManager& Schedule() { return *schedule_; }
+  // The declaration feedback, registered as the host's ISCJYDecFeedManager; its records are the
+  // rows of ZEV_SCJY_SBZB in the database of the global access.
+  TSCJYDecFeedManager& DecFeed() { return *decFeed_; }
   // The process-wide service-class list: the library holds it until it unloads, so it outlives
   // every host.
   static INamedClassList* ClassList();
@@ -219,6 +227,8 @@ class TRefHost {
   ComPtr<THDXXManager> hdxx_;
   ComPtr<TCodeDict> codeDict_;
   ComPtr<TDKDJCompanyManager> dkdjCompany_;
+  ComPtr<TScheduleManager> schedule_;
+  ComPtr<TSCJYDecFeedManager> decFeed_;
   TRefHost* previous_ = nullptr;
 };
 

@@ -161,3 +161,128 @@ CREATE TABLE ZEV_SCJY_SYYLBXMXB (
   YDBF     REAL,
   BQKCJE   REAL
 );
+
+-- The enterprise part of a prepayment declaration: one row per agent and period, written whole
+-- by REPLACE INTO on that key. YSSDL is a fraction.
+CREATE TABLE ZEV_SCJY_YJSB_QYXX (
+  KJYWRID   INTEGER NOT NULL,
+  SKSSQQ    TEXT    NOT NULL,
+  SKSSQZ    TEXT    NOT NULL,
+  QYLX      INTEGER,
+  NSQXDM    TEXT,
+  JSBS      INTEGER,
+  SBFS      INTEGER,
+  SRZE      REAL,
+  CBFYZE    REAL,
+  LRZE      REAL,
+  YQNDKS    REAL,
+  YSSDL     REAL,
+  YYNSSDE   REAL,
+  BTZDWJYSD REAL,
+  CSBZ      TEXT,
+  ZYCKSR    REAL,
+  WTCKSR    REAL,
+  CKDLFSR   REAL,
+  QYXTZCZSY REAL,
+  MSSR      REAL,
+  DDJSSR    REAL,
+  UNIQUE (KJYWRID, SKSSQQ, SKSSQZ)
+);
+
+-- The investors of a prepayment declaration: one row per agent, person and period (deleted and
+-- inserted anew on saving). FPBL is the share in per cent, SL a fraction.
+CREATE TABLE ZEV_SCJY_YJSB_TZZXX (
+  KJYWRID     INTEGER NOT NULL,
+  NSRID       TEXT    NOT NULL,
+  SKSSQQ      TEXT    NOT NULL,
+  SKSSQZ      TEXT    NOT NULL,
+  SNYYNSSDE   REAL,
+  FPBL        REAL,
+  YNSSDE      REAL,
+  YNSE        REAL,
+  SL          REAL,
+  SSKCS       REAL,
+  JMSE        REAL,
+  YYJSE       REAL,
+  SJYJ        REAL,
+  SJYuJ       REAL,
+  TZZJCFY     REAL,
+  SYJKBX      REAL,
+  SYYLBX      REAL,
+  JBYLAOBXF   REAL,
+  JBYLBXF     REAL,
+  SYBXF       REAL,
+  ZFGJJ       REAL,
+  QTKC        REAL,
+  YBTSE       REAL,
+  ZYKCDGRJZZC REAL,
+  HXZGYJSE    REAL,
+  XZFJJCFY    REAL,
+  UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ)
+);
+
+-- Backups made when the correction of an investor's prepayment declaration starts, each named
+-- after its table with the suffix BG and holding the same columns. The enterprise row is kept
+-- once per investor under correction (the further column NSRID). A backup is emptied for the
+-- investor (or, for the income attachments, the period) before it is filled again, so none of
+-- them is written by REPLACE. The schedule backups take their columns from their tables, so
+-- that the two cannot drift apart.
+CREATE TABLE ZEV_SCJY_YJSB_QYXXBG (
+  KJYWRID   INTEGER NOT NULL,
+  SKSSQQ    TEXT    NOT NULL,
+  SKSSQZ    TEXT    NOT NULL,
+  QYLX      INTEGER,
+  NSQXDM    TEXT,
+  JSBS      INTEGER,
+  SBFS      INTEGER,
+  SRZE      REAL,
+  CBFYZE    REAL,
+  LRZE      REAL,
+  YQNDKS    REAL,
+  YSSDL     REAL,
+  YYNSSDE   REAL,
+  BTZDWJYSD REAL,
+  CSBZ      TEXT,
+  ZYCKSR    REAL,
+  WTCKSR    REAL,
+  CKDLFSR   REAL,
+  QYXTZCZSY REAL,
+  MSSR      REAL,
+  DDJSSR    REAL,
+  NSRID     TEXT    NOT NULL,
+  UNIQUE (KJYWRID, SKSSQQ, SKSSQZ, NSRID)
+);
+CREATE TABLE ZEV_SCJY_YJSB_TZZXXBG AS SELECT * FROM ZEV_SCJY_YJSB_TZZXX WHERE 0;
+CREATE TABLE ZEV_SCJY_SBZBBG AS SELECT * FROM ZEV_SCJY_SBZB WHERE 0;
+CREATE TABLE ZEV_SCJY_SYJKBXMXBBG AS SELECT * FROM ZEV_SCJY_SYJKBXMXB WHERE 0;
+CREATE TABLE ZEV_SCJY_JMSXBBG AS SELECT * FROM ZEV_SCJY_JMSXB WHERE 0;
+CREATE TABLE ZEV_SCJY_SYYLBXMXBBG AS SELECT * FROM ZEV_SCJY_SYYLBXMXB WHERE 0;
+CREATE TABLE ZEV_SCJY_SSXDSXBBG AS SELECT * FROM ZEV_SCJY_SSXDSXB WHERE 0;
+CREATE TABLE ZEV_SCJY_DLCKQYSWTQKFBBG AS SELECT * FROM ZEV_SCJY_DLCKQYSWTQKFB WHERE 0;
+CREATE TABLE ZEV_SCJY_QYXTZCZSYFBBG AS SELECT * FROM ZEV_SCJY_QYXTZCZSYFB WHERE 0;
+CREATE TABLE ZEV_SCJY_SRMSSXBBG AS SELECT * FROM ZEV_SCJY_SRMSSXB WHERE 0;
+
+-- The host schedule manager's donation deductions: the detail rows of one person's summary of
+-- a period and schedule kind FBLX (4 prepayment, 6 annual), numbered XH from 0 in their order.
+-- A summary is stored by deleting the person's rows of the period and kind and inserting them
+-- anew. KCBL is the deduction ratio code (2 full deduction, otherwise the capped share);
+-- KCQQ/KCQZ the deduction period; JZJE the amount donated, SJKCJE the amount actually deducted.
+CREATE TABLE ZEV_SCJY_ZYKCDJZZCMXB (
+  KJYWRID    INTEGER NOT NULL,
+  NSRID      TEXT    NOT NULL,
+  SKSSQQ     TEXT    NOT NULL,
+  SKSSQZ     TEXT    NOT NULL,
+  FBLX       INTEGER NOT NULL,
+  XH         INTEGER NOT NULL,
+  SZDWMC     TEXT,
+  SZDWNSRSBH TEXT,
+  JZPZH      TEXT,
+  JZRQ       TEXT,
+  JZJE       REAL,
+  KCBL       INTEGER,
+  KCQQ       TEXT,
+  KCQZ       TEXT,
+  SJKCJE     REAL,
+  BZ         TEXT,
+  UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH)
+);

@@ -1,0 +1,137 @@
+#include "rh_DecFeed.h"
+
+#include "rh_ErrorInfo.h"
+#include "rh_HostSql.h"
+
+namespace tarnwick::refhost {
+
+void TSCJYDeclareInfo::Assign(ISCJYDeclareInfo* source) {
+  if (!source) return;
+  if (auto* own = dynamic_cast<TSCJYDeclareInfo*>(source)) {
+    data_ = own->data_;
+    return;
+  }
+  data_.SBZT = source->GetSBZT();
+  data_.SBLX = source->GetSBLX();
+  source->GetSBXH(data_.SBXH);
+}
+
+void TSCJYDeclareInfos::FindByNSRID(const WideString& nsrid, ISCJYDeclareInfo** out) {
+  *out = nullptr;
+  for (const ComPtr<ISCJYDeclareInfo>& item : items_) {
+    auto* own = dynamic_cast<TSCJYDeclareInfo*>(item.get());
+    if (own && own->Data().NSRID == nsrid) {
+      item.copy_to(out);
+      return;
+    }
+  }
+}
+
+int32_t TSCJYDeclareInfos::Add(ISCJYDeclareInfo* item) {
+  items_.emplace_back(item);
+  return GetCount() - 1;
+}
+
+TSCJYDecFeedManager::TSCJYDecFeedManager(ComPtr<IGlobalAccess> access)
+    : access_(std::move(access)), errors_(MakeObject<TErrorInfo>()) {}
+
+int32_t TSCJYDecFeedManager::Fail(const WideString& message) {
+  errors_->AddError(kErrBusiness, message);
+  return -1;
+}
+
+void TSCJYDecFeedManager::NewDeclareInfo(ISCJYDeclareInfo** out) {
+  ComPtr<ISCJYDeclareInfo>(MakeObject<TSCJYDeclareInfo>().get()).copy_to(out);
+}
+
+void TSCJYDecFeedManager::NewDeclareInfos(ISCJYDeclareInfos** out) {
+  ComPtr<ISCJYDeclareInfos>(MakeObject<TSCJYDeclareInfos>().get()).copy_to(out);
+}
+
+void TSCJYDecFeedManager::NewDeclareQuery(IDeclareQuery** out) {
+  ComPtr<IDeclareQuery>(MakeObject<TDeclareQuery>().get()).copy_to(out);
+}
+
+int32_t TSCJYDecFeedManager::QueryDeclareInfos(ISCJYDeclareInfos** list, IDeclareQuery* query, int32_t /*flag*/) {
+  errors_->Clear();
+  auto* filter = dynamic_cast<TDeclareQuery*>(query);
+  if (!filter) return Fail(u"申报记录查询条件无效。");
+  if (!list) return Fail(u"申报记录列表无效。");
+  if (!*list) NewDeclareInfos(list);
+  auto* records = dynamic_cast<TSCJYDeclareInfos*>(*list);
+  if (!records) return Fail(u"申报记录列表无效。");
+  ComPtr<IDBMechanism> db;
+  int32_t kjywrid = 0;
+  WideString error;
+  if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
+  ComPtr<IDBQuery> q =
+      OpenQuery(*db,
+                u"SELECT NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS FROM ZEV_SCJY_SBZB WHERE KJYWRID=" +
+                    IntToWide(kjywrid) + u" AND BBLB=" + IntToWide(filter->Kind()) + u" AND SKSSQQ=" +
+                    SqlText(filter->SKSSQQ()) + u" AND SKSSQZ=" + SqlText(filter->SKSSQZ()) + u" ORDER BY NSRID",
+                error);
+  if (!q) return Fail(u"查询申报记录失败：" + error);
+  records->Clear();
+  for (; !q->Eof(); q->Next()) {
+    records->Add(MakeObject<TSCJYDeclareInfo>(TDeclareInfoData{.NSRID = ColumnText(*q, u"NSRID"),
+                                                               .SKSSQQ = ColumnText(*q, u"SKSSQQ"),
+                                                               .SKSSQZ = ColumnText(*q, u"SKSSQZ"),
+                                                               .Kind = ColumnInt(*q, u"BBLB"),
+                                                               .SBLX = ColumnInt(*q, u"SBLX"),
+                                                               .SBZT = ColumnInt(*q, u"SBZT"),
+                                                               .SBCS = ColumnInt(*q, u"SBCS")})
+                     .get());
+  }
+  return 0;
+}
+
+bool TSCJYDecFeedManager::OwnRecords(ISCJYDeclareInfos* list, std::vector<const TDeclareInfoData*>& out) {
+  auto* records = dynamic_cast<TSCJYDeclareInfos*>(list);
+  if (!records) return false;
+  for (const ComPtr<ISCJYDeclareInfo>& item : records->Items()) {
+    if (!item) continue;
+    auto* own = dynamic_cast<TSCJYDeclareInfo*>(item.get());
+    if (!own) return false;
+    out.push_back(&own->Data());
+  }
+  return true;
+}
+
+int32_t TSCJYDecFeedManager::Store(ISCJYDeclareInfos* list, bool remove) {
+  errors_->Clear();
+  std::vector<const TDeclareInfoData*> records;
+  if (!OwnRecords(list, records)) return Fail(u"申报记录列表无效。");
+  ComPtr<IDBMechanism> db;
+  int32_t kjywrid = 0;
+  WideString error;
+  if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
+  std::vector<WideString> statements;
+  for (const TDeclareInfoData* r : records) {
+    if (remove) {
+      statements.push_back(u"DELETE FROM ZEV_SCJY_SBZB WHERE KJYWRID=" + IntToWide(kjywrid) + u" AND BBLB=" +
+                           IntToWide(r->Kind) + u" AND NSRID=" + SqlText(r->NSRID) + u" AND SKSSQQ=" +
+                           SqlText(r->SKSSQQ) + u" AND SKSSQZ=" + SqlText(r->SKSSQZ));
+    } else {
+      statements.push_back(
+          u"REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS) "
+          u"VALUES (" +
+          IntToWide(kjywrid) + u", " + SqlText(r->NSRID) + u", " + SqlText(r->SKSSQQ) + u", " + SqlText(r->SKSSQZ) +
+          u", " + IntToWide(r->Kind) + u", " + IntToWide(r->SBLX) + u", " + IntToWide(r->SBZT) + u", " +
+          IntToWide(r->SBCS) + u")");
+    }
+  }
+  if (!ExecuteAll(*db, statements, error))
+    return Fail((remove ? u"删除申报记录失败：" : u"保存申报记录失败：") + error);
+  return 0;
+}
+
+int32_t TSCJYDecFeedManager::SaveDeclareInfos(ISCJYDeclareInfos* list) { return Store(list, false); }
+
+int32_t TSCJYDecFeedManager::SaveDeclareInfos37(ISCJYDeclareInfos* list) { return Store(list, true); }
+
+bool TSCJYDecFeedManager::CheckDeclared40(ISCJYDeclareInfo* info, int32_t /*flag*/) {
+  auto* own = dynamic_cast<TSCJYDeclareInfo*>(info);
+  return own && own->Data().SBCS > 0;
+}
+
+}  // namespace tarnwick::refhost

@@ -1,0 +1,184 @@
+#include "rh_Schedule.h"
+
+#include <algorithm>
+
+#include "rh_ErrorInfo.h"
+#include "rh_HostSql.h"
+
+namespace tarnwick::refhost {
+
+namespace {
+
+// The share of the base by a row's ratio code, in per cent.
+int64_t SharePercent(int32_t kcbl) { return kcbl == 2 ? 100 : 30; }
+
+// percent % of the amount, rounded to the cent, halves away from zero.
+Currency ShareOf(Currency amount, int64_t percent) {
+  const int64_t raw = amount.Raw() * percent;  // ten-thousandths times 100
+  constexpr int64_t kCent = 100 * 100;         // one cent in those units
+  const int64_t cents = (raw + (raw >= 0 ? kCent / 2 : -kCent / 2)) / kCent;
+  return Currency::FromRaw(cents * 100);
+}
+
+TSummaryDetailData DataOf(ISummaryDetail& d) {
+  TSummaryDetailData x;
+  d.GetText3(x.SZDWMC);
+  d.GetText4(x.SZDWNSRSBH);
+  d.GetText5(x.JZPZH);
+  d.GetText6(x.JZRQ);
+  x.JZJE = d.GetAmount7();
+  x.KCBL = d.GetCode8();
+  d.GetPeriodFrom(x.KCQQ);
+  d.GetPeriodTo(x.KCQZ);
+  x.SJKCJE = d.GetAmount();
+  d.GetText12(x.BZ);
+  return x;
+}
+
+WideString OwnerWhere(int32_t kjywrid, const WideString& nsrid, const WideString& skssqq, const WideString& skssqz,
+                      int32_t kind) {
+  return u" WHERE KJYWRID=" + IntToWide(kjywrid) + u" AND NSRID=" + SqlText(nsrid) + u" AND SKSSQQ=" + SqlText(skssqq) +
+         u" AND SKSSQZ=" + SqlText(skssqz) + u" AND FBLX=" + IntToWide(kind);
+}
+
+}  // namespace
+
+std::vector<TSummaryDetailData> TSummaryDetails::Data() const {
+  std::vector<TSummaryDetailData> r;
+  for (const ComPtr<TSummaryDetail>& d : items_) r.push_back(d->Data());
+  return r;
+}
+
+void TSummaryDetails::GetItem(int32_t index, ISummaryDetail** out) {
+  *out = nullptr;
+  if (index < 0 || index >= GetCount()) return;
+  ComPtr<ISummaryDetail>(items_[index].get()).copy_to(out);
+}
+
+TZYKCDJZZCSummaryItem::TZYKCDJZZCSummaryItem(ComPtr<ITaxNsrManager> persons)
+    : persons_(std::move(persons)), details_(MakeObject<TSummaryDetails>()) {}
+
+void TZYKCDJZZCSummaryItem::SetOwner(const WideString& nsrid, const WideString& skssqq, const WideString& skssqz) {
+  nsrid_ = nsrid;
+  skssqq_ = skssqq;
+  skssqz_ = skssqz;
+}
+
+void TZYKCDJZZCSummaryItem::Assign(IZEV_ZYKCDJZZCSummaryItem* source) {
+  if (!source || source == this) return;
+  std::vector<TSummaryDetailData> rows;
+  std::vector<Currency> caps;
+  if (auto* own = dynamic_cast<TZYKCDJZZCSummaryItem*>(source)) {
+    SetOwner(own->nsrid_, own->skssqq_, own->skssqz_);
+    rows = own->details_->Data();
+    caps = own->caps_;
+  } else {
+    ComPtr<ISummaryDetails> details;
+    source->GetDetails(details.put());
+    for (int32_t i = 0; details && i < details->GetCount(); ++i) {
+      ComPtr<ISummaryDetail> d;
+      details->GetItem(i, d.put());
+      if (!d) continue;
+      rows.push_back(DataOf(*d));
+      caps.push_back(source->GetAmount(i));
+    }
+  }
+  details_->Clear();
+  for (const TSummaryDetailData& row : rows) details_->Add(row);
+  caps_ = std::move(caps);
+  total_ = source->GetTotal();
+}
+
+void TZYKCDJZZCSummaryItem::GetDetails(ISummaryDetails** out) { ComPtr<ISummaryDetails>(details_.get()).copy_to(out); }
+
+void TZYKCDJZZCSummaryItem::Calculate(Currency base) {
+  if (base < Currency()) base = Currency();
+  caps_.clear();
+  Currency sum;
+  for (const TSummaryDetailData& row : details_->Data()) {
+    caps_.push_back(std::min(row.JZJE, ShareOf(base, SharePercent(row.KCBL))));
+    sum += caps_.back();
+  }
+  total_ = std::min(sum, base);
+}
+
+Currency TZYKCDJZZCSummaryItem::GetAmount(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(caps_.size())) return {};
+  return caps_[index];
+}
+
+void TZYKCDJZZCSummaryItem::GetNsrItem(INsrItem** out) {
+  *out = nullptr;
+  if (persons_) persons_->FindNsrByNSRID(nsrid_, out);
+}
+
+TScheduleManager::TScheduleManager(ComPtr<IGlobalAccess> access, ComPtr<ITaxNsrManager> persons)
+    : access_(std::move(access)), persons_(std::move(persons)), errors_(MakeObject<TErrorInfo>()) {}
+
+int32_t TScheduleManager::Fail(const WideString& message) {
+  errors_->AddError(kErrBusiness, message);
+  return -1;
+}
+
+void TScheduleManager::NewSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out) {
+  ComPtr<IZEV_ZYKCDJZZCSummaryItem>(MakeObject<TZYKCDJZZCSummaryItem>(persons_).get()).copy_to(out);
+}
+
+int32_t TScheduleManager::LoadSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out, int32_t kind, const WideString& nsrid,
+                                          const WideString& skssqq, const WideString& skssqz, int32_t /*flag*/) {
+  errors_->Clear();
+  ComPtr<IDBMechanism> db;
+  int32_t kjywrid = 0;
+  WideString error;
+  if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
+  ComPtr<IDBQuery> q = OpenQuery(
+      *db, u"SELECT * FROM ZEV_SCJY_ZYKCDJZZCMXB" + OwnerWhere(kjywrid, nsrid, skssqq, skssqz, kind) + u" ORDER BY XH",
+      error);
+  if (!q) return Fail(u"读取捐赠扣除明细失败：" + error);
+  ComPtr<TZYKCDJZZCSummaryItem> summary = MakeObject<TZYKCDJZZCSummaryItem>(persons_);
+  summary->SetOwner(nsrid, skssqq, skssqz);
+  for (; !q->Eof(); q->Next()) {
+    summary->Details().Add({.SZDWMC = ColumnText(*q, u"SZDWMC"),
+                            .SZDWNSRSBH = ColumnText(*q, u"SZDWNSRSBH"),
+                            .JZPZH = ColumnText(*q, u"JZPZH"),
+                            .JZRQ = ColumnText(*q, u"JZRQ"),
+                            .JZJE = ColumnAmount(*q, u"JZJE"),
+                            .KCBL = ColumnInt(*q, u"KCBL"),
+                            .KCQQ = ColumnText(*q, u"KCQQ"),
+                            .KCQZ = ColumnText(*q, u"KCQZ"),
+                            .SJKCJE = ColumnAmount(*q, u"SJKCJE"),
+                            .BZ = ColumnText(*q, u"BZ")});
+  }
+  ComPtr<IZEV_ZYKCDJZZCSummaryItem>(summary.get()).copy_to(out);
+  return 0;
+}
+
+int32_t TScheduleManager::SaveSummaryItem(IZEV_ZYKCDJZZCSummaryItem* item, int32_t kind, int32_t /*flag*/) {
+  errors_->Clear();
+  auto* summary = dynamic_cast<TZYKCDJZZCSummaryItem*>(item);
+  if (!summary) return Fail(u"捐赠扣除汇总无效，无法保存。");
+  const std::vector<TSummaryDetailData> rows = summary->Details().Data();
+  if (summary->NSRID().empty()) return rows.empty() ? 0 : Fail(u"捐赠扣除汇总未指定纳税人，无法保存。");
+  ComPtr<IDBMechanism> db;
+  int32_t kjywrid = 0;
+  WideString error;
+  if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
+
+  std::vector<WideString> statements{u"DELETE FROM ZEV_SCJY_ZYKCDJZZCMXB" +
+                                     OwnerWhere(kjywrid, summary->NSRID(), summary->SKSSQQ(), summary->SKSSQZ(), kind)};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TSummaryDetailData& r = rows[i];
+    statements.push_back(
+        u"INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, SZDWNSRSBH, JZPZH, "
+        u"JZRQ, JZJE, KCBL, KCQQ, KCQZ, SJKCJE, BZ) VALUES (" +
+        IntToWide(kjywrid) + u", " + SqlText(summary->NSRID()) + u", " + SqlText(summary->SKSSQQ()) + u", " +
+        SqlText(summary->SKSSQZ()) + u", " + IntToWide(kind) + u", " + IntToWide(static_cast<long long>(i)) + u", " +
+        SqlText(r.SZDWMC) + u", " + SqlText(r.SZDWNSRSBH) + u", " + SqlText(r.JZPZH) + u", " + SqlText(r.JZRQ) + u", " +
+        SqlAmount(r.JZJE) + u", " + IntToWide(r.KCBL) + u", " + SqlText(r.KCQQ) + u", " + SqlText(r.KCQZ) + u", " +
+        SqlAmount(r.SJKCJE) + u", " + SqlText(r.BZ) + u")");
+  }
+  if (!ExecuteAll(*db, statements, error)) return Fail(u"保存捐赠扣除明细失败：" + error);
+  return 0;
+}
+
+}  // namespace tarnwick::refhost

@@ -323,16 +323,10 @@ bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* pr
                   const TBodyBuilder& body, const TAnswerApplier& apply) {
   try {
     return Run(call, errors, progress, itemCount, body, apply);
-  } catch (const std::exception& e) {
-    try {
-      ReportException(call, errors, ExceptionMessage(e));
-    } catch (...) {
-    }
   } catch (...) {
     try {
-      ReportException(call, errors, u"unknown exception");
-    } catch (...) {
-    }
+      ReportException(call, errors, CurrentExceptionMessage());
+    } catch (...) {}
   }
   return false;
 }

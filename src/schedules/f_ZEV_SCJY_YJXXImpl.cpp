@@ -2,16 +2,14 @@
 #include "f_ZEV_SCJY_YJXXImpl.h"
 
 #include <algorithm>
-#include <string>
+#include <utility>
 
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_ErrorInfoImpl.h"
+#include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
-#include "../host/f_ProgressIntf.h"
 #include "../host/f_TaxNsrIntf.h"
-#include "../frame/f_ServiceIntf.h"
-#include "../platform/p_Exceptions.h"
+#include "../platform/p_Currency.h"
 #include "../platform/p_FloatText.h"
 #include "../platform/p_Json.h"
 
@@ -28,19 +26,14 @@ const char16_t kYJXXDataNoArray[] = u"远程服务返回的预缴信息不是数
 // The tax item of business-operation income, as the prepaid-tax query names it.
 const char16_t kZspmDm[] = u"101060200";
 
-ComPtr<IBaseFuncs> BaseFuncs() {
-  ComPtr<IBaseFuncs> funcs = GetBaseFuncs();
-  if (!funcs) throw Exception(WideString(u"无法取得基础函数组件"));
-  return funcs;
-}
+ComPtr<IBaseFuncs> BaseFuncs() { return Required(GetBaseFuncs(), u"基础函数组件"); }
+
+ComPtr<ITaxNsrManager> TaxNsrs() { return Required(GetTaxNsrManager(), u"纳税人信息管理组件"); }
 
 ComPtr<INsrList> NsrList() {
-  ComPtr<ITaxNsrManager> nsrs = GetTaxNsrManager();
-  if (!nsrs) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
   ComPtr<INsrList> list;
-  nsrs->GetNsrList(list.put());
-  if (!list) throw Exception(WideString(u"无法取得纳税人列表"));
-  return list;
+  TaxNsrs()->GetNsrList(list.put());
+  return Required(std::move(list), u"纳税人列表");
 }
 
 // The person of the register with this file number; nil for none (an empty file number
@@ -84,28 +77,11 @@ WideString JsonStr(IBaseFuncs& funcs, ISuperObject* json, const char16_t* key) {
 
 // ---- TYJXXItems ----
 
-void TYJXXItems::GetItem(int32_t index, IYJXXItem** out) { ItemAs<IYJXXItem>(*this, index).copy_to(out); }
-
-void TYJXXItems::SetItem(int32_t index, IYJXXItem* item) { Put(index, item); }
-
 void TYJXXItems::FindByNSRID(const WideString& nsrid, IYJXXItem** out) {
-  *out = nullptr;
-  const int32_t count = GetCount();
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<IYJXXItem> item = ItemAs<IYJXXItem>(*this, i);
-    if (!item) continue;
-    WideString own;
-    item->GetNSRID(own);
-    if (own == nsrid) {
-      item.copy_to(out);
-      return;
-    }
-  }
+  Find([&](IYJXXItem& item) { return TextOf(item, &IYJXXItem::GetNSRID) == nsrid; }).copy_to(out);
 }
 
 // ---- TYJXXManager ----
-
-TYJXXManager::TYJXXManager() : FErrorInfo(NewErrorInfo()) {}
 
 void TYJXXManager::NewYJXXItems(IYJXXItems** out) { ComPtr<IYJXXItems>(MakeObject<TYJXXItems>()).copy_to(out); }
 
@@ -113,10 +89,12 @@ void TYJXXManager::NewYJXXItem(IYJXXItem** out) { ComPtr<IYJXXItem>(NewObject<TY
 
 int32_t TYJXXManager::CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency ynse, Currency jmse, Currency fpbl,
                                      Currency& sjyj, Currency& sjyuj, Currency& yyjse) {
+  // A failed calculation is logged only: the callers stop on -1 and the error information
+  // keeps what the downloads put there.
   return GuardedCall(
       "TYJXXManager.CalculateYYJSE", nullptr,
       [&] {
-        if (!item) throw Exception(WideString(u"没有投资者的预缴信息"));
+        if (!item) throw Exception(u"没有投资者的预缴信息");
         const Currency yjseye = item->GetYJSEYE();
         const Currency zrrysbsyyjse = item->GetZRRYSBSYYJSE();
 
@@ -124,8 +102,8 @@ int32_t TYJXXManager::CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency yns
         // rounded once to the cent, halves away from zero; a normal declaration takes at least 0
         // and at most the balance, a correction adds back what the person had used and has no
         // lower bound.
-        const Decimal base = Decimal(yjseye + item->GetYSYYJSE()) * Decimal(fpbl) * Decimal(1, 2) -
-                             Decimal(item->GetZRRYSYYJSE());
+        const Decimal base =
+            Decimal(yjseye + item->GetYSYYJSE()) * Decimal(fpbl) * Decimal(1, 2) - Decimal(item->GetZRRYSYYJSE());
         if (sblx == 0) {
           sjyuj = std::min(std::max(base.RoundTo(2), Currency()), yjseye);
         } else {
@@ -143,6 +121,8 @@ int32_t TYJXXManager::CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency yns
 
 int32_t TYJXXManager::DownLoadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
                                    const WideString& formCode, IProgressView* progress) {
+  // The procedure reports its own failures into the error information; what fails outside it
+  // (the host's list or error information) is only logged.
   return GuardedCall(
       "TYJXXManager.DownLoadYJXX", nullptr,
       [&] {
@@ -171,7 +151,7 @@ int32_t TYJXXManager::DownLoadYJXX(const WideString& skssqq, const WideString& s
             [&](const TBatch& batch) { return DoDownloadYJXX(skssqq, skssqz, *items, batch, formCode); },
             [&](ISuperObject* data, const TBatch&) {
               if (!data || data->DataType() != TJsonType::Array) {
-                FErrorInfo->AddError(kErrBusiness, WithReason(kYJXXFailure, data ? kYJXXDataNoArray : kNoYJXXData));
+                Fail(WithReason(kYJXXFailure, data ? kYJXXDataNoArray : kNoYJXXData));
                 return false;
               }
               return DealWithFK(*items, data);
@@ -185,8 +165,7 @@ std::optional<WideString> TYJXXManager::DoDownloadYJXX(const WideString& skssqq,
                                                        IYJXXItems& items, const TBatch& batch,
                                                        const WideString& formCode) {
   try {
-    ComPtr<IKjywrInfo> agent = GetKjywrInfo();
-    if (!agent) throw Exception(WideString(u"无法取得当前扣缴义务人信息"));
+    ComPtr<IKjywrInfo> agent = Required(GetKjywrInfo(), u"当前扣缴义务人信息");
     WideString djxh, zgswjgDm;
     agent->GetDjxh(djxh);
     agent->GetZgswjgDm(zgswjgDm);
@@ -196,9 +175,7 @@ std::optional<WideString> TYJXXManager::DoDownloadYJXX(const WideString& skssqq,
       ComPtr<IYJXXItem> item;
       items.GetItem(i, item.put());
       if (!item) continue;
-      WideString nsrid;
-      item->GetNSRID(nsrid);
-      const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
+      const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*item, &IYJXXItem::GetNSRID));
       if (!zrrdah) continue;
       TTextPieceObject element;
       PutTzdwdjxh(element, djxh);
@@ -211,80 +188,76 @@ std::optional<WideString> TYJXXManager::DoDownloadYJXX(const WideString& skssqq,
       elements.Add(element);
     }
     return elements.Body();
-  } catch (const std::exception& e) {
+  } catch (...) {
     // Logged under this step, then handed to the procedure, which ends the download with the
     // reason: a batch that cannot be built must not pass for one without persons.
-    LogError(u"[TYJXXManager.DoDownloadYJXX]" + ExceptionMessage(e));
+    ReportCaughtException("TYJXXManager.DoDownloadYJXX", nullptr);
     throw;
   }
 }
 
 bool TYJXXManager::DealWithFK(IYJXXItems& items, ISuperObject* data) {
-  try {
-    ComPtr<INsrList> persons = NsrList();
-    ComPtr<IBaseFuncs> funcs = BaseFuncs();
-    const int32_t count = data->Length();
-    for (int32_t i = 0; i < count; ++i) {
-      ComPtr<ISuperObject> element = data->At(i);
-      if (!element || element->DataType() != TJsonType::Object)
-        throw Exception(u"预缴信息应答的第" + IntToWide(i + 1) + u"项不是对象");
-      ComPtr<ISuperObject> zrrdah = element->Get(u"zrrdah");
-      ComPtr<INsrItem> person = PersonByZrrdah(*persons, zrrdah ? zrrdah->AsString() : WideString());
-      if (!person) continue;
-      WideString nsrid;
-      person->GetNSRID(nsrid);
-      ComPtr<IYJXXItem> item;
-      items.FindByNSRID(nsrid, item.put());
-      if (!item) continue;
+  return LoggedCall(
+      "TYJXXManager.DealWithFK",
+      [&] {
+        ComPtr<INsrList> persons = NsrList();
+        ComPtr<IBaseFuncs> funcs = BaseFuncs();
+        const int32_t count = data->Length();
+        for (int32_t i = 0; i < count; ++i) {
+          ComPtr<ISuperObject> element = data->At(i);
+          if (!element || element->DataType() != TJsonType::Object)
+            throw Exception(u"预缴信息应答的第" + IntToWide(i + 1) + u"项不是对象");
+          ComPtr<ISuperObject> zrrdah = element->Get(u"zrrdah");
+          ComPtr<INsrItem> person = PersonByZrrdah(*persons, zrrdah ? zrrdah->AsString() : WideString());
+          if (!person) continue;
+          ComPtr<IYJXXItem> item;
+          items.FindByNSRID(TextOf(*person, &INsrItem::GetNSRID), item.put());
+          if (!item) continue;
 
-      // The five amounts must all be present; an element without one changes nothing.
-      const Currency yjseye = AmountOfText(RequiredText(*element, u"yjseye"));
-      const Currency zrrysyyjse = AmountOfText(RequiredText(*element, u"zrrysyyjse"));
-      const Currency ysyyjse = AmountOfText(RequiredText(*element, u"ysyyjse"));
-      const Currency zrrysbsyyjse = AmountOfText(RequiredText(*element, u"zrrysbsyyjse"));
-      const Currency yjse = AmountOfText(RequiredText(*element, u"yjse"));
-      item->SetYJSEYE(yjseye);
-      item->SetZRRYSYYJSE(zrrysyyjse);
-      item->SetYSYYJSE(ysyyjse);
-      item->SetZRRYSBSYYJSE(zrrysbsyyjse);
-      item->SetYJSE(yjse);
-      item->SetUPDATESTATUS(1);
-      item->SetHXZGSRE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgSre")));
-      item->SetHXZGYJSE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgYjse")));
-      item->SetGtgzJbzs(SameText(JsonStr(*funcs, element.get(), u"sfjbzsmd"), u"Y"));
-    }
-    return true;
-  } catch (const std::exception& e) {
-    LogError(u"[TYJXXManager.DealWithFK]" + ExceptionMessage(e));
-    return false;
-  }
+          // The five amounts must all be present; an element without one changes nothing.
+          const Currency yjseye = AmountOfText(RequiredText(*element, u"yjseye"));
+          const Currency zrrysyyjse = AmountOfText(RequiredText(*element, u"zrrysyyjse"));
+          const Currency ysyyjse = AmountOfText(RequiredText(*element, u"ysyyjse"));
+          const Currency zrrysbsyyjse = AmountOfText(RequiredText(*element, u"zrrysbsyyjse"));
+          const Currency yjse = AmountOfText(RequiredText(*element, u"yjse"));
+          item->SetYJSEYE(yjseye);
+          item->SetZRRYSYYJSE(zrrysyyjse);
+          item->SetYSYYJSE(ysyyjse);
+          item->SetZRRYSBSYYJSE(zrrysbsyyjse);
+          item->SetYJSE(yjse);
+          item->SetUPDATESTATUS(1);
+          item->SetHXZGSRE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgSre")));
+          item->SetHXZGYJSE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgYjse")));
+          item->SetGtgzJbzs(SameText(JsonStr(*funcs, element.get(), u"sfjbzsmd"), u"Y"));
+        }
+        return true;
+      },
+      false);
 }
 
 int32_t TYJXXManager::DownLoadGZQXX(const WideString& skssqq, const WideString& skssqz, IQYXXGZRInfo** out,
                                     IProgressView* progress) {
   if (out) *out = nullptr;
-  return GuardedCall(
-      "TYJXXManager.DownLoadGZQXX", FErrorInfo.get(),
-      [&] {
-        if (!out) throw Exception(WideString(u"没有接收个转企信息的参数"));
-        TRemoteCall call;
-        call.Code = u"NR037";
-        call.Tag = "TYJXXManager.DownLoadGZQXX";
-        // A refused request hands on the network manager's own entries and is not logged.
-        call.LogSendFailure = false;
-        call.ReportExceptions = true;
-        call.Data = TDataKind::Object;
-        call.ApplyNoAnswer = true;
-        call.ProgressText = u"正在查询，请稍候...";
-        call.FirstPosition = std::nullopt;
-        call.Step = std::nullopt;
+  return Guarded("TYJXXManager.DownLoadGZQXX", [&] {
+    if (!out) throw Exception(u"没有接收个转企信息的参数");
+    TRemoteCall call;
+    call.Code = u"NR037";
+    call.Tag = "TYJXXManager.DownLoadGZQXX";
+    // A refused request hands on the network manager's own entries and is not logged.
+    call.LogSendFailure = false;
+    call.ReportExceptions = true;
+    call.Data = TDataKind::Object;
+    call.ApplyNoAnswer = true;
+    call.ProgressText = u"正在查询，请稍候...";
+    call.FirstPosition = std::nullopt;
+    call.Step = std::nullopt;
 
-        ComPtr<ISuperObject> body = NewBodyObject();
-        body->Put(u"skssqq", NewJsonString(skssqq).get());
-        body->Put(u"skssqz", NewJsonString(skssqz).get());
+    ComPtr<ISuperObject> body = NewBodyObject();
+    body->Put(u"skssqq", NewJsonString(skssqq).get());
+    body->Put(u"skssqz", NewJsonString(skssqz).get());
 
-        const bool ok = SendOneRequest(call, FErrorInfo.get(), progress, BodyText(body.get()),
-                                       [&](ISuperObject* data, const TBatch&) {
+    const bool ok =
+        SendOneRequest(call, FErrorInfo.get(), progress, BodyText(body.get()), [&](ISuperObject* data, const TBatch&) {
           ComPtr<IBaseFuncs> funcs = BaseFuncs();
           // Handed out before it is filled: the caller sees what arrived even when the
           // answer is refused below.
@@ -299,11 +272,9 @@ int32_t TYJXXManager::DownLoadGZQXX(const WideString& skssqq, const WideString& 
           if (!SameText(sfgzqgtgsh, u"1")) return true;
 
           // The former owner, when the service names both the document type and number.
-          ComPtr<ITaxNsrManager> nsrs = GetTaxNsrManager();
-          if (!nsrs) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
           ComPtr<INsrItem> owner;
-          nsrs->NewNsrItem(owner.put());
-          if (!owner) throw Exception(WideString(u"无法建立纳税人信息"));
+          TaxNsrs()->NewNsrItem(owner.put());
+          if (!owner) throw Exception(u"无法建立纳税人信息");
           owner->SetXM(JsonStr(*funcs, data, u"tzzxm"));
           owner->SetZZLX(JsonStr(*funcs, data, u"tzzzjlxDm"));
           owner->SetZZHM(JsonStr(*funcs, data, u"tzzzjhm"));
@@ -315,22 +286,20 @@ int32_t TYJXXManager::DownLoadGZQXX(const WideString& skssqq, const WideString& 
             return true;
           }
           // Without the owner's identity, a registration type of class 0 cannot be declared.
-          ComPtr<IHDXXManager> hdxx = GetHDXXManager();
-          if (!hdxx) throw Exception(WideString(u"无法取得核定信息管理组件"));
-          if (hdxx->GetCodeKind(before) == 0) {
-            FErrorInfo->AddError(kErrBusiness, kNoInvestorIdentity);
+          if (Required(GetHDXXManager(), u"核定信息管理组件")->GetCodeKind(before) == 0) {
+            Fail(kNoInvestorIdentity);
             return false;
           }
           return true;
         });
-        return ok ? 0 : -1;
-      },
-      -1);
+    return ok ? 0 : -1;
+  });
 }
 
 int32_t TYJXXManager::DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, const WideString& skssqz,
                                       IYJXXItems* items, const WideString& formCode, bool sync,
                                       IProgressView* progress) {
+  // As in DownLoadYJXX: the procedure reports its own failures, anything else is logged.
   return GuardedCall(
       "TYJXXManager.DownLoadGZQJBZS", nullptr,
       [&] {
@@ -371,9 +340,7 @@ int32_t TYJXXManager::DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, 
               ComPtr<IYJXXItem> item = itemAt(batch.First);
               if (!item) return std::nullopt;
               item->SetJBZSLX(jbzslx);
-              WideString nsrid;
-              item->GetNSRID(nsrid);
-              const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
+              const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*item, &IYJXXItem::GetNSRID));
               if (!zrrdah) {
                 // Without a taxpayer record the person's business cannot have been converted.
                 item->SetGZQLX(u"0");
@@ -398,32 +365,31 @@ int32_t TYJXXManager::DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, 
 }
 
 bool TYJXXManager::DealWithGZQXX(IYJXXItems& items, ISuperObject* data) {
-  try {
-    ComPtr<IBaseFuncs> funcs = BaseFuncs();
-    ComPtr<INsrList> persons = NsrList();
-    ComPtr<INsrItem> person = PersonByZrrdah(*persons, JsonStr(*funcs, data, u"zrrdah"));
-    if (!person) {
-      FErrorInfo->AddError(kErrBusiness, kUnknownGZQPerson);
-      return false;
-    }
-    WideString nsrid;
-    person->GetNSRID(nsrid);
-    ComPtr<IYJXXItem> item;
-    items.FindByNSRID(nsrid, item.put());
-    if (!item) {
-      static constexpr const char* kNoItem = "查询个转企时人员[%s]预缴信息不存在";
-      LogErrorFmt(kNoItem, {nsrid});
-      FErrorInfo->AddError(kErrBusiness, ToWide(Format(kNoItem, {nsrid})));
-      return false;
-    }
-    item->SetGZQLX(JsonStr(*funcs, data, u"sfgzqgtgsh"));
-    item->SetGZQJBZSE(AmountOfText(JsonStr(*funcs, data, u"jbzsJmse")));
-    item->SetGZQQDJZCLX(JsonStr(*funcs, data, u"zxqdjzclxDm"));
-    return true;
-  } catch (const std::exception& e) {
-    LogError(u"[TYJXXManager.DealWithGZQXX]" + ExceptionMessage(e));
-    return false;
-  }
+  return LoggedCall(
+      "TYJXXManager.DealWithGZQXX",
+      [&] {
+        ComPtr<IBaseFuncs> funcs = BaseFuncs();
+        ComPtr<INsrList> persons = NsrList();
+        ComPtr<INsrItem> person = PersonByZrrdah(*persons, JsonStr(*funcs, data, u"zrrdah"));
+        if (!person) {
+          Fail(kUnknownGZQPerson);
+          return false;
+        }
+        const WideString nsrid = TextOf(*person, &INsrItem::GetNSRID);
+        ComPtr<IYJXXItem> item;
+        items.FindByNSRID(nsrid, item.put());
+        if (!item) {
+          static constexpr const char* kNoItem = "查询个转企时人员[%s]预缴信息不存在";
+          LogErrorFmt(kNoItem, {nsrid});
+          Fail(ToWide(Format(kNoItem, {nsrid})));
+          return false;
+        }
+        item->SetGZQLX(JsonStr(*funcs, data, u"sfgzqgtgsh"));
+        item->SetGZQJBZSE(AmountOfText(JsonStr(*funcs, data, u"jbzsJmse")));
+        item->SetGZQQDJZCLX(JsonStr(*funcs, data, u"zxqdjzclxDm"));
+        return true;
+      },
+      false);
 }
 
 }  // namespace tarnwick

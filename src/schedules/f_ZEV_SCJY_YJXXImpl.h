@@ -6,29 +6,30 @@
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
+#include "../frame/f_ManagerImpl.h"
 #include "../frame/f_NetRequestImpl.h"
 #include "f_ZEV_SCJY_YJXXIntf.h"
 
 namespace tarnwick {
 
 // Not stored in the database: an item lives as long as the investor row that owns it.
-#define TYJXXITEM_PROPS(P)      \
-  P(WideString, NSRID)          \
-  P(WideString, SKSSQQ)         \
-  P(WideString, SKSSQZ)         \
-  P(Currency, ZRRYSYYJSE)       \
-  P(Currency, YJSEYE)           \
-  P(Currency, YSYYJSE)          \
-  P(Currency, ZRRYSBSYYJSE)     \
-  P(Currency, YJSE)             \
-  P(WideString, YJXXLIST)       \
-  P(Integer, UPDATESTATUS)      \
-  P(Currency, HXZGSRE)          \
-  P(Currency, HXZGYJSE)         \
-  P(Boolean, GtgzJbzs)          \
-  P(Integer, JBZSLX)            \
-  P(WideString, GZQLX)          \
-  P(WideString, GZQQDJZCLX)     \
+#define TYJXXITEM_PROPS(P)  \
+  P(WideString, NSRID)      \
+  P(WideString, SKSSQQ)     \
+  P(WideString, SKSSQZ)     \
+  P(Currency, ZRRYSYYJSE)   \
+  P(Currency, YJSEYE)       \
+  P(Currency, YSYYJSE)      \
+  P(Currency, ZRRYSBSYYJSE) \
+  P(Currency, YJSE)         \
+  P(WideString, YJXXLIST)   \
+  P(Integer, UPDATESTATUS)  \
+  P(Currency, HXZGSRE)      \
+  P(Currency, HXZGYJSE)     \
+  P(Boolean, GtgzJbzs)      \
+  P(Integer, JBZSLX)        \
+  P(WideString, GZQLX)      \
+  P(WideString, GZQQDJZCLX) \
   P(Currency, GZQJBZSE)
 
 // The amounts come from the prepaid-tax download (NR009): ZRRYSYYJSE is subtracted from the
@@ -41,10 +42,8 @@ class TYJXXItem final : public TBusinessImpl<IYJXXItem> {
   TW_PUBLISHED(TYJXXItem, TBusinessImpl<IYJXXItem>, TYJXXITEM_PROPS)
 };
 
-class TYJXXItems final : public TItemsOf<IYJXXItems> {
+class TYJXXItems final : public TTypedItems<IYJXXItems, IYJXXItem, TYJXXItem> {
  public:
-  void GetItem(int32_t index, IYJXXItem** out) override;
-  void SetItem(int32_t index, IYJXXItem* item) override;
   void FindByNSRID(const WideString& nsrid, IYJXXItem** out) override;
 };
 
@@ -73,14 +72,11 @@ class TQYXXGZRInfo final : public TBusinessImpl<IQYXXGZRInfo> {
 };
 
 // Made directly by each declaration manager and held as IYJXXManager; not a registered
-// service. Owns its error information.
-class TYJXXManager final : public TBusinessImpl<IYJXXManager> {
-  TW_PUBLISHED(TYJXXManager, TBusinessImpl<IYJXXManager>, TW_NO_PROPS)
+// service.
+class TYJXXManager final : public TManagerImpl<IYJXXManager> {
+  TW_PUBLISHED(TYJXXManager, TManagerImpl<IYJXXManager>, TW_NO_PROPS)
 
  public:
-  TYJXXManager();
-
-  void GetErrorInfo(IErrorInfo** out) override { FErrorInfo.copy_to(out); }
   void NewYJXXItems(IYJXXItems** out) override;
   void NewYJXXItem(IYJXXItem** out) override;
   int32_t DownLoadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
@@ -106,8 +102,6 @@ class TYJXXManager final : public TBusinessImpl<IYJXXManager> {
   // register has its file number; false, logged and with the same text in the error
   // information, when the person has no item here.
   bool DealWithGZQXX(IYJXXItems& items, ISuperObject* data);
-
-  ComPtr<IErrorInfo> FErrorInfo;
 };
 
 }  // namespace tarnwick

@@ -112,9 +112,8 @@ struct IYJXXManager : IBusinessObject {
   // `sync`, otherwise queued in one request group); an investor without a record gets GZQLX
   // "0". 0 also for an empty period text or an empty list (nothing done); -1 with the reason
   // in the error information. `formCode` is not sent.
-  virtual int32_t DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, const WideString& skssqz,
-                                  IYJXXItems* items, const WideString& formCode, bool sync,
-                                  IProgressView* progress) = 0;
+  virtual int32_t DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
+                                  const WideString& formCode, bool sync, IProgressView* progress) = 0;
 };
 
 }  // namespace tarnwick

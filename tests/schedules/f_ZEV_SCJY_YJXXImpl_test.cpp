@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,6 +26,7 @@ using refhost::TRefHost;
 using refhost::TSendMode;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
+using testing_support::TManagerWorld;
 using Kind = TLogLine::Kind;
 using Calls = std::vector<std::string>;
 using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
@@ -53,8 +55,8 @@ WideString Zrrdah(int i) { return u"3201" + Padded(i, 8); }
 WideString Element(int person, bool withDjxh, const WideString& form = kPrepaymentForm) {
   WideString e = u"{";
   if (withDjxh) e += u"\"tzdwdjxh\":\"" + kDjxh + u"\",";
-  e += u"\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-03-31\",\"zrrdah\":\"" + Zrrdah(person) +
-       u"\",\"zgswjgDm\":\"" + kSwjg + u"\",\"zspmDm\":\"101060200\",\"ywlxDm\":\"" + form + u"\"}";
+  e += u"\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-03-31\",\"zrrdah\":\"" + Zrrdah(person) + u"\",\"zgswjgDm\":\"" +
+       kSwjg + u"\",\"zspmDm\":\"101060200\",\"ywlxDm\":\"" + form + u"\"}";
   return e;
 }
 
@@ -80,32 +82,31 @@ ComPtr<IYJXXItem> Item(IYJXXItems* items, const WideString& nsrid) {
   return item;
 }
 
-// A host with a taxpayer register, the current agent, application options, a scripted network
-// manager, the assessment service and a recording progress view, and a prepaid-tax manager.
-class TYJXXWorld {
+// The manager's world with a taxpayer register, an agent with its registration serial and tax
+// office, application options, the assessment service and a recording progress view.
+class TYJXXWorld : public testing_support::TManagerWorld<TYJXXManager> {
  public:
   TYJXXWorld() {
-    host_.GlobalAccess().SetNetManager(net_.get());
-    host_.GlobalAccess().SetAppOptions(options_.get());
-    agent_->Data().Djxh = kDjxh;
-    agent_->Data().ZgswjgDm = kSwjg;
-    host_.GlobalAccess().SetKjywrInfo(agent_.get());
-    host_.Factory().RegisterHostService(IHDXXManager::IID, static_cast<IHDXXManager*>(hdxx_.get()));
+    host.GlobalAccess().SetAppOptions(options.get());
+    agent->Data().Djxh = kDjxh;
+    agent->Data().ZgswjgDm = kSwjg;
+    host.GlobalAccess().SetKjywrInfo(agent.get());
+    host.Factory().RegisterHostService(IHDXXManager::IID, static_cast<IHDXXManager*>(hdxx.get()));
   }
 
   // Persons 1..count, and P900, who has a record but never an item.
   void AddPersons(int count) {
-    for (int i = 1; i <= count; ++i) host_.TaxNsr().Add(Nsrid(i), u"投资者", u"201", u"1101" + Padded(i, 14), Zrrdah(i));
-    host_.TaxNsr().Add(Nsrid(900), u"其他人", u"201", u"110100000000000900", Zrrdah(900));
+    for (int i = 1; i <= count; ++i) host.TaxNsr().Add(Nsrid(i), u"投资者", u"201", u"1101" + Padded(i, 14), Zrrdah(i));
+    host.TaxNsr().Add(Nsrid(900), u"其他人", u"201", u"110100000000000900", Zrrdah(900));
   }
 
   // Items as an investor row makes them: the person and period set, status 2.
   ComPtr<IYJXXItems> Items(const std::vector<WideString>& nsrids) {
     ComPtr<IYJXXItems> items;
-    mgr_->NewYJXXItems(items.put());
+    mgr->NewYJXXItems(items.put());
     for (const WideString& nsrid : nsrids) {
       ComPtr<IYJXXItem> item;
-      mgr_->NewYJXXItem(item.put());
+      mgr->NewYJXXItem(item.put());
       item->SetNSRID(nsrid);
       item->SetSKSSQQ(kQ);
       item->SetSKSSQZ(kZ);
@@ -120,33 +121,30 @@ class TYJXXWorld {
     return Items(nsrids);
   }
 
-  void Load(const char* netFixture) { net_->LoadFixture(Fixture("net/") + netFixture); }
+  void Load(const char* netFixture) { net->LoadFixture(Fixture("net/") + netFixture); }
 
-  Entries ManagerEntries() { return ErrorEntries(*mgr_); }
+  Entries ManagerEntries() { return ErrorEntries(*mgr); }
 
   Lines ErrorLines() {
     Lines r;
-    for (const TLogLine& l : host_.Debugger().Lines())
+    for (const TLogLine& l : host.Debugger().Lines())
       if (l.kind == Kind::ErrorA || l.kind == Kind::ErrorW) r.emplace_back(l.kind, l.text);
     return r;
   }
 
   std::vector<WideString> SentBodies(const char16_t* code) const {
     std::vector<WideString> r;
-    for (const refhost::TSentRequest& s : net_->Requests()) {
+    for (const refhost::TSentRequest& s : net->Requests()) {
       EXPECT_EQ(s.Code, code);
       r.push_back(s.Body);
     }
     return r;
   }
 
-  TRefHost host_;
-  ComPtr<refhost::TScriptedNetManager> net_ = MakeObject<refhost::TScriptedNetManager>();
-  ComPtr<refhost::TAppOptions> options_ = MakeObject<refhost::TAppOptions>();
-  ComPtr<refhost::TKjywrInfo> agent_ = MakeObject<refhost::TKjywrInfo>(1001);
-  ComPtr<refhost::THDXXManager> hdxx_ = MakeObject<refhost::THDXXManager>();
-  ComPtr<refhost::TRecordingProgressView> view_ = MakeObject<refhost::TRecordingProgressView>();
-  ComPtr<IYJXXManager> mgr_ = NewObject<TYJXXManager>();
+  ComPtr<refhost::TAppOptions> options = MakeObject<refhost::TAppOptions>();
+  ComPtr<refhost::TKjywrInfo> agent = MakeObject<refhost::TKjywrInfo>(kAgent);
+  ComPtr<refhost::THDXXManager> hdxx = MakeObject<refhost::THDXXManager>();
+  ComPtr<refhost::TRecordingProgressView> view = MakeObject<refhost::TRecordingProgressView>();
 };
 
 // ---- Items and lists ----
@@ -155,9 +153,9 @@ class TYJXXWorld {
 TEST(YJXXItem, PublishesItsPropertiesInOrder) {
   TRefHost host;
   ComPtr<IYJXXItem> item = NewObject<TYJXXItem>();
-  const std::vector<WideString> expected = {u"NSRID",      u"SKSSQQ",   u"SKSSQZ",       u"ZRRYSYYJSE", u"YJSEYE",
+  const std::vector<WideString> expected = {u"NSRID",      u"SKSSQQ",       u"SKSSQZ",   u"ZRRYSYYJSE", u"YJSEYE",
                                             u"YSYYJSE",    u"ZRRYSBSYYJSE", u"YJSE",     u"YJXXLIST",   u"UPDATESTATUS",
-                                            u"HXZGSRE",    u"HXZGYJSE", u"GtgzJbzs",     u"JBZSLX",     u"GZQLX",
+                                            u"HXZGSRE",    u"HXZGYJSE",     u"GtgzJbzs", u"JBZSLX",     u"GZQLX",
                                             u"GZQQDJZCLX", u"GZQJBZSE"};
   std::vector<WideString> names;
   for (int32_t i = 0; i < item->GetPropCount(); ++i) {
@@ -205,63 +203,27 @@ TEST(YJXXItems, FindByNSRIDIsExactAndTakesTheFirst) {
 
 // ---- The prepaid tax of one investor ----
 
+// One calculation: what the item holds, the arguments and the three outs; an amount not named
+// is 0.
 struct YYJSECase {
   const char* what;
-  int32_t sblx;
+  int32_t sblx = 0;
   // the item
-  const char16_t *yjseye, *ysyyjse, *zrrysyyjse, *zrrysbsyyjse, *yjse, *hxzgyjse;
-  bool gtgzJbzs;
+  const char16_t *yjseye = u"0", *ysyyjse = u"0", *zrrysyyjse = u"0", *zrrysbsyyjse = u"0", *yjse = u"0",
+                 *hxzgyjse = u"0";
+  bool gtgzJbzs = false;
   // the arguments
-  const char16_t *ynse, *jmse, *fpbl;
+  const char16_t *ynse = u"0", *jmse = u"0", *fpbl = u"0";
   // the outs
-  const char16_t *sjyj, *sjyuj, *yyjse;
+  const char16_t *sjyj = u"0", *sjyuj = u"0", *yyjse = u"0";
 };
 
-TEST(YJXXManager, CalculateYYJSENormalAndCorrection) {
-  TRefHost host;
-  ComPtr<IYJXXManager> mgr = NewObject<TYJXXManager>();
-  const YYJSECase cases[] = {
-      // Normal declaration: share = min(max(round2(base), 0), YJSEYE),
-      // base = (YJSEYE + YSYYJSE) * FPBL / 100 - ZRRYSYYJSE.
-      {"half the balance, tax above it", 0, u"1000", u"0", u"0", u"0", u"0", u"0", false, u"800", u"0", u"50",
-       u"0", u"500", u"500"},
-      {"half the balance, tax below it", 0, u"1000", u"0", u"0", u"0", u"0", u"0", false, u"300", u"0", u"50",
-       u"0", u"500", u"300"},
-      {"reduction lowers what the balance covers", 0, u"1000", u"0", u"0", u"0", u"0", u"0", false, u"800",
-       u"600", u"50", u"0", u"500", u"200"},
-      {"negative base gives no share", 0, u"1000", u"0", u"600", u"0", u"0", u"0", false, u"800", u"0", u"50",
-       u"0", u"0", u"0"},
-      {"share capped at the balance", 0, u"100", u"900", u"0", u"0", u"0", u"0", false, u"800", u"0", u"50", u"0",
-       u"100", u"100"},
-      {"share rounded to cents", 0, u"333.33", u"0", u"0", u"0", u"0", u"0", false, u"1000", u"0", u"33.33", u"0",
-       u"111.1", u"111.1"},
-      {"prepaid tax on record counts first", 0, u"1000", u"0", u"0", u"0", u"100", u"20.5", false, u"800", u"0",
-       u"50", u"120.5", u"500", u"620.5"},
-      {"record above the tax: nothing from the balance", 0, u"1000", u"0", u"0", u"0", u"900", u"0", false, u"800",
-       u"0", u"50", u"900", u"500", u"900"},
-      {"negative record kept for halved levy", 0, u"0", u"0", u"0", u"0", u"-50", u"0", true, u"0", u"100", u"50",
-       u"-50", u"0", u"-50"},
-      {"negative record dropped otherwise", 0, u"0", u"0", u"0", u"0", u"-50", u"0", false, u"0", u"100", u"50",
-       u"-50", u"0", u"0"},
-      // Correction: share = min(round2(base + ZRRYSBSYYJSE), round2(YJSEYE + ZRRYSBSYYJSE)),
-      // neither raised to 0 nor capped at YJSEYE alone.
-      {"correction adds back the used share", 1, u"1000", u"0", u"400", u"300", u"0", u"0", false, u"800", u"0",
-       u"50", u"0", u"400", u"400"},
-      {"correction cap includes the used share", 1, u"100", u"900", u"0", u"30", u"0", u"0", false, u"1000",
-       u"0", u"50", u"0", u"130", u"130"},
-      {"correction share below 0 lowers the record", 1, u"1000", u"0", u"600", u"50", u"200", u"0", false, u"800",
-       u"0", u"50", u"200", u"-50", u"150"},
-      {"correction of any kind other than 0", 2, u"1000", u"0", u"0", u"0", u"0", u"0", false, u"800", u"0",
-       u"50", u"0", u"500", u"500"},
-      {"correction, negative result dropped", 1, u"1000", u"0", u"600", u"0", u"0", u"0", false, u"800", u"0",
-       u"50", u"0", u"-100", u"0"},
-      {"correction, negative result kept for halved levy", 1, u"1000", u"0", u"600", u"0", u"0", u"0", true,
-       u"800", u"0", u"50", u"0", u"-100", u"-100"},
-  };
+// Every case on a new item of the manager, downloaded (status 1); each out compared exactly.
+void ExpectCalculations(IYJXXManager& mgr, std::span<const YYJSECase> cases) {
   for (const YYJSECase& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IYJXXItem> item;
-    mgr->NewYJXXItem(item.put());
+    mgr.NewYJXXItem(item.put());
     item->SetYJSEYE(Amount(c.yjseye));
     item->SetYSYYJSE(Amount(c.ysyyjse));
     item->SetZRRYSYYJSE(Amount(c.zrrysyyjse));
@@ -271,23 +233,142 @@ TEST(YJXXManager, CalculateYYJSENormalAndCorrection) {
     item->SetGtgzJbzs(c.gtgzJbzs);
     item->SetUPDATESTATUS(1);
     Currency sjyj, sjyuj, yyjse;
-    ASSERT_EQ(mgr->CalculateYYJSE(c.sblx, item.get(), Amount(c.ynse), Amount(c.jmse), Amount(c.fpbl), sjyj, sjyuj,
-                                  yyjse),
-              0);
+    ASSERT_EQ(
+        mgr.CalculateYYJSE(c.sblx, item.get(), Amount(c.ynse), Amount(c.jmse), Amount(c.fpbl), sjyj, sjyuj, yyjse), 0);
     EXPECT_EQ(sjyj, Amount(c.sjyj));
     EXPECT_EQ(sjyuj, Amount(c.sjyuj));
     EXPECT_EQ(yyjse, Amount(c.yyjse));
   }
 }
 
+TEST(YJXXManager, CalculateYYJSENormalAndCorrection) {
+  TManagerWorld<TYJXXManager> w;
+  const YYJSECase cases[] = {
+      // Normal declaration: share = min(max(round2(base), 0), YJSEYE),
+      // base = (YJSEYE + YSYYJSE) * FPBL / 100 - ZRRYSYYJSE.
+      {.what = "half the balance, tax above it",
+       .yjseye = u"1000",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"500",
+       .yyjse = u"500"},
+      {.what = "half the balance, tax below it",
+       .yjseye = u"1000",
+       .ynse = u"300",
+       .fpbl = u"50",
+       .sjyuj = u"500",
+       .yyjse = u"300"},
+      {.what = "reduction lowers what the balance covers",
+       .yjseye = u"1000",
+       .ynse = u"800",
+       .jmse = u"600",
+       .fpbl = u"50",
+       .sjyuj = u"500",
+       .yyjse = u"200"},
+      {.what = "negative base gives no share", .yjseye = u"1000", .zrrysyyjse = u"600", .ynse = u"800", .fpbl = u"50"},
+      {.what = "share capped at the balance",
+       .yjseye = u"100",
+       .ysyyjse = u"900",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"100",
+       .yyjse = u"100"},
+      {.what = "share rounded to cents",
+       .yjseye = u"333.33",
+       .ynse = u"1000",
+       .fpbl = u"33.33",
+       .sjyuj = u"111.1",
+       .yyjse = u"111.1"},
+      {.what = "prepaid tax on record counts first",
+       .yjseye = u"1000",
+       .yjse = u"100",
+       .hxzgyjse = u"20.5",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyj = u"120.5",
+       .sjyuj = u"500",
+       .yyjse = u"620.5"},
+      {.what = "record above the tax: nothing from the balance",
+       .yjseye = u"1000",
+       .yjse = u"900",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyj = u"900",
+       .sjyuj = u"500",
+       .yyjse = u"900"},
+      {.what = "negative record kept for halved levy",
+       .yjse = u"-50",
+       .gtgzJbzs = true,
+       .jmse = u"100",
+       .fpbl = u"50",
+       .sjyj = u"-50",
+       .yyjse = u"-50"},
+      {.what = "negative record dropped otherwise", .yjse = u"-50", .jmse = u"100", .fpbl = u"50", .sjyj = u"-50"},
+      // Correction: share = min(round2(base + ZRRYSBSYYJSE), round2(YJSEYE + ZRRYSBSYYJSE)),
+      // neither raised to 0 nor capped at YJSEYE alone.
+      {.what = "correction adds back the used share",
+       .sblx = 1,
+       .yjseye = u"1000",
+       .zrrysyyjse = u"400",
+       .zrrysbsyyjse = u"300",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"400",
+       .yyjse = u"400"},
+      {.what = "correction cap includes the used share",
+       .sblx = 1,
+       .yjseye = u"100",
+       .ysyyjse = u"900",
+       .zrrysbsyyjse = u"30",
+       .ynse = u"1000",
+       .fpbl = u"50",
+       .sjyuj = u"130",
+       .yyjse = u"130"},
+      {.what = "correction share below 0 lowers the record",
+       .sblx = 1,
+       .yjseye = u"1000",
+       .zrrysyyjse = u"600",
+       .zrrysbsyyjse = u"50",
+       .yjse = u"200",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyj = u"200",
+       .sjyuj = u"-50",
+       .yyjse = u"150"},
+      {.what = "correction of any kind other than 0",
+       .sblx = 2,
+       .yjseye = u"1000",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"500",
+       .yyjse = u"500"},
+      {.what = "correction, negative result dropped",
+       .sblx = 1,
+       .yjseye = u"1000",
+       .zrrysyyjse = u"600",
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"-100"},
+      {.what = "correction, negative result kept for halved levy",
+       .sblx = 1,
+       .yjseye = u"1000",
+       .zrrysyyjse = u"600",
+       .gtgzJbzs = true,
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"-100",
+       .yyjse = u"-100"},
+  };
+  ExpectCalculations(*w.mgr, cases);
+}
+
 TEST(YJXXManager, CalculateYYJSEWithoutItemFailsLoggedOnly) {
-  TRefHost host;
-  ComPtr<IYJXXManager> mgr = NewObject<TYJXXManager>();
+  TManagerWorld<TYJXXManager> w;
   Currency sjyj, sjyuj, yyjse;
-  EXPECT_EQ(mgr->CalculateYYJSE(0, nullptr, Amount(u"1"), Amount(u"0"), Amount(u"100"), sjyj, sjyuj, yyjse), -1);
-  EXPECT_TRUE(ErrorEntries(*mgr).empty());
+  EXPECT_EQ(w.mgr->CalculateYYJSE(0, nullptr, Amount(u"1"), Amount(u"0"), Amount(u"100"), sjyj, sjyuj, yyjse), -1);
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
   bool logged = false;
-  for (const TLogLine& l : host.Debugger().Lines())
+  for (const TLogLine& l : w.host.Debugger().Lines())
     logged = logged || l.text.rfind(u"[TYJXXManager.CalculateYYJSE]", 0) == 0;
   EXPECT_TRUE(logged);
 }
@@ -296,10 +377,12 @@ TEST(YJXXManager, CalculateYYJSEWithoutItemFailsLoggedOnly) {
 
 class YJXXDownload : public ::testing::Test, protected TYJXXWorld {};
 
+// What the item of one person holds after a download; an amount not named is 0.
 struct Filled {
   int person;
-  const char16_t *yjseye, *zrrysyyjse, *ysyyjse, *zrrysbsyyjse, *yjse, *hxzgsre, *hxzgyjse;
-  bool gtgzJbzs;
+  const char16_t *yjseye = u"0", *zrrysyyjse = u"0", *ysyyjse = u"0", *zrrysbsyyjse = u"0", *yjse = u"0",
+                 *hxzgsre = u"0", *hxzgyjse = u"0";
+  bool gtgzJbzs = false;
   int32_t status;
 };
 
@@ -330,30 +413,39 @@ TEST_F(YJXXDownload, TwoRequestsFor181PersonsAppliedToTheirItems) {
   third->SetHXZGSRE(Amount(u"77"));
   Load("nr009_answers.json");
 
-  ASSERT_EQ(mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view_.get()), 0);
+  ASSERT_EQ(mgr->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view.get()), 0);
 
   const std::vector<WideString> bodies = SentBodies(u"NR009");
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(bodies[0], Body(Range(1, 180), true));
   EXPECT_EQ(bodies[1], Body({181}, true));
-  for (const refhost::TSentRequest& s : net_->Requests()) EXPECT_EQ(s.Mode, TSendMode::Queued);
+  for (const refhost::TSentRequest& s : net->Requests()) EXPECT_EQ(s.Mode, TSendMode::Queued);
 
   const Filled filled[] = {
-      {1, u"1000", u"100.25", u"200.5", u"30", u"300.1234", u"5000", u"50.25", true, 1},
-      {2, u"2000", u"0", u"0", u"0", u"12.5", u"0", u"0", true, 1},    // numbers; "y"
-      {3, u"300", u"0", u"0", u"0", u"0", u"0", u"0", false, 1},       // flag and two amounts missing
-      {4, u"0", u"0", u"10", u"0", u"-50", u"0", u"0", false, 1},      // "yjseye" is "--"
-      {181, u"800", u"0", u"0", u"0", u"120", u"0", u"0", false, 1},  // the second request's answer
+      {.person = 1,
+       .yjseye = u"1000",
+       .zrrysyyjse = u"100.25",
+       .ysyyjse = u"200.5",
+       .zrrysbsyyjse = u"30",
+       .yjse = u"300.1234",
+       .hxzgsre = u"5000",
+       .hxzgyjse = u"50.25",
+       .gtgzJbzs = true,
+       .status = 1},
+      {.person = 2, .yjseye = u"2000", .yjse = u"12.5", .gtgzJbzs = true, .status = 1},  // numbers; "y"
+      {.person = 3, .yjseye = u"300", .status = 1},                                      // flag and two amounts missing
+      {.person = 4, .ysyyjse = u"10", .yjse = u"-50", .status = 1},                      // "yjseye" is "--"
+      {.person = 181, .yjseye = u"800", .yjse = u"120", .status = 1},                    // the second request's answer
   };
   for (const Filled& f : filled) ExpectFilled(items.get(), f);
   // Everyone else kept the item as it was: the answers for the unknown file number and for the
   // person without an item changed nobody.
-  for (int i = 5; i <= 180; ++i) ExpectFilled(items.get(), {i, u"0", u"0", u"0", u"0", u"0", u"0", u"0", false, 2});
+  for (int i = 5; i <= 180; ++i) ExpectFilled(items.get(), {.person = i, .status = 2});
 
-  EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1}));
-  EXPECT_EQ(view_->Changes(), (Calls{"ShowProgress(正在获取预缴信息,100,进度)", "SetPosition(20)", "pump",
-                                      "SetPosition(40)", "pump", "SetPosition(60)", "pump", "SetPosition(100)",
-                                      "pump", "HideProgress()"}));
+  EXPECT_EQ(net->FreedGroups(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(view->Changes(),
+            (Calls{"ShowProgress(正在获取预缴信息,100,进度)", "SetPosition(20)", "pump", "SetPosition(40)", "pump",
+                   "SetPosition(60)", "pump", "SetPosition(100)", "pump", "HideProgress()"}));
   EXPECT_TRUE(ManagerEntries().empty());
   EXPECT_TRUE(ErrorLines().empty());
 }
@@ -377,10 +469,10 @@ TEST(YJXXDownloadCases, BodyFollowsOptionRegisterAndForm) {
     SCOPED_TRACE(c.what);
     TYJXXWorld w;
     w.AddPersons(3);
-    w.options_->SetOption0(c.option0);
+    w.options->SetOption0(c.option0);
     w.Load("nr009_answers.json");
     ComPtr<IYJXXItems> items = w.Items(c.items);
-    EXPECT_EQ(w.mgr_->DownLoadYJXX(kQ, kZ, items.get(), c.form, nullptr), 0);
+    EXPECT_EQ(w.mgr->DownLoadYJXX(kQ, kZ, items.get(), c.form, nullptr), 0);
     EXPECT_EQ(w.SentBodies(u"NR009"), (std::vector<WideString>{c.body}));
   }
 }
@@ -405,19 +497,19 @@ TEST(YJXXDownloadCases, FailureOfTheSecondRequest) {
     ComPtr<IYJXXItems> items = w.ItemsOf(Range(1, 181));
     w.Load(c.fixture);
     bool shownWhenFreed = false;
-    w.net_->SetCallHook([&](const std::string& call) {
-      if (call.rfind("FreeBatch(", 0) == 0) shownWhenFreed = w.view_->Shown();
+    w.net->SetCallHook([&](const std::string& call) {
+      if (call.rfind("FreeBatch(", 0) == 0) shownWhenFreed = w.view->Shown();
     });
 
-    EXPECT_EQ(w.mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, w.view_.get()), -1);
+    EXPECT_EQ(w.mgr->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, w.view.get()), -1);
 
-    EXPECT_EQ(w.net_->Requests().size(), 2u);
-    EXPECT_EQ(w.net_->FreedGroups(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(w.net->Requests().size(), 2u);
+    EXPECT_EQ(w.net->FreedGroups(), (std::vector<int32_t>{1}));
     EXPECT_TRUE(shownWhenFreed);
-    const Calls changes = w.view_->Changes();
+    const Calls changes = w.view->Changes();
     ASSERT_GE(changes.size(), 3u);
     EXPECT_EQ(Calls(changes.end() - 3, changes.end()), (Calls{"SetPosition(100)", "pump", "HideProgress()"}));
-    EXPECT_FALSE(w.view_->Shown());
+    EXPECT_FALSE(w.view->Shown());
     EXPECT_EQ(w.ManagerEntries(),
               (Entries{{false, kErrBusiness, u"获取预缴信息失败，失败原因为[" + WideString(c.reason) + u"]。"}}));
     EXPECT_EQ(w.ErrorLines(), c.logged);
@@ -432,14 +524,14 @@ TEST_F(YJXXDownload, AnswerWithoutARequiredAmountStops) {
   ComPtr<IYJXXItems> items = ItemsOf({1, 2, 3});
   Load("nr009_missing_amount.json");
 
-  EXPECT_EQ(mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, nullptr), -1);
+  EXPECT_EQ(mgr->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, nullptr), -1);
 
-  ExpectFilled(items.get(), {1, u"1000", u"0", u"0", u"0", u"10", u"0", u"0", false, 1});
-  ExpectFilled(items.get(), {2, u"0", u"0", u"0", u"0", u"0", u"0", u"0", false, 2});
-  ExpectFilled(items.get(), {3, u"0", u"0", u"0", u"0", u"0", u"0", u"0", false, 2});
+  ExpectFilled(items.get(), {.person = 1, .yjseye = u"1000", .yjse = u"10", .status = 1});
+  ExpectFilled(items.get(), {.person = 2, .status = 2});
+  ExpectFilled(items.get(), {.person = 3, .status = 2});
   EXPECT_TRUE(ManagerEntries().empty());
   EXPECT_EQ(ErrorLines(), (Lines{{Kind::ErrorW, u"[TYJXXManager.DealWithFK]预缴信息应答缺少yjse"}}));
-  EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(net->FreedGroups(), (std::vector<int32_t>{1}));
 }
 
 // Nothing to ask: -1 at once, nothing sent, no display, the old errors cleared. A batch none of
@@ -447,7 +539,7 @@ TEST_F(YJXXDownload, AnswerWithoutARequiredAmountStops) {
 TEST_F(YJXXDownload, NothingToAskAnswersMinusOne) {
   AddPersons(1);
   ComPtr<IErrorInfo> errors;
-  mgr_->GetErrorInfo(errors.put());
+  mgr->GetErrorInfo(errors.put());
   ComPtr<IYJXXItems> one = ItemsOf({1});
   ComPtr<IYJXXItems> none = Items({});
   struct Case {
@@ -462,18 +554,18 @@ TEST_F(YJXXDownload, NothingToAskAnswersMinusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     errors->AddError(kErrBusiness, u"上次的错误");
-    EXPECT_EQ(mgr_->DownLoadYJXX(c.q, c.z, c.items, kPrepaymentForm, view_.get()), -1);
+    EXPECT_EQ(mgr->DownLoadYJXX(c.q, c.z, c.items, kPrepaymentForm, view.get()), -1);
     EXPECT_TRUE(ManagerEntries().empty());
   }
-  EXPECT_TRUE(view_->Changes().empty());
+  EXPECT_TRUE(view->Changes().empty());
 
   ComPtr<IYJXXItems> unknown = Items({u"PX", u"PY"});
-  EXPECT_EQ(mgr_->DownLoadYJXX(kQ, kZ, unknown.get(), kPrepaymentForm, view_.get()), 0);
-  EXPECT_TRUE(net_->Requests().empty());
+  EXPECT_EQ(mgr->DownLoadYJXX(kQ, kZ, unknown.get(), kPrepaymentForm, view.get()), 0);
+  EXPECT_TRUE(net->Requests().empty());
   EXPECT_TRUE(ManagerEntries().empty());
   EXPECT_TRUE(ErrorLines().empty());
-  EXPECT_FALSE(view_->Shown());
-  EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1}));
+  EXPECT_FALSE(view->Shown());
+  EXPECT_EQ(net->FreedGroups(), (std::vector<int32_t>{1}));
 }
 
 // ---- The conversion queries ----
@@ -482,33 +574,50 @@ class GZQDownload : public ::testing::Test, protected TYJXXWorld {};
 
 struct GZQXXCase {
   const char* fixture;
-  bool kindZeroTable;  // the assessment service classes "410" as 0
-  int32_t result;
+  bool kindZeroTable = true;  // the assessment service classes "410" as 0
+  int32_t result = 0;
+  // the record handed out
   const char16_t *sfgzqgtgsh, *before, *after, *zxsj;
-  bool owner;
-  Entries entries;
+  bool owner = false;
+  Entries entries = {};
 };
 
 // NR037: the answer fills a new record handed out at once; a converted enterprise without the
 // owner's identity fails only when its former registration type is of class 0.
 TEST(GZQDownloadCases, EnterpriseConversionFromRecordedReplies) {
   const std::vector<GZQXXCase> cases = {
-      {"nr037_not_converted.json", true, 0, u"0", u"171", u"171", u"", false, {}},
-      {"nr037_converted_with_owner.json", true, 0, u"1", u"410", u"171", u"2023-06-30 10:20:30", true, {}},
-      {"nr037_converted_name_only.json", false, 0, u"1", u"410", u"171", u"2023-06-30", false, {}},
-      {"nr037_converted_name_only.json", true, -1, u"1", u"410", u"171", u"2023-06-30", false,
-       {{false, kErrBusiness, u"投资者信息获取失败，请前往税务大厅进行办理。"}}},
+      {.fixture = "nr037_not_converted.json", .sfgzqgtgsh = u"0", .before = u"171", .after = u"171", .zxsj = u""},
+      {.fixture = "nr037_converted_with_owner.json",
+       .sfgzqgtgsh = u"1",
+       .before = u"410",
+       .after = u"171",
+       .zxsj = u"2023-06-30 10:20:30",
+       .owner = true},
+      {.fixture = "nr037_converted_name_only.json",
+       .kindZeroTable = false,
+       .sfgzqgtgsh = u"1",
+       .before = u"410",
+       .after = u"171",
+       .zxsj = u"2023-06-30"},
+      {.fixture = "nr037_converted_name_only.json",
+       .result = -1,
+       .sfgzqgtgsh = u"1",
+       .before = u"410",
+       .after = u"171",
+       .zxsj = u"2023-06-30",
+       .entries = {{false, kErrBusiness, u"投资者信息获取失败，请前往税务大厅进行办理。"}}},
   };
   for (const GZQXXCase& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + (c.kindZeroTable ? " with class table" : ""));
     TYJXXWorld w;
-    if (c.kindZeroTable) w.hdxx_->LoadFixture(Fixture("hdxx/code_kinds.json"));
+    if (c.kindZeroTable) w.hdxx->LoadFixture(Fixture("hdxx/code_kinds.json"));
     w.Load(c.fixture);
     ComPtr<IQYXXGZRInfo> info;
-    EXPECT_EQ(w.mgr_->DownLoadGZQXX(kQ, u"2024-12-31", info.put(), w.view_.get()), c.result);
+    EXPECT_EQ(w.mgr->DownLoadGZQXX(kQ, u"2024-12-31", info.put(), w.view.get()), c.result);
 
-    EXPECT_EQ(w.SentBodies(u"NR037"), (std::vector<WideString>{u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-12-31\"}"}));
-    EXPECT_EQ(w.net_->Requests()[0].Mode, TSendMode::Sync);
+    EXPECT_EQ(w.SentBodies(u"NR037"),
+              (std::vector<WideString>{u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-12-31\"}"}));
+    EXPECT_EQ(w.net->Requests()[0].Mode, TSendMode::Sync);
     ASSERT_TRUE(info);
     WideString text;
     info->GetSFGZQGTGSH(text);
@@ -530,12 +639,12 @@ TEST(GZQDownloadCases, EnterpriseConversionFromRecordedReplies) {
       EXPECT_EQ(xm, u"王五");
       EXPECT_EQ(zzlx, u"201");
       EXPECT_EQ(zzhm, u"110101198001010011");
-      EXPECT_EQ(w.host_.TaxNsr().Count(), 0);  // a scratch record, not stored
+      EXPECT_EQ(w.host.TaxNsr().Count(), 0);  // a scratch record, not stored
     }
     EXPECT_EQ(w.ManagerEntries(), c.entries);
     EXPECT_TRUE(w.ErrorLines().empty());
-    EXPECT_EQ(w.view_->Changes().front(), "ShowProgress(正在查询，请稍候...,100,进度)");
-    EXPECT_FALSE(w.view_->Shown());
+    EXPECT_EQ(w.view->Changes().front(), "ShowProgress(正在查询，请稍候...,100,进度)");
+    EXPECT_FALSE(w.view->Shown());
   }
 }
 
@@ -544,14 +653,14 @@ TEST(GZQDownloadCases, EnterpriseConversionFromRecordedReplies) {
 TEST_F(GZQDownload, EnterpriseConversionNotSent) {
   Load("nr037_service_fails.json");
   ComPtr<IErrorInfo> errors;
-  mgr_->GetErrorInfo(errors.put());
+  mgr->GetErrorInfo(errors.put());
   errors->AddError(kErrBusiness, u"先前的错误");
   ComPtr<IQYXXGZRInfo> info;
-  EXPECT_EQ(mgr_->DownLoadGZQXX(kQ, kZ, info.put(), view_.get()), -1);
+  EXPECT_EQ(mgr->DownLoadGZQXX(kQ, kZ, info.put(), view.get()), -1);
   EXPECT_FALSE(info);
   EXPECT_EQ(ManagerEntries(), (Entries{{false, kErrBusiness, u"先前的错误"}, {false, kErrBusiness, u"连接超时"}}));
   EXPECT_TRUE(ErrorLines().empty());
-  EXPECT_FALSE(view_->Shown());
+  EXPECT_FALSE(view->Shown());
 }
 
 // NR038, one request per investor with a taxpayer record, sent one by one or queued: each
@@ -567,21 +676,20 @@ TEST(GZQDownloadCases, InvestorConversionSyncAndQueued) {
     second->SetGZQJBZSE(Amount(u"99"));  // overwritten: "无" is no amount
     second->SetGZQQDJZCLX(u"999");       // overwritten: the member is missing
 
-    ASSERT_EQ(w.mgr_->DownLoadGZQJBZS(1, kQ, kZ, items.get(), kPrepaymentForm, sync, w.view_.get()), 0);
+    ASSERT_EQ(w.mgr->DownLoadGZQJBZS(1, kQ, kZ, items.get(), kPrepaymentForm, sync, w.view.get()), 0);
 
     EXPECT_EQ(w.SentBodies(u"NR038"),
-              (std::vector<WideString>{u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-03-31\",\"zrrdah\":\"" +
-                                           Zrrdah(1) + u"\"}",
-                                       u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-03-31\",\"zrrdah\":\"" +
-                                           Zrrdah(2) + u"\"}"}));
-    for (const refhost::TSentRequest& s : w.net_->Requests())
+              (std::vector<WideString>{
+                  u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-03-31\",\"zrrdah\":\"" + Zrrdah(1) + u"\"}",
+                  u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-03-31\",\"zrrdah\":\"" + Zrrdah(2) + u"\"}"}));
+    for (const refhost::TSentRequest& s : w.net->Requests())
       EXPECT_EQ(s.Mode, sync ? TSendMode::Sync : TSendMode::Queued);
     struct Expected {
       WideString nsrid;
       const char16_t *gzqlx, *before, *jbzse;
     };
-    const Expected expected[] = {{Nsrid(1), u"1", u"410", u"12.345"}, {Nsrid(2), u"0", u"", u"0"},
-                                 {u"PX", u"0", u"", u"0"}};
+    const Expected expected[] = {
+        {Nsrid(1), u"1", u"410", u"12.345"}, {Nsrid(2), u"0", u"", u"0"}, {u"PX", u"0", u"", u"0"}};
     for (const Expected& e : expected) {
       SCOPED_TRACE(ToAnsi(e.nsrid));
       ComPtr<IYJXXItem> item = Item(items.get(), e.nsrid);
@@ -594,10 +702,10 @@ TEST(GZQDownloadCases, InvestorConversionSyncAndQueued) {
       EXPECT_EQ(item->GetGZQJBZSE(), Amount(e.jbzse));
     }
     // Synchronous sending hands back the group handle 0, as no group was opened.
-    EXPECT_EQ(w.net_->FreedGroups(), (std::vector<int32_t>{sync ? 0 : 1}));
-    EXPECT_EQ(w.view_->Changes(), (Calls{"ShowProgress(正在获取信息，请稍候...,100,进度)", "SetPosition(20)", "pump",
-                                         "SetPosition(40)", "pump", "SetPosition(60)", "pump", "SetPosition(80)",
-                                         "pump", "SetPosition(100)", "pump", "HideProgress()"}));
+    EXPECT_EQ(w.net->FreedGroups(), (std::vector<int32_t>{sync ? 0 : 1}));
+    EXPECT_EQ(w.view->Changes(), (Calls{"ShowProgress(正在获取信息，请稍候...,100,进度)", "SetPosition(20)", "pump",
+                                        "SetPosition(40)", "pump", "SetPosition(60)", "pump", "SetPosition(80)", "pump",
+                                        "SetPosition(100)", "pump", "HideProgress()"}));
     EXPECT_TRUE(w.ManagerEntries().empty());
     EXPECT_TRUE(w.ErrorLines().empty());
   }
@@ -608,7 +716,7 @@ TEST_F(GZQDownload, InvestorConversionWithoutRequests) {
   AddPersons(1);
   for (const int32_t kind : {0, 3}) {
     ComPtr<IYJXXItems> items = Items({Nsrid(1), u"PX"});
-    EXPECT_EQ(mgr_->DownLoadGZQJBZS(kind, kQ, kZ, items.get(), kPrepaymentForm, false, view_.get()), 0);
+    EXPECT_EQ(mgr->DownLoadGZQJBZS(kind, kQ, kZ, items.get(), kPrepaymentForm, false, view.get()), 0);
     for (const WideString& nsrid : {Nsrid(1), WideString(u"PX")}) {
       ComPtr<IYJXXItem> item = Item(items.get(), nsrid);
       WideString gzqlx;
@@ -618,11 +726,11 @@ TEST_F(GZQDownload, InvestorConversionWithoutRequests) {
     }
   }
   ComPtr<IYJXXItems> items = Items({Nsrid(1)});
-  EXPECT_EQ(mgr_->DownLoadGZQJBZS(1, u"", kZ, items.get(), kPrepaymentForm, true, view_.get()), 0);
-  EXPECT_EQ(mgr_->DownLoadGZQJBZS(1, kQ, kZ, nullptr, kPrepaymentForm, true, view_.get()), 0);
+  EXPECT_EQ(mgr->DownLoadGZQJBZS(1, u"", kZ, items.get(), kPrepaymentForm, true, view.get()), 0);
+  EXPECT_EQ(mgr->DownLoadGZQJBZS(1, kQ, kZ, nullptr, kPrepaymentForm, true, view.get()), 0);
   EXPECT_EQ(Item(items.get(), Nsrid(1))->GetJBZSLX(), 0);
-  EXPECT_TRUE(net_->Requests().empty());
-  EXPECT_TRUE(view_->Changes().empty());
+  EXPECT_TRUE(net->Requests().empty());
+  EXPECT_TRUE(view->Changes().empty());
 }
 
 // Failures of NR038, in both ways of sending: a reply naming a file number nobody has changes
@@ -668,7 +776,7 @@ TEST(GZQDownloadCases, InvestorConversionFailures) {
       item->SetGZQJBZSE(Amount(u"5"));
     }
 
-    EXPECT_EQ(w.mgr_->DownLoadGZQJBZS(2, kQ, kZ, items.get(), kPrepaymentForm, c.sync, w.view_.get()), -1);
+    EXPECT_EQ(w.mgr->DownLoadGZQJBZS(2, kQ, kZ, items.get(), kPrepaymentForm, c.sync, w.view.get()), -1);
 
     for (int i : {1, 2}) {
       ComPtr<IYJXXItem> item = Item(items.get(), Nsrid(i));
@@ -681,11 +789,11 @@ TEST(GZQDownloadCases, InvestorConversionFailures) {
     }
     EXPECT_EQ(w.ManagerEntries(), c.entries);
     EXPECT_EQ(w.ErrorLines(), c.logged);
-    EXPECT_EQ(w.net_->FreedGroups(), (std::vector<int32_t>{c.sync ? 0 : 1}));
-    EXPECT_FALSE(w.view_->Shown());
+    EXPECT_EQ(w.net->FreedGroups(), (std::vector<int32_t>{c.sync ? 0 : 1}));
+    EXPECT_FALSE(w.view->Shown());
     // Sent one by one, the operation stops at the first person.
     if (c.sync) {
-      EXPECT_EQ(w.net_->Requests().size(), 1u);
+      EXPECT_EQ(w.net->Requests().size(), 1u);
     }
   }
 }
@@ -713,13 +821,13 @@ TEST(YJXXDownloadCases, RepliesWithoutPrepaidTaxDataFail) {
     w.Load(c.fixture);
     ComPtr<IYJXXItems> items = w.ItemsOf({1, 2, 3});
 
-    EXPECT_EQ(w.mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, w.view_.get()), -1);
+    EXPECT_EQ(w.mgr->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, w.view.get()), -1);
 
     EXPECT_EQ(w.SentBodies(u"NR009"), (std::vector<WideString>{Body({1, 2, 3}, true)}));
     EXPECT_EQ(w.ManagerEntries(), c.entries);
     for (int i : {1, 2, 3}) EXPECT_EQ(Item(items.get(), Nsrid(i))->GetUPDATESTATUS(), 2) << i;
-    EXPECT_EQ(w.net_->FreedGroups(), (std::vector<int32_t>{1}));
-    EXPECT_FALSE(w.view_->Shown());
+    EXPECT_EQ(w.net->FreedGroups(), (std::vector<int32_t>{1}));
+    EXPECT_FALSE(w.view->Shown());
   }
 }
 
@@ -734,75 +842,94 @@ TEST_F(YJXXDownload, ABatchWithNobodyInTheRegisterIsSkipped) {
   ComPtr<IYJXXItems> items = Items(nsrids);
   Load("nr009_answers.json");
 
-  ASSERT_EQ(mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view_.get()), 0);
+  ASSERT_EQ(mgr->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view.get()), 0);
 
   EXPECT_EQ(SentBodies(u"NR009"), (std::vector<WideString>{Body({181}, true)}));
-  ExpectFilled(items.get(), {181, u"800", u"0", u"0", u"0", u"120", u"0", u"0", false, 1});
+  ExpectFilled(items.get(), {.person = 181, .yjseye = u"800", .yjse = u"120", .status = 1});
   EXPECT_EQ(Item(items.get(), u"Q001")->GetUPDATESTATUS(), 2);
   EXPECT_TRUE(ManagerEntries().empty());
   EXPECT_TRUE(ErrorLines().empty());
 
-  host_.GlobalAccess().SetKjywrInfo(nullptr);
-  EXPECT_EQ(mgr_->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view_.get()), -1);
-  EXPECT_EQ(net_->Requests().size(), 1u) << "nothing more sent";
-  ASSERT_EQ(ManagerEntries().size(), 1u);
-  EXPECT_EQ(std::get<1>(ManagerEntries()[0]), kErrException);
-  EXPECT_EQ(std::get<2>(ManagerEntries()[0]).rfind(u"[TYJXXManager.DownLoadYJXX]", 0), 0u);
-  ASSERT_FALSE(ErrorLines().empty());
-  EXPECT_EQ(ErrorLines()[0].second.rfind(u"[TYJXXManager.DoDownloadYJXX]", 0), 0u);
+  host.GlobalAccess().SetKjywrInfo(nullptr);
+  EXPECT_EQ(mgr->DownLoadYJXX(kQ, kZ, items.get(), kPrepaymentForm, view.get()), -1);
+  EXPECT_EQ(net->Requests().size(), 1u) << "nothing more sent";
+  // Logged under the step that failed, and reported by the download with the reason.
+  const WideString reason = u"无法取得当前扣缴义务人信息。";
+  EXPECT_EQ(ManagerEntries(), (Entries{{false, kErrException, u"[TYJXXManager.DownLoadYJXX]" + reason}}));
+  EXPECT_EQ(ErrorLines(), (Lines{{Kind::ErrorW, u"[TYJXXManager.DoDownloadYJXX]" + reason},
+                                 {Kind::ErrorW, u"[TYJXXManager.DownLoadYJXX]" + reason}}));
 }
-
 
 // ---- Half-cent ties of the prepaid tax, worked by hand in decimal ----
 
 // The share of the prepaid balance on half a cent: halves away from zero. Worked in double, the
 // first four came out one cent low.
 TEST(YJXXManager, CalculateYYJSERoundsTiesAwayFromZeroOnTheDecimalValue) {
-  TRefHost host;
-  ComPtr<IYJXXManager> mgr = NewObject<TYJXXManager>();
+  TManagerWorld<TYJXXManager> w;
   const YYJSECase cases[] = {
       // 10 × 100 / 100 − 7.695 = 2.305 → 2.31.
-      {"2.305", 0, u"10", u"0", u"7.695", u"0", u"0", u"0", false, u"100", u"0", u"100", u"0", u"2.31", u"2.31"},
+      {.what = "2.305",
+       .yjseye = u"10",
+       .zrrysyyjse = u"7.695",
+       .ynse = u"100",
+       .fpbl = u"100",
+       .sjyuj = u"2.31",
+       .yyjse = u"2.31"},
       // 96530 × 82.35 / 100 − 147.21 = 79345.245 → 79345.25.
-      {"79345.245", 0, u"89828.15", u"6701.85", u"147.21", u"0", u"0", u"0", false, u"100000", u"0", u"82.35",
-       u"0", u"79345.25", u"79345.25"},
+      {.what = "79345.245",
+       .yjseye = u"89828.15",
+       .ysyyjse = u"6701.85",
+       .zrrysyyjse = u"147.21",
+       .ynse = u"100000",
+       .fpbl = u"82.35",
+       .sjyuj = u"79345.25",
+       .yyjse = u"79345.25"},
       // 13919.38 × 25 / 100 − 458.63 = 3021.215 → 3021.22; the tax below covers 3000 of it.
-      {"3021.215", 0, u"6082.79", u"7836.59", u"458.63", u"0", u"0", u"0", false, u"3000", u"0", u"25", u"0",
-       u"3021.22", u"3000"},
+      {.what = "3021.215",
+       .yjseye = u"6082.79",
+       .ysyyjse = u"7836.59",
+       .zrrysyyjse = u"458.63",
+       .ynse = u"3000",
+       .fpbl = u"25",
+       .sjyuj = u"3021.22",
+       .yyjse = u"3000"},
       // Correction: 91536.23 × 40 / 100 − 562.98 + 96.193 = 36147.705 → 36147.71, below
       // 88711.45 + 96.193 = 88807.643 → 88807.64.
-      {"correction 36147.705", 1, u"88711.45", u"2824.78", u"562.98", u"96.193", u"0", u"0", false, u"100000",
-       u"0", u"40", u"0", u"36147.71", u"36147.71"},
+      {.what = "correction 36147.705",
+       .sblx = 1,
+       .yjseye = u"88711.45",
+       .ysyyjse = u"2824.78",
+       .zrrysyyjse = u"562.98",
+       .zrrysbsyyjse = u"96.193",
+       .ynse = u"100000",
+       .fpbl = u"40",
+       .sjyuj = u"36147.71",
+       .yyjse = u"36147.71"},
       // 3 × 0.5 / 100 = 0.015 → 0.02.
-      {"0.015", 0, u"3", u"0", u"0", u"0", u"0", u"0", false, u"100", u"0", u"0.5", u"0", u"0.02", u"0.02"},
+      {.what = "0.015", .yjseye = u"3", .ynse = u"100", .fpbl = u"0.5", .sjyuj = u"0.02", .yyjse = u"0.02"},
       // Correction: 1000 × 50 / 100 − 600.005 = −100.005 → −100.01, away from zero.
-      {"correction −100.005", 1, u"1000", u"0", u"600.005", u"0", u"0", u"0", true, u"800", u"0", u"50", u"0",
-       u"-100.01", u"-100.01"},
+      {.what = "correction −100.005",
+       .sblx = 1,
+       .yjseye = u"1000",
+       .zrrysyyjse = u"600.005",
+       .gtgzJbzs = true,
+       .ynse = u"800",
+       .fpbl = u"50",
+       .sjyuj = u"-100.01",
+       .yyjse = u"-100.01"},
       // Correction: the cap 100.0025 + 0.0025 = 100.005 → 100.01, below
       // 1000.0025 × 50 / 100 + 0.0025 = 500.00375 → 500.00.
-      {"correction cap 100.005", 1, u"100.0025", u"900", u"0", u"0.0025", u"0", u"0", false, u"1000", u"0", u"50",
-       u"0", u"100.01", u"100.01"},
+      {.what = "correction cap 100.005",
+       .sblx = 1,
+       .yjseye = u"100.0025",
+       .ysyyjse = u"900",
+       .zrrysbsyyjse = u"0.0025",
+       .ynse = u"1000",
+       .fpbl = u"50",
+       .sjyuj = u"100.01",
+       .yyjse = u"100.01"},
   };
-  for (const YYJSECase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ComPtr<IYJXXItem> item;
-    mgr->NewYJXXItem(item.put());
-    item->SetYJSEYE(Amount(c.yjseye));
-    item->SetYSYYJSE(Amount(c.ysyyjse));
-    item->SetZRRYSYYJSE(Amount(c.zrrysyyjse));
-    item->SetZRRYSBSYYJSE(Amount(c.zrrysbsyyjse));
-    item->SetYJSE(Amount(c.yjse));
-    item->SetHXZGYJSE(Amount(c.hxzgyjse));
-    item->SetGtgzJbzs(c.gtgzJbzs);
-    item->SetUPDATESTATUS(1);
-    Currency sjyj, sjyuj, yyjse;
-    ASSERT_EQ(mgr->CalculateYYJSE(c.sblx, item.get(), Amount(c.ynse), Amount(c.jmse), Amount(c.fpbl), sjyj, sjyuj,
-                                  yyjse),
-              0);
-    EXPECT_EQ(sjyj, Amount(c.sjyj));
-    EXPECT_EQ(sjyuj, Amount(c.sjyuj));
-    EXPECT_EQ(yyjse, Amount(c.yyjse));
-  }
+  ExpectCalculations(*w.mgr, cases);
 }
 
 }  // namespace

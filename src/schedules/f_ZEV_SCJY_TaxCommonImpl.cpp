@@ -133,52 +133,55 @@ namespace {
 TServiceAccessor<ISRXXManager> gSRXXManager({ISRXXManager::IID, u"创建生产经营公共信息管理接口失败！",
                                              u"[f_ZEV_SCJY_TaxCommonIntf]"});
 
-// One attachment: its name in the messages and the INSERT of one of its rows. The key columns
-// (agent, period, report kind) come from the save, the others from the row's properties;
-// amounts and ratios are written with two decimals.
+// The INSERT of one row of each attachment. The key columns (agent, period, report kind) come
+// from the save, the others from the row's properties; amounts and ratios are written with two
+// decimals.
+const TRowWriter kDLCKRow("INSERT INTO", "ZEV_SCJY_DLCKQYSWTQKFB",
+                          {{"KJYWRID"},
+                           {"WYID"},
+                           {"SKSSQQ"},
+                           {"SKSSQZ"},
+                           {"BBLB"},
+                           {"CKFLX"},
+                           {"HGCKBGDH"},
+                           {"CKFNSRSBH"},
+                           {"CKFMC"},
+                           {"CKFDAH"},
+                           {"CKJE"},
+                           {"ZZLX"},
+                           {"GJ"}});
+const TRowWriter kQYXTZRow("INSERT INTO", "ZEV_SCJY_QYXTZCZSYFB",
+                           {{"KJYWRID"},
+                            {"WYID"},
+                            {"SKSSQQ"},
+                            {"SKSSQZ"},
+                            {"BBLB"},
+                            {"BDQYNSRSBH"},
+                            {"BDQYNSRMC"},
+                            {"BDQYDJXH"},
+                            {"BDQYLX"},
+                            {"CZRQ"},
+                            {"CZQDTZBL", "%16.2f"},
+                            {"CZHDTZBL", "%16.2f"},
+                            {"CZSL"},
+                            {"CZDJ"},
+                            {"CZSR"},
+                            {"CZZCYZ"},
+                            {"XGSF"},
+                            {"CZSY"}});
+const TRowWriter kMSSXRow("INSERT INTO", "ZEV_SCJY_SRMSSXB",
+                          {{"KJYWRID"}, {"SKSSQQ"}, {"SKSSQZ"}, {"BBLB"}, {"MSSXDM"}, {"MSXZDM"}, {"JMSE"}});
+
+// One attachment: its name in the messages and the writer of its rows (and its table).
 struct TAttachment {
   const char16_t* Title;
-  TRowWriter Row;
+  const TRowWriter& Row;
 
   const char* Table() const { return Row.Table(); }
 };
-
-const TAttachment kDLCK{u"委托代理出口收入", TRowWriter("INSERT INTO", "ZEV_SCJY_DLCKQYSWTQKFB",
-                                                        {{"KJYWRID"},
-                                                         {"WYID"},
-                                                         {"SKSSQQ"},
-                                                         {"SKSSQZ"},
-                                                         {"BBLB"},
-                                                         {"CKFLX"},
-                                                         {"HGCKBGDH"},
-                                                         {"CKFNSRSBH"},
-                                                         {"CKFMC"},
-                                                         {"CKFDAH"},
-                                                         {"CKJE"},
-                                                         {"ZZLX"},
-                                                         {"GJ"}})};
-const TAttachment kQYXTZ{u"权益性投资处置收益", TRowWriter("INSERT INTO", "ZEV_SCJY_QYXTZCZSYFB",
-                                                           {{"KJYWRID"},
-                                                            {"WYID"},
-                                                            {"SKSSQQ"},
-                                                            {"SKSSQZ"},
-                                                            {"BBLB"},
-                                                            {"BDQYNSRSBH"},
-                                                            {"BDQYNSRMC"},
-                                                            {"BDQYDJXH"},
-                                                            {"BDQYLX"},
-                                                            {"CZRQ"},
-                                                            {"CZQDTZBL", "%16.2f"},
-                                                            {"CZHDTZBL", "%16.2f"},
-                                                            {"CZSL"},
-                                                            {"CZDJ"},
-                                                            {"CZSR"},
-                                                            {"CZZCYZ"},
-                                                            {"XGSF"},
-                                                            {"CZSY"}})};
-const TAttachment kMSSX{u"免税收入",
-                        TRowWriter("INSERT INTO", "ZEV_SCJY_SRMSSXB",
-                                   {{"KJYWRID"}, {"SKSSQQ"}, {"SKSSQZ"}, {"BBLB"}, {"MSSXDM"}, {"MSXZDM"}, {"JMSE"}})};
+const TAttachment kDLCK{u"委托代理出口收入", kDLCKRow};
+const TAttachment kQYXTZ{u"权益性投资处置收益", kQYXTZRow};
+const TAttachment kMSSX{u"免税收入", kMSSXRow};
 
 // The loaders' body: the rows of one attachment's key in place of what *list held. Not
 // LoadScheduleRows: a failed query is reported with the attachments' own message and log line.

@@ -27,9 +27,7 @@ namespace {
 
 using refhost::TBaseFuncs;
 using refhost::TDatabase;
-using refhost::TKjywrInfo;
 using refhost::TRecordingProgressView;
-using refhost::TRefHost;
 using refhost::TScriptedNetManager;
 using refhost::TVerifyRules;
 using testing_support::ErrorLines;

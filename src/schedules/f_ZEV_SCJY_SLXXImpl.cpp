@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "../frame/f_CommonIntf.h"
+#include "../frame/f_BoundaryIntf.h"
 
 namespace tarnwick {
 

@@ -134,8 +134,9 @@ struct ISRMSSXItem : IBusinessObject {
 
 // The three lists. GetItem: nil outside the list. SetItem: a bad index raises the list's
 // index error. Assign: this list becomes new rows copied from source's rows (nil: empty),
-// never the source's own rows. Equals: the same number of rows, each equal to the row at the
-// same index by the row's Equals; false for nil; two empty lists are equal.
+// never the source's own rows; a list assigned to itself stays as it is. Equals: the same
+// number of rows, each equal to the row at the same index by the row's Equals; false for nil;
+// two empty lists are equal.
 struct ISRCKDLItems : IItems {
   static constexpr TGUID IID = GuidFromText("{39308E40-8062-41A7-BAEC-7AF4C84E2041}");
   using Parent = IItems;
@@ -175,13 +176,16 @@ struct ISRMSSXItems : IItems {
 // with "执行数据库操作失败，请联系主管税务机关。" and leaves *list alone. Each load clears the
 // error information first. `progress` may be nil.
 //
+// Every operation answers an exception raised on its way (a host that gives no database or no
+// agent) with -1 and the exception's message in the error information (code 1000001).
+//
 // Savers: the stored rows of the agent, period and report kind become exactly the list's rows
 // (nil: none). Every row is written under that key, whatever its own KJYWRID, period and
 // report kind say, so that what is saved is what the next load of that key gives back. All
 // or nothing: the savers run in a transaction of their own, nested in the caller's when one
 // is open; a failed statement rolls back what the save wrote, adds a message naming what
 // failed and answers -1. They neither clear the error information nor use `progress`. An
-// exception is not caught: it reaches the caller after the save's writes are rolled back.
+// exception rolls back the save's writes.
 struct ISRXXManager : IBusinessObject {
   static constexpr TGUID IID = GuidFromText("{206966DE-080C-42AB-8518-2233A3E8B4FF}");
   using Parent = IBusinessObject;
@@ -205,10 +209,10 @@ struct ISRXXManager : IBusinessObject {
   virtual int32_t SaveQYXTZCZSYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                     ISRQYXTZCZSYItems* list, IProgressView* progress) = 0;
   // ZEV_SCJY_SRMSSXB.
-  virtual int32_t LoadMSSXList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                               ISRMSSXItems** list, IProgressView* progress) = 0;
-  virtual int32_t SaveMSSXYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                                ISRMSSXItems* list, IProgressView* progress) = 0;
+  virtual int32_t LoadMSSXList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRMSSXItems** list,
+                               IProgressView* progress) = 0;
+  virtual int32_t SaveMSSXYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRMSSXItems* list,
+                                IProgressView* progress) = 0;
   // Asks the remote service ("NR036") whether customs export declarations exist for the
   // period: 0 with has set; -1 with has untouched (an empty period: no message; a refused
   // request: the network manager's messages).

@@ -153,8 +153,7 @@ TEST_F(DBAccessTest, TransactionGuardRollsBackOnEveryWayOutUnlessCommitted) {
     TDBTransaction transaction(*HostDatabase());
     ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'INNER')"));
     throw Exception(WideString(u"boom"));
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   EXPECT_EQ(db_->TransactionDepth(), 1) << "the caller's transaction stays open";
   db_->Commit();
   EXPECT_EQ(Count(), 1) << "the caller's row alone";
@@ -163,8 +162,8 @@ TEST_F(DBAccessTest, TransactionGuardRollsBackOnEveryWayOutUnlessCommitted) {
 // ---- A failed statement ----
 
 TEST_F(DBAccessTest, FailedStatementIsReportedAndLoggedWithItsTextsMasked) {
-  const AnsiString sql = FormatSQL("INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC) VALUES (%d, %q, %q)",
-                                   {7, "110101199001011234", "O'Hara"});
+  const AnsiString sql =
+      FormatSQL("INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC) VALUES (%d, %q, %q)", {7, "110101199001011234", "O'Hara"});
   for (bool withErrors : {true, false}) {
     host_.Debugger().Clear();
     ComPtr<IErrorInfo> errors = NewErrorInfo();
@@ -255,8 +254,7 @@ TEST_F(DBAccessTest, HelpersRaiseWhenTheHostGivesNothing) {
        u"未取得数据库访问接口。"},
       {"query without connection", [&] { host_.GlobalAccess().SetDBMechanism(nullptr); }, [] { NewQuery(); },
        u"未取得数据库访问接口。"},
-      {"query", [&] { host_.GlobalAccess().SetDBMechanism(empty.get()); }, [] { NewQuery(); },
-       u"创建数据库查询失败。"},
+      {"query", [&] { host_.GlobalAccess().SetDBMechanism(empty.get()); }, [] { NewQuery(); }, u"创建数据库查询失败。"},
       {"command", [&] { host_.GlobalAccess().SetDBMechanism(empty.get()); }, [] { NewCommand(); },
        u"创建数据库命令失败。"},
       {"agent", [&] { host_.GlobalAccess().SetKjywrInfo(nullptr); }, [] { CurrentKJYWRID(); },
@@ -341,6 +339,51 @@ TEST(PersonKey, TheSaveAfterADeleteWritesUnderTheDeletedKeyOnceAndOtherwiseUnder
   ASSERT_EQ(keys.FailedRow, 0);
   EXPECT_EQ(keys.Keys[0]->NSRID, u"P3");
   EXPECT_EQ(keys.Keys[0]->KJYWRID, 1001);
+}
+
+// ---- The statement procedures ----
+
+// A save whose Commit the host refuses (a second program reading the database keeps it busy),
+// or whose transaction it refuses to begin (inside a caller's transaction that the database has
+// rolled back by itself), answers -1 with the failure and the host's reason, logs that reason
+// under the method, and keeps none of its rows.
+TEST_F(DBAccessTest, InsertScheduleRowsAnswersARefusedTransactionWithTheReasonAndKeepsNothing) {
+  const struct {
+    const char* what;
+    std::function<void(TDatabase&)> refuse, release;
+    const char16_t* reason;
+  } refusals[] = {
+      {"busy at the commit", [](TDatabase& db) { db.HoldReadLock(true); },
+       [](TDatabase& db) { db.HoldReadLock(false); }, u"提交事务失败：database is locked"},
+      {"rolled back by the database",
+       [](TDatabase& db) {
+         db.BeginTrans();
+         db.Execute("ROLLBACK");
+       },
+       [](TDatabase& db) { db.Rollback(); }, u"开始事务失败：事务已被数据库回滚"},
+  };
+  for (const auto& r : refusals) {
+    host_.Debugger().Clear();
+    ComPtr<IErrorInfo> errors = NewErrorInfo();
+    r.refuse(*db_);
+    EXPECT_EQ(InsertScheduleRows("TAccess.Save", errors.get(), u"保存失败。", 2,
+                                 [](int32_t i) -> std::optional<AnsiString> {
+                                   return "INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'P" + std::to_string(i) +
+                                          "')";
+                                 }),
+              -1)
+        << r.what;
+    r.release(*db_);
+    EXPECT_EQ(TRefHost::Entries(errors.get()), (std::vector<std::tuple<bool, int32_t, WideString>>{
+                                                   {false, kErrBusiness, u"保存失败：" + WideString(r.reason)}}))
+        << r.what;
+    EXPECT_EQ(db_->TransactionDepth(), 0) << r.what;
+    EXPECT_EQ(Count(), 0) << r.what;
+    bool logged = false;
+    for (const TLogLine& l : host_.Debugger().Lines())
+      logged = logged || (l.text.starts_with(u"[TAccess.Save]") && l.extra == r.reason);
+    EXPECT_TRUE(logged) << r.what << ": the reason is logged";
+  }
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "frame/f_ServiceIntf.h"
 #include "host/f_DBIntf.h"
 #include "host/f_ProgressIntf.h"
-#include "frame/f_ServiceIntf.h"
 #include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
@@ -26,33 +27,28 @@ namespace {
 
 using refhost::TBaseFuncs;
 using refhost::TDatabase;
-using refhost::TKjywrInfo;
 using refhost::TRecordingProgressView;
-using refhost::TRefHost;
 using refhost::TScriptedNetManager;
 using refhost::TVerifyRules;
+using testing_support::ErrorLines;
 using testing_support::ErrorText;
 using testing_support::LogLines;
 using testing_support::PropNames;
 using testing_support::TableColumns;
 
-constexpr int32_t kAgent = 1001;
+constexpr int32_t kAgent = testing_support::TManagerWorld<TSRXXManager>::kAgent;
 const WideString kQ = u"2024-01-01";
 const WideString kZ = u"2024-03-31";
 // Personal data that must never reach a log line in clear text.
 const WideString kPersonName = u"张三'的店";
 const WideString kPersonId = u"110101199001011234";
 
-// A host with its own database file (for failure injection), agent kAgent, base functions
-// whose verification rules a test may set, and the register's rules installed.
-class TWorld {
- public:
+// The service's world with base functions whose verification rules a test may set, and the
+// register's rules installed.
+struct TWorld : testing_support::TManagerWorld<TSRXXManager> {
   TWorld() {
-    host.GlobalAccess().SetDBMechanism(db.get());
-    host.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(kAgent).get());
     host.GlobalAccess().SetBaseFuncs(funcs.get());
     host.TaxNsr().SetVerifier(TVerifyRules::WithCommonPairs());
-    mgr = NewObject<TSRXXManager>();
   }
 
   int64_t Count(const std::string& sqlText) {
@@ -66,10 +62,7 @@ class TWorld {
     return v->AsInteger();
   }
 
-  ComPtr<TDatabase> db = TDatabase::OpenTemp();
-  TRefHost host;
   ComPtr<TBaseFuncs> funcs = MakeObject<TBaseFuncs>();
-  ComPtr<TSRXXManager> mgr;
 };
 
 // Calls an operation with an in-out list parameter holding what `var` holds.
@@ -130,23 +123,40 @@ TEST(SRCKDLItemVerify, RulesInOrderWithThePersonCheckedByTheRegistersOwnRules) {
       {"no exporter name", u"1", [](TSRCKDLItem& r) { r.CKFMC.clear(); }, u"请输入实际委托出口方名称"},
       {"kind 1 without number", u"1", [](TSRCKDLItem& r) { r.CKFNSRSBH.clear(); }, u"实际委托出口方纳税人识别号"},
       {"kind 1 passes without the register", u"1", [](TSRCKDLItem& r) { r.CKFMC = u"张3"; }, nullptr},
-      {"kind 2 passes after the first four", u"2", [](TSRCKDLItem& r) { r.CKFNSRSBH.clear(); r.GJ.clear(); },
+      {"kind 2 passes after the first four", u"2",
+       [](TSRCKDLItem& r) {
+         r.CKFNSRSBH.clear();
+         r.GJ.clear();
+       },
        nullptr},
       {"kind 0 without type", u"0", [](TSRCKDLItem& r) { r.ZZLX.clear(); }, u"请输入实际委托出口方身份证件类型"},
-      {"kind 0 without number", u"0", [](TSRCKDLItem& r) { r.CKFNSRSBH.clear(); },
-       u"请输入实际委托出口方身份证件号码"},
+      {"kind 0 without number", u"0", [](TSRCKDLItem& r) { r.CKFNSRSBH.clear(); }, u"请输入实际委托出口方身份证件号码"},
       {"kind 0 without nationality", u"0", [](TSRCKDLItem& r) { r.GJ.clear(); }, u"请输入实际委托出口方国籍（地区）"},
       {"kind 0 passes", u"0", [](TSRCKDLItem&) {}, nullptr},
       {"name refused in the host's words", u"0", [](TSRCKDLItem& r) { r.CKFMC = u"张3"; }, u"姓名不能包含数字"},
       {"type refused", u"0", [](TSRCKDLItem& r) { r.ZZLX = u"999"; }, u"证件类型代码不正确"},
       {"number refused", u"0", [](TSRCKDLItem& r) { r.CKFNSRSBH = u"1101-01"; }, u"证件号码只能由字母和数字组成"},
       {"nationality refused", u"0", [](TSRCKDLItem& r) { r.GJ = u"CHN"; }, u"国籍代码应为三位数字"},
-      {"XM is asked before GJ", u"0", [](TSRCKDLItem& r) { r.GJ = u"CHN"; r.CKFMC = u"张3"; }, u"姓名不能包含数字"},
-      {"ZZHM is asked before GJ", u"0", [](TSRCKDLItem& r) { r.GJ = u"CHN"; r.CKFNSRSBH = u"1-1"; },
+      {"XM is asked before GJ", u"0",
+       [](TSRCKDLItem& r) {
+         r.GJ = u"CHN";
+         r.CKFMC = u"张3";
+       },
+       u"姓名不能包含数字"},
+      {"ZZHM is asked before GJ", u"0",
+       [](TSRCKDLItem& r) {
+         r.GJ = u"CHN";
+         r.CKFNSRSBH = u"1-1";
+       },
        u"证件号码只能由字母和数字组成"},
       {"type does not fit the nationality", u"0", [](TSRCKDLItem& r) { r.GJ = u"344"; },
        u"证件类型与国籍(地区)不匹配，请确认。"},
-      {"travel permit with Hong Kong", u"0", [](TSRCKDLItem& r) { r.ZZLX = u"210"; r.GJ = u"344"; }, nullptr},
+      {"travel permit with Hong Kong", u"0",
+       [](TSRCKDLItem& r) {
+         r.ZZLX = u"210";
+         r.GJ = u"344";
+       },
+       nullptr},
   };
   for (const auto& c : cases) {
     ComPtr<TSRCKDLItem> row = ExportRow(c.kind);
@@ -202,12 +212,26 @@ TEST(SRQYXTZCZSYItemVerify, RulesInOrder) {
   } cases[] = {
       {"no kind", [](R& r) { r.BDQYLX.clear(); }, u"请选择是否为上市公司或新三板企业"},
       {"listed without code", [](R& r) { r.BDQYNSRSBH.clear(); }, u"请输入股票代码"},
-      {"unlisted without number", [](R& r) { r.BDQYLX = u"1"; r.BDQYNSRSBH.clear(); },
+      {"unlisted without number",
+       [](R& r) {
+         r.BDQYLX = u"1";
+         r.BDQYNSRSBH.clear();
+       },
        u"请输入权益性投资标的企业纳税人识别号"},
       {"stock code with a hyphen", [](R& r) { r.BDQYNSRSBH = u"600-001"; }, u"股票代码只允许输入数字或字母"},
-      {"unlisted number with a hyphen", [](R& r) { r.BDQYLX = u"1"; r.BDQYNSRSBH = u"9111-00"; }, nullptr},
+      {"unlisted number with a hyphen",
+       [](R& r) {
+         r.BDQYLX = u"1";
+         r.BDQYNSRSBH = u"9111-00";
+       },
+       nullptr},
       {"listed without name", [](R& r) { r.BDQYNSRMC.clear(); }, u"请输入股票名称"},
-      {"unlisted without name", [](R& r) { r.BDQYLX = u"1"; r.BDQYNSRMC.clear(); }, u"请输入权益性投资标的企业名称"},
+      {"unlisted without name",
+       [](R& r) {
+         r.BDQYLX = u"1";
+         r.BDQYNSRMC.clear();
+       },
+       u"请输入权益性投资标的企业名称"},
       {"no date", [](R& r) { r.CZRQ.clear(); }, u"请选择处置日期"},
       {"first day of the period", [](R& r) { r.CZRQ = kQ; }, nullptr},
       {"last day of the period", [](R& r) { r.CZRQ = kZ; }, nullptr},
@@ -216,19 +240,42 @@ TEST(SRQYXTZCZSYItemVerify, RulesInOrder) {
       {"empty period end", [](R& r) { r.SKSSQZ.clear(); }, u"处置日期不可超过税款属期限范围内"},
       {"negative ratio before", [](R& r) { r.CZQDTZBL = -0.01; }, u"处置前的投资比例不能小于0"},
       {"ratio before above 100", [](R& r) { r.CZQDTZBL = 100.01; }, u"处置前的投资比例不能大于100%"},
-      {"ratio after above 100", [](R& r) { r.CZQDTZBL = 100; r.CZHDTZBL = 120; }, u"处置后的投资比例不能大于100%"},
-      {"100 before and after", [](R& r) { r.CZQDTZBL = 100; r.CZHDTZBL = 100; }, nullptr},
+      {"ratio after above 100",
+       [](R& r) {
+         r.CZQDTZBL = 100;
+         r.CZHDTZBL = 120;
+       },
+       u"处置后的投资比例不能大于100%"},
+      {"100 before and after",
+       [](R& r) {
+         r.CZQDTZBL = 100;
+         r.CZHDTZBL = 100;
+       },
+       nullptr},
       {"30 before, 40 after", [](R& r) { r.CZHDTZBL = 40; }, u"处置前的投资比例不可小于处置后的投资比例，请修改"},
       {"listed without quantity", [](R& r) { r.CZSL = 0; }, u"处置数量必须大于0"},
       {"listed without price", [](R& r) { r.CZDJ = Currency(); }, u"处置单价必须大于0"},
       {"listed with negative income", [](R& r) { r.CZSR = Currency::FromInt(-1); }, nullptr},
-      {"unlisted with negative income", [](R& r) { r.BDQYLX = u"1"; r.CZSR = Currency::FromInt(-1); },
+      {"unlisted with negative income",
+       [](R& r) {
+         r.BDQYLX = u"1";
+         r.CZSR = Currency::FromInt(-1);
+       },
        u"处置收入不能小于0"},
-      {"unlisted without quantity or price", [](R& r) { r.BDQYLX = u"1"; r.CZSL = 0; r.CZDJ = Currency(); },
+      {"unlisted without quantity or price",
+       [](R& r) {
+         r.BDQYLX = u"1";
+         r.CZSL = 0;
+         r.CZDJ = Currency();
+       },
        nullptr},
       {"negative cost", [](R& r) { r.CZZCYZ = Currency::FromRaw(-1); }, u"处置资产原值不能小于0"},
       {"negative fees", [](R& r) { r.XGSF = Currency::FromRaw(-100); }, u"相关税费不能小于0"},
-      {"gain and registration number unchecked", [](R& r) { r.CZSY = Currency::FromInt(-9); r.BDQYDJXH.clear(); },
+      {"gain and registration number unchecked",
+       [](R& r) {
+         r.CZSY = Currency::FromInt(-9);
+         r.BDQYDJXH.clear();
+       },
        nullptr},
   };
   for (const auto& c : cases) {
@@ -265,6 +312,23 @@ TEST(SRMSSXItemVerify, RulesInOrder) {
   }
 }
 
+// A check that cannot reach a host service it needs fails with the exception's message, logged
+// under the check's name, rather than raising or passing.
+TEST(SRXXRowsVerify, AMissingHostServiceFailsTheCheckWithItsMessage) {
+  TWorld w;
+  w.host.GlobalAccess().SetBaseFuncs(nullptr);
+  WideString msg = u"given";
+  EXPECT_EQ(ExportRow(u"0")->Verify(nullptr, msg), -1);
+  EXPECT_EQ(msg, u"无法取得基础函数组件。");
+  msg = u"given";
+  EXPECT_EQ(DisposalRow()->Verify(nullptr, msg), -1);
+  EXPECT_EQ(msg, u"无法取得基础函数组件。");
+  EXPECT_EQ(ExportRow(u"1")->Verify(nullptr, msg), 0) << "a kind-1 exporter needs no host service";
+  const std::vector<WideString> lines = ErrorLines(w.host.Debugger());
+  EXPECT_EQ(lines, (std::vector<WideString>{u"[TSRCKDLItem.Verify]无法取得基础函数组件。",
+                                            u"[TSRQYXTZCZSYItem.Verify]无法取得基础函数组件。"}));
+}
+
 // ---- Comparison and copying ----
 
 TEST(SRXXRowsAndLists, EqualityIgnoresLatinCaseAndCopiesAreNewRows) {
@@ -297,6 +361,10 @@ TEST(SRXXRowsAndLists, EqualityIgnoresLatinCaseAndCopiesAreNewRows) {
   ComPtr<ISRCKDLItem> none;
   other->GetItem(1, none.put());
   EXPECT_FALSE(none);
+  other->Assign(other.get());
+  ASSERT_EQ(other->GetCount(), 1) << "a list assigned to itself stays as it is";
+  other->GetItem(0, none.put());
+  EXPECT_EQ(none.get(), copy.get());
   other->Assign(nullptr);
   EXPECT_EQ(other->GetCount(), 0);
 }
@@ -314,6 +382,7 @@ const TKey kKey{kAgent, kQ, kZ, 1};
 struct TAttachmentCase {
   const char* table;
   const char16_t* title;
+  const char* saver;  // the saver's name, as its log lines give it
   // A list of n filled rows, each carrying `own` as its key fields (nullopt: left empty).
   std::function<ComPtr<IItems>(int n, const std::optional<TKey>& own)> make;
   std::function<int32_t(TSRXXManager&, const TKey&, IItems*)> save;
@@ -331,73 +400,88 @@ void PutKey(IBusinessObject& row, const std::optional<TKey>& own) {
 
 const std::vector<TAttachmentCase>& Attachments() {
   static const std::vector<TAttachmentCase> cases = {
-      {"ZEV_SCJY_DLCKQYSWTQKFB", u"委托代理出口收入",
-       [](int n, const std::optional<TKey>& own) {
-         ComPtr<TSRCKDLItems> list = MakeObject<TSRCKDLItems>();
-         for (int i = 0; i < n; ++i) {
-           ComPtr<TSRCKDLItem> r = ExportRow(u"0");
-           r->CKFMC = kPersonName;
-           r->WYID = u"W" + IntToWide(i);
-           PutKey(*r->AsBusinessObject(), own);
-           list->Add(static_cast<ISRCKDLItem*>(r.get()));
-         }
-         return ComPtr<IItems>(static_cast<IItems*>(list.get()));
-       },
-       [](TSRXXManager& m, const TKey& k, IItems* l) {
-         return m.SaveDLCKQYSTCKQKList(k.skssqq, k.skssqz, k.bblb, QueryAs<ISRCKDLItems>(l).get(), nullptr);
-       },
-       [](TSRXXManager& m, const TKey& k, ComPtr<IItems>& out) {
-         ComPtr<ISRCKDLItems> list;
-         const int32_t r = m.LoadDLCKQYSTCKQKList(k.skssqq, k.skssqz, k.bblb, list.put(), nullptr);
-         out = QueryAs<IItems>(list.get());
-         return r;
-       }},
-      {"ZEV_SCJY_QYXTZCZSYFB", u"权益性投资处置收益",
-       [](int n, const std::optional<TKey>& own) {
-         ComPtr<TSRQYXTZCZSYItems> list = MakeObject<TSRQYXTZCZSYItems>();
-         for (int i = 0; i < n; ++i) {
-           ComPtr<TSRQYXTZCZSYItem> r = DisposalRow();
-           r->BDQYNSRMC = kPersonName;
-           r->BDQYDJXH = kPersonId;
-           r->KJYWRID = 0;
-           r->SKSSQQ.clear();
-           r->SKSSQZ.clear();
-           PutKey(*r->AsBusinessObject(), own);
-           list->Add(static_cast<ISRQYXTZCZSYItem*>(r.get()));
-         }
-         return ComPtr<IItems>(static_cast<IItems*>(list.get()));
-       },
-       [](TSRXXManager& m, const TKey& k, IItems* l) {
-         return m.SaveQYXTZCZSYList(k.skssqq, k.skssqz, k.bblb, QueryAs<ISRQYXTZCZSYItems>(l).get(), nullptr);
-       },
-       [](TSRXXManager& m, const TKey& k, ComPtr<IItems>& out) {
-         ComPtr<ISRQYXTZCZSYItems> list;
-         const int32_t r = m.LoadQYXTZCZSYList(k.skssqq, k.skssqz, k.bblb, list.put(), nullptr);
-         out = QueryAs<IItems>(list.get());
-         return r;
-       }},
-      {"ZEV_SCJY_SRMSSXB", u"免税收入",
-       [](int n, const std::optional<TKey>& own) {
-         ComPtr<TSRMSSXItems> list = MakeObject<TSRMSSXItems>();
-         for (int i = 0; i < n; ++i) {
-           ComPtr<TSRMSSXItem> r = NewObject<TSRMSSXItem>();
-           r->MSSXDM = kPersonName;  // stands in for any text the statement quotes
-           r->MSXZDM = u"000" + IntToWide(i);
-           r->JMSE = Currency::FromInt(10 + i);
-           PutKey(*r->AsBusinessObject(), own);
-           list->Add(static_cast<ISRMSSXItem*>(r.get()));
-         }
-         return ComPtr<IItems>(static_cast<IItems*>(list.get()));
-       },
-       [](TSRXXManager& m, const TKey& k, IItems* l) {
-         return m.SaveMSSXYList(k.skssqq, k.skssqz, k.bblb, QueryAs<ISRMSSXItems>(l).get(), nullptr);
-       },
-       [](TSRXXManager& m, const TKey& k, ComPtr<IItems>& out) {
-         ComPtr<ISRMSSXItems> list;
-         const int32_t r = m.LoadMSSXList(k.skssqq, k.skssqz, k.bblb, list.put(), nullptr);
-         out = QueryAs<IItems>(list.get());
-         return r;
-       }},
+      {.table = "ZEV_SCJY_DLCKQYSWTQKFB",
+       .title = u"委托代理出口收入",
+       .saver = "SaveDLCKQYSTCKQKList",
+       .make =
+           [](int n, const std::optional<TKey>& own) {
+             ComPtr<TSRCKDLItems> list = MakeObject<TSRCKDLItems>();
+             for (int i = 0; i < n; ++i) {
+               ComPtr<TSRCKDLItem> r = ExportRow(u"0");
+               r->CKFMC = kPersonName;
+               r->WYID = u"W" + IntToWide(i);
+               PutKey(*r->AsBusinessObject(), own);
+               list->Add(static_cast<ISRCKDLItem*>(r.get()));
+             }
+             return ComPtr<IItems>(static_cast<IItems*>(list.get()));
+           },
+       .save =
+           [](TSRXXManager& m, const TKey& k, IItems* l) {
+             return m.SaveDLCKQYSTCKQKList(k.skssqq, k.skssqz, k.bblb, QueryAs<ISRCKDLItems>(l).get(), nullptr);
+           },
+       .load =
+           [](TSRXXManager& m, const TKey& k, ComPtr<IItems>& out) {
+             ComPtr<ISRCKDLItems> list;
+             const int32_t r = m.LoadDLCKQYSTCKQKList(k.skssqq, k.skssqz, k.bblb, list.put(), nullptr);
+             out = QueryAs<IItems>(list.get());
+             return r;
+           }},
+      {.table = "ZEV_SCJY_QYXTZCZSYFB",
+       .title = u"权益性投资处置收益",
+       .saver = "SaveQYXTZCZSYList",
+       .make =
+           [](int n, const std::optional<TKey>& own) {
+             ComPtr<TSRQYXTZCZSYItems> list = MakeObject<TSRQYXTZCZSYItems>();
+             for (int i = 0; i < n; ++i) {
+               ComPtr<TSRQYXTZCZSYItem> r = DisposalRow();
+               r->BDQYNSRMC = kPersonName;
+               r->BDQYDJXH = kPersonId;
+               r->KJYWRID = 0;
+               r->SKSSQQ.clear();
+               r->SKSSQZ.clear();
+               PutKey(*r->AsBusinessObject(), own);
+               list->Add(static_cast<ISRQYXTZCZSYItem*>(r.get()));
+             }
+             return ComPtr<IItems>(static_cast<IItems*>(list.get()));
+           },
+       .save =
+           [](TSRXXManager& m, const TKey& k, IItems* l) {
+             return m.SaveQYXTZCZSYList(k.skssqq, k.skssqz, k.bblb, QueryAs<ISRQYXTZCZSYItems>(l).get(), nullptr);
+           },
+       .load =
+           [](TSRXXManager& m, const TKey& k, ComPtr<IItems>& out) {
+             ComPtr<ISRQYXTZCZSYItems> list;
+             const int32_t r = m.LoadQYXTZCZSYList(k.skssqq, k.skssqz, k.bblb, list.put(), nullptr);
+             out = QueryAs<IItems>(list.get());
+             return r;
+           }},
+      {.table = "ZEV_SCJY_SRMSSXB",
+       .title = u"免税收入",
+       .saver = "SaveMSSXYList",
+       .make =
+           [](int n, const std::optional<TKey>& own) {
+             ComPtr<TSRMSSXItems> list = MakeObject<TSRMSSXItems>();
+             for (int i = 0; i < n; ++i) {
+               ComPtr<TSRMSSXItem> r = NewObject<TSRMSSXItem>();
+               r->MSSXDM = kPersonName;  // stands in for any text the statement quotes
+               r->MSXZDM = u"000" + IntToWide(i);
+               r->JMSE = Currency::FromInt(10 + i);
+               PutKey(*r->AsBusinessObject(), own);
+               list->Add(static_cast<ISRMSSXItem*>(r.get()));
+             }
+             return ComPtr<IItems>(static_cast<IItems*>(list.get()));
+           },
+       .save =
+           [](TSRXXManager& m, const TKey& k, IItems* l) {
+             return m.SaveMSSXYList(k.skssqq, k.skssqz, k.bblb, QueryAs<ISRMSSXItems>(l).get(), nullptr);
+           },
+       .load =
+           [](TSRXXManager& m, const TKey& k, ComPtr<IItems>& out) {
+             ComPtr<ISRMSSXItems> list;
+             const int32_t r = m.LoadMSSXList(k.skssqq, k.skssqz, k.bblb, list.put(), nullptr);
+             out = QueryAs<IItems>(list.get());
+             return r;
+           }},
   };
   return cases;
 }
@@ -446,7 +530,8 @@ TEST(SRXXStorage, SaveThenLoadGivesEqualRows) {
     r->JMSE = Currency::FromRaw(99995);
     exempt->Add(static_cast<ISRMSSXItem*>(r.get()));
   }
-  ASSERT_EQ(w.mgr->SaveDLCKQYSTCKQKList(kQ, kZ, 1, exports.get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  ASSERT_EQ(w.mgr->SaveDLCKQYSTCKQKList(kQ, kZ, 1, exports.get(), nullptr), 0)
+      << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
   ASSERT_EQ(w.mgr->SaveQYXTZCZSYList(kQ, kZ, 1, disposals.get(), nullptr), 0);
   ASSERT_EQ(w.mgr->SaveMSSXYList(kQ, kZ, 1, exempt.get(), nullptr), 0);
 
@@ -473,12 +558,56 @@ TEST(SRXXStorage, SaveThenLoadGivesEqualRows) {
   EXPECT_NE(w.db->StatementLog()[1].find(u"'O''Brien & Co'"), WideString::npos) << "the quote is doubled";
 }
 
+// Each column is written from its own property and read back into it: rows whose every
+// property has a value of its own (texts with a quote) come back alike, property by property,
+// under the key the saver writes.
+TEST(SRXXStorage, EveryPropertyComesBackFromItsOwnColumn) {
+  for (const TAttachmentCase& c : Attachments()) {
+    TWorld w;
+    ComPtr<IItems> list = c.make(2, std::nullopt);
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+      ComPtr<IInterface> entry;
+      list->Get(i, entry.put());
+      ComPtr<IBusinessObject> row = QueryAs<IBusinessObject>(entry.get());
+      testing_support::FillEveryProperty(*row, i + 1);
+      PutKey(*row, kKey);
+    }
+    ASSERT_EQ(c.save(*w.mgr, kKey, list.get()), 0) << c.table << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+    ComPtr<IItems> back;
+    ASSERT_EQ(c.load(*w.mgr, kKey, back), 0) << c.table;
+    ASSERT_EQ(back->GetCount(), 2) << c.table;
+    for (int32_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(std::string(c.table) + " row " + std::to_string(i));
+      ComPtr<IInterface> mine, theirs;
+      list->Get(i, mine.put());
+      back->Get(i, theirs.put());
+      testing_support::ExpectSameProps(*QueryAs<IBusinessObject>(mine.get()), *QueryAs<IBusinessObject>(theirs.get()));
+    }
+  }
+}
+
+// An exception on the way (here: the host knows no withholding agent) answers -1 with its
+// message in the error information under code 1000001, loaders and savers alike.
+TEST(SRXXStorage, AnExceptionAnswersMinusOneWithItsMessage) {
+  for (const TAttachmentCase& c : Attachments()) {
+    TWorld w;
+    w.host.GlobalAccess().SetKjywrInfo(nullptr);
+    const std::vector<std::tuple<bool, int32_t, WideString>> raised = {
+        {false, kErrException, u"未取得当前扣缴义务人信息。"}};
+    ComPtr<IItems> back;
+    EXPECT_EQ(c.load(*w.mgr, kKey, back), -1) << c.table;
+    EXPECT_EQ(testing_support::ErrorEntries(*w.mgr), raised) << c.table << " load";
+    w.mgr->FErrorInfo->Clear();
+    EXPECT_EQ(c.save(*w.mgr, kKey, c.make(1, std::nullopt).get()), -1) << c.table;
+    EXPECT_EQ(testing_support::ErrorEntries(*w.mgr), raised) << c.table << " save";
+  }
+}
+
 // The rows that the declarations hand in are new rows of the host, which carry no key of their
 // own, or rows copied from another period: each comes back on the next load of the key it was
 // saved under, and the next save of that key replaces it.
 TEST(SRXXStorage, EveryRowHandedToASaverComesBackUnderTheSavedKey) {
-  const std::optional<TKey> owns[] = {std::nullopt, TKey{kAgent, u"2023-10-01", u"2023-12-31", 2},
-                                      TKey{7, kQ, kZ, 1}};
+  const std::optional<TKey> owns[] = {std::nullopt, TKey{kAgent, u"2023-10-01", u"2023-12-31", 2}, TKey{7, kQ, kZ, 1}};
   for (const TAttachmentCase& c : Attachments()) {
     TWorld w;
     ComPtr<IItems> list = c.make(0, std::nullopt);
@@ -528,9 +657,9 @@ TEST(SRXXStorage, AFailedStatementLeavesTheTableAsItWasAndSaysWhatFailed) {
         }
         w.db->FailStatement(f.failAt);
         EXPECT_EQ(c.save(*w.mgr, kKey, c.make(3, std::nullopt).get()), -1) << c.table << " " << f.what;
-        const WideString expected =
-            f.failAt == 1 ? WideString(u"删除") + c.title + u"失败：disk I/O error"
-                          : WideString(u"保存") + c.title + u"失败（第" + IntToWide(f.failAt - 1) + u"行）：disk I/O error";
+        const WideString expected = f.failAt == 1 ? WideString(u"删除") + c.title + u"失败：disk I/O error"
+                                                  : WideString(u"保存") + c.title + u"失败（第" +
+                                                        IntToWide(f.failAt - 1) + u"行）：disk I/O error";
         EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), expected) << c.table;
         if (enclosed) {
           EXPECT_EQ(w.db->TransactionDepth(), 1) << "the caller's transaction stays the caller's";
@@ -578,8 +707,7 @@ TEST(SRXXStorage, AnEmptyListInsideAnEnclosingTransactionKeepsTheEnclosingWork) 
 
 TEST(SRXXLoading, ReplacesTheListAndRefusesEmptyPeriodsAndFailedQueries) {
   TWorld w;
-  ASSERT_EQ(w.mgr->SaveMSSXYList(kQ, kZ, 1, QueryAs<ISRMSSXItems>(Attachments()[2].make(2, kKey).get()).get(),
-                                 nullptr),
+  ASSERT_EQ(w.mgr->SaveMSSXYList(kQ, kZ, 1, QueryAs<ISRMSSXItems>(Attachments()[2].make(2, kKey).get()).get(), nullptr),
             0);
   ComPtr<ISRMSSXItems> list;
   w.mgr->NewSRMSSXItems(list.put());
@@ -624,17 +752,15 @@ TEST(SRXXLoading, ReplacesTheListAndRefusesEmptyPeriodsAndFailedQueries) {
 
 TEST(SRXXHasHGCKSR, AnswersByTheRemoteFlagAndLeavesHasAloneOnFailure) {
   TWorld w;
-  ComPtr<TScriptedNetManager> net = MakeObject<TScriptedNetManager>();
-  w.host.GlobalAccess().SetNetManager(net.get());
+  TScriptedNetManager* net = w.net.get();
   net->LoadFixture(std::string(TW_SOURCE_DIR) + "/tests/fixtures/net/nr036_ckbgd.json");
   const struct {
     const char16_t* skssqq;
     int32_t result;
     bool has;  // when the result is 0
   } cases[] = {
-      {u"2024-01-01", 0, true},   {u"2024-02-01", 0, true},  {u"2024-03-01", 0, false},
-      {u"2024-04-01", 0, false},  {u"2024-05-01", 0, false}, {u"2024-06-01", 0, false},
-      {u"2024-07-01", -1, false}, {u"2024-08-01", -1, false},
+      {u"2024-01-01", 0, true},  {u"2024-02-01", 0, true},  {u"2024-03-01", 0, false},  {u"2024-04-01", 0, false},
+      {u"2024-05-01", 0, false}, {u"2024-06-01", 0, false}, {u"2024-07-01", -1, false}, {u"2024-08-01", -1, false},
   };
   for (const auto& c : cases) {
     for (bool start : {false, true}) {
@@ -643,7 +769,8 @@ TEST(SRXXHasHGCKSR, AnswersByTheRemoteFlagAndLeavesHasAloneOnFailure) {
       EXPECT_EQ(has, c.result == 0 ? c.has : start) << ToAnsi(c.skssqq);
     }
   }
-  EXPECT_EQ(net->Requests().front().Body, u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-12-31\",\"ywlxDm\":\"A061001031\"}");
+  EXPECT_EQ(net->Requests().front().Body,
+            u"{\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-12-31\",\"ywlxDm\":\"A061001031\"}");
 
   bool has = true;
   EXPECT_EQ(w.mgr->HasHGCKSR(u"2024-07-01", u"2024-12-31", 1, has, nullptr), -1);
@@ -659,6 +786,14 @@ TEST(SRXXHasHGCKSR, AnswersByTheRemoteFlagAndLeavesHasAloneOnFailure) {
   EXPECT_EQ(w.mgr->HasHGCKSR(u"2024-01-01", u"", 1, has, nullptr), -1);
   EXPECT_EQ(net->Requests().size(), sent) << "an empty period sends nothing";
   EXPECT_TRUE(has);
+
+  // A reply that cannot be read (the host gives no base functions) fails, and the reason is logged.
+  w.host.GlobalAccess().SetBaseFuncs(nullptr);
+  has = false;
+  EXPECT_EQ(w.mgr->HasHGCKSR(u"2024-01-01", u"2024-12-31", 1, has, nullptr), -1);
+  EXPECT_FALSE(has);
+  const std::vector<WideString> errors = ErrorLines(w.host.Debugger());
+  EXPECT_NE(std::find(errors.begin(), errors.end(), u"[TSRXXManager.HasHGCKSR]无法取得基础函数组件。"), errors.end());
 }
 
 // ---- The service as the host reaches it ----
@@ -666,7 +801,7 @@ TEST(SRXXHasHGCKSR, AnswersByTheRemoteFlagAndLeavesHasAloneOnFailure) {
 TEST(SRXXManagerService, RegisteredUnderItsIdentifierAndReachedThroughTheAccessor) {
   TWorld w;
   EXPECT_FALSE(GetSRXXManager()) << "not registered yet";
-  RegisterSRXXManager();
+  RegisterService<ISRXXManager, TSRXXManager>();
   ComPtr<ISRXXManager> svc = GetSRXXManager();
   ASSERT_TRUE(svc);
   EXPECT_EQ(svc->GetObject()->ClassName(), u"TSRXXManager");
@@ -674,7 +809,7 @@ TEST(SRXXManagerService, RegisteredUnderItsIdentifierAndReachedThroughTheAccesso
   ComPtr<IErrorInfo> errors;
   svc->GetErrorInfo(errors.put());
   EXPECT_TRUE(errors);
-  UnregisterSRXXManager();
+  UnregisterService<ISRXXManager>();
   bool failureLogged = false;
   for (const WideString& line : LogLines(w.host.Debugger()))
     if (line.find(u"[f_ZEV_SCJY_TaxCommonIntf]创建生产经营公共信息管理接口失败！") == 0) failureLogged = true;
@@ -686,8 +821,7 @@ TEST(SRXXManagerService, RegisteredUnderItsIdentifierAndReachedThroughTheAccesso
 // A save whose Commit the host refuses (a second program reading the database keeps it busy),
 // or whose transaction it refuses to begin (inside a caller's transaction that the database
 // has rolled back by itself), answers -1 with what failed and the host's reason, logs that
-// reason, and leaves the table as it was: each attachment saver, and the shared procedure of
-// the per-person schedules.
+// reason, and leaves the table as it was.
 TEST(SRXXStorage, ARefusedTransactionAnswersMinusOneWithTheReasonAndLeavesTheTableAsItWas) {
   const struct {
     const char* what;
@@ -703,29 +837,8 @@ TEST(SRXXStorage, ARefusedTransactionAnswersMinusOneWithTheReasonAndLeavesTheTab
        },
        [](TDatabase& db) { db.Rollback(); }, u"开始事务失败：事务已被数据库回滚"},
   };
-  struct TSaver {
-    const char* method;
-    WideString what;
-    std::function<int32_t(TSRXXManager&)> save;
-  };
-  std::vector<TSaver> savers;
-  const char* const methods[] = {"SaveDLCKQYSTCKQKList", "SaveQYXTZCZSYList", "SaveMSSXYList"};
-  for (size_t i = 0; i < Attachments().size(); ++i) {
-    const TAttachmentCase& c = Attachments()[i];
-    savers.push_back({methods[i], WideString(u"保存") + c.title + u"失败",
-                      [&c](TSRXXManager& m) { return c.save(m, kKey, c.make(3, std::nullopt).get()); }});
-  }
-  savers.push_back({"TSRXXTest.Save", u"保存免税收入失败", [](TSRXXManager& m) {
-                      return InsertScheduleRows("TSRXXTest.Save", m.FErrorInfo.get(), u"保存免税收入失败。", 2,
-                                                [](int32_t i) -> std::optional<AnsiString> {
-                        return "INSERT INTO ZEV_SCJY_SRMSSXB(KJYWRID, SKSSQQ, SKSSQZ, BBLB, MSSXDM, MSXZDM, JMSE) "
-                               "VALUES(1001, '2024-01-01', '2024-03-31', 1, 'SXA', '00" + std::to_string(i) +
-                               "', 1.00)";
-                      });
-                    }});
-
   for (const auto& r : refusals) {
-    for (const TSaver& saver : savers) {
+    for (const TAttachmentCase& saver : Attachments()) {
       TWorld w;
       for (const TAttachmentCase& c : Attachments()) ASSERT_EQ(c.save(*w.mgr, kKey, c.make(2, std::nullopt).get()), 0);
       const std::string before = w.db->DumpFile();
@@ -733,17 +846,18 @@ TEST(SRXXStorage, ARefusedTransactionAnswersMinusOneWithTheReasonAndLeavesTheTab
       w.host.Debugger().Clear();
 
       r.refuse(*w.db);
-      EXPECT_EQ(saver.save(*w.mgr), -1) << r.what << " " << saver.method;
+      EXPECT_EQ(saver.save(*w.mgr, kKey, saver.make(3, std::nullopt).get()), -1) << r.what << " " << saver.saver;
       r.release(*w.db);
-      EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), saver.what + u"：" + r.reason) << r.what << " " << saver.method;
+      EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存" + WideString(saver.title) + u"失败：" + r.reason)
+          << r.what << " " << saver.saver;
       EXPECT_EQ(w.db->TransactionDepth(), 0);
-      EXPECT_EQ(w.db->DumpFile(), before) << r.what << " " << saver.method;
+      EXPECT_EQ(w.db->DumpFile(), before) << r.what << " " << saver.saver;
       bool logged = false;
       for (const WideString& line : LogLines(w.host.Debugger())) {
-        if (line.find(ToWide(saver.method)) == WideString::npos) continue;
+        if (line.find(ToWide(saver.saver)) == WideString::npos) continue;
         logged = logged || line.find(r.reason) != WideString::npos;
       }
-      EXPECT_TRUE(logged) << r.what << " " << saver.method << ": the reason is logged";
+      EXPECT_TRUE(logged) << r.what << " " << saver.saver << ": the reason is logged";
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "prepayment/t_YJSBWorld.h"
+#include "rh_Schedule.h"
 
 namespace tarnwick {
 namespace {
@@ -159,12 +160,18 @@ ComPtr<IYJSBTZZItem> Investor(IYJSBManager& mgr, int32_t reductions) {
   Held(*row, &IYJSBTZZItem::GetGTGSJMSXItems)->Add(business.get());
   FillEveryProperty(*Held(*row, &IYJSBTZZItem::GetSSXDItem), 23);
   FillEveryProperty(*Held(*row, &IYJSBTZZItem::GetYJXXItem), 24);
+  auto* summary =
+      dynamic_cast<refhost::TZYKCDJZZCSummaryItem*>(Held(*row, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem).get());
+  summary->Details().Add({.SZDWMC = u"Red Cross", .JZJE = Currency::FromInt(500)});
   return row;
 }
 
 TEST_F(YJSBRows, InvestorAssignGivesACopyWhoseSchedulesAreItsOwn) {
   ComPtr<IYJSBTZZItem> source = Investor(*w.mgr, 2), copy = Investor(*w.mgr, 5);
   FillEveryProperty(*copy, 8);
+  dynamic_cast<refhost::TZYKCDJZZCSummaryItem&>(*Held(*copy, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem))
+      .Details()
+      .Add({.SZDWMC = u"another"});
   copy->Assign(source.get());
 
   ExpectSameProps(*source, *copy);
@@ -181,6 +188,9 @@ TEST_F(YJSBRows, InvestorAssignGivesACopyWhoseSchedulesAreItsOwn) {
   ExpectSameProps(*Held(*source, &IYJSBTZZItem::GetSSXDItem), *Held(*copy, &IYJSBTZZItem::GetSSXDItem));
   ExpectSameProps(*Held(*source, &IYJSBTZZItem::GetYJXXItem), *Held(*copy, &IYJSBTZZItem::GetYJXXItem));
   EXPECT_NE(Held(*source, &IYJSBTZZItem::GetSSXDItem).get(), Held(*copy, &IYJSBTZZItem::GetSSXDItem).get());
+  const ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Held(*copy, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem);
+  EXPECT_NE(summary.get(), Held(*source, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem).get());
+  EXPECT_EQ(Held(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetDetails)->GetCount(), 1) << "the source's donation alone";
 
   // Changing a schedule row of the copy leaves the original's as it was.
   const struct {

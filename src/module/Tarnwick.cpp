@@ -14,6 +14,7 @@ struct TUnits {
     (void)FixedFormatSettings();
     // The service units add their start and stop procedures here, in service order.
     InitTaxCommonUnit();
+    InitYJSBUnit();
     InitJMXXUnit();
     InitSYJKBXUnit();
     InitSYYLBXUnit();

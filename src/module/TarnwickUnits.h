@@ -6,6 +6,7 @@
 namespace tarnwick {
 
 void InitTaxCommonUnit();  // TSRXXManager
+void InitYJSBUnit();       // TYJSBManager
 void InitJMXXUnit();       // TJMSXManager
 void InitSYJKBXUnit();     // TSYJKBXManager
 void InitSYYLBXUnit();     // TSYYLBXManager

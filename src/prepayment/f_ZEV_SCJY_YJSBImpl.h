@@ -1,0 +1,247 @@
+// The prepayment declaration unit: the enterprise row, the investor row and list, and the
+// prepayment service TYJSBManager with its loading from ZEV_SCJY_YJSB_QYXX and
+// ZEV_SCJY_YJSB_TZZXX. The sources are split by concern: _Rows (the rows and the list),
+// _Manager (the service's construction, accessors, factories, Init and registration), _Load
+// (reading a declaration) and _Pending (the operations not offered yet).
+#pragma once
+
+#include <cstdint>
+
+#include "../frame/f_BusinessImpl.h"
+#include "../frame/f_ItemsImpl.h"
+#include "../frame/f_ManagerImpl.h"
+#include "../schedules/f_ZEV_SCJY_SLXXIntf.h"
+#include "f_ZEV_SCJY_YJSBIntf.h"
+
+namespace tarnwick {
+
+// ---- The enterprise row ----
+
+// Every property but MBYQNDKSSX (the remote service's limit) and JBZSLX (the halved-levy type)
+// is a column of ZEV_SCJY_YJSB_QYXX; the table's KJYWRID is the agent's.
+#define TYJSBQYITEM_PROPS(P) \
+  P(WideString, SKSSQQ)      \
+  P(WideString, SKSSQZ)      \
+  P(Integer, QYLX)           \
+  P(WideString, NSQXDM)      \
+  P(Integer, JSBS)           \
+  P(Currency, YSSDL)         \
+  P(Currency, YYNSSDE)       \
+  P(Integer, SBFS)           \
+  P(Currency, SRZE)          \
+  P(Currency, CBFYZE)        \
+  P(Currency, LRZE)          \
+  P(Currency, YQNDKS)        \
+  P(Currency, BTZDWJYSD)     \
+  P(Currency, MBYQNDKSSX)    \
+  P(WideString, CSBZ)        \
+  P(Currency, ZYCKSR)        \
+  P(Currency, WTCKSR)        \
+  P(Currency, CKDLFSR)       \
+  P(Currency, QYXTZCZSY)     \
+  P(Currency, MSSR)          \
+  P(Currency, DDJSSR)        \
+  P(Integer, JBZSLX)
+
+class TYJSBQYItem final : public TBusinessImpl<IYJSBQYItem> {
+  TW_PUBLISHED(TYJSBQYItem, TBusinessImpl<IYJSBQYItem>, TYJSBQYITEM_PROPS)
+
+ public:
+  // Three empty income lists of the row's own.
+  TYJSBQYItem();
+  // Empties each income list before letting it go: a list another holder still references is
+  // empty once the row is gone.
+  ~TYJSBQYItem() override;
+
+  bool Equals(IYJSBQYItem* other) override;
+  void AssignFrom(IYJSBQYItem* source) override;
+
+  void GetPrefillProfitInfo(IPrefillProfitInfo** out) override { FPrefillProfitInfo.copy_to(out); }
+  void SetPrefillProfitInfo(IPrefillProfitInfo* info) override { FPrefillProfitInfo = info; }
+  void GetSRCKDLItems(ISRCKDLItems** out) override { FSRCKDLItems.copy_to(out); }
+  void GetSRQYXTZCZSYItems(ISRQYXTZCZSYItems** out) override { FSRQYXTZCZSYItems.copy_to(out); }
+  void GetSRMSSXItems(ISRMSSXItems** out) override { FSRMSSXItems.copy_to(out); }
+  void SetSRCKDLItems(ISRCKDLItems* items) override { FSRCKDLItems = items; }
+  void SetSRQYXTZCZSYItems(ISRQYXTZCZSYItems* items) override { FSRQYXTZCZSYItems = items; }
+  void SetSRMSSXItems(ISRMSSXItems* items) override { FSRMSSXItems = items; }
+
+  // Not published: the property-by-name operations and the property copy do not reach them.
+  ComPtr<IPrefillProfitInfo> FPrefillProfitInfo;
+  ComPtr<ISRCKDLItems> FSRCKDLItems;
+  ComPtr<ISRQYXTZCZSYItems> FSRQYXTZCZSYItems;
+  ComPtr<ISRMSSXItems> FSRMSSXItems;
+};
+
+// ---- The investor row and list ----
+
+// The columns of ZEV_SCJY_YJSB_TZZXX, in its order, then the properties kept in memory only:
+// SBLX and SBZT (the declaration status, read from ZEV_SCJY_SBZB), UPDATESTATUS (the save
+// status) and the two flags of the remote deduction check, SFZHSDWXSJCFY and SFXSXZFJCFY.
+#define TYJSBTZZITEM_PROPS(P) \
+  P(WideString, NSRID)        \
+  P(WideString, SKSSQQ)       \
+  P(WideString, SKSSQZ)       \
+  P(Currency, SNYYNSSDE)      \
+  P(Currency, FPBL)           \
+  P(Currency, YNSSDE)         \
+  P(Currency, YNSE)           \
+  P(Currency, SL)             \
+  P(Currency, SSKCS)          \
+  P(Currency, YYJSE)          \
+  P(Currency, SJYJ)           \
+  P(Currency, SJYuJ)          \
+  P(Currency, TZZJCFY)        \
+  P(Currency, JMSE)           \
+  P(Currency, SYJKBX)         \
+  P(Currency, SYYLBX)         \
+  P(Currency, JBYLAOBXF)      \
+  P(Currency, JBYLBXF)        \
+  P(Currency, SYBXF)          \
+  P(Currency, ZFGJJ)          \
+  P(Currency, QTKC)           \
+  P(Currency, YBTSE)          \
+  P(Integer, SBLX)            \
+  P(Integer, SBZT)            \
+  P(Integer, UPDATESTATUS)    \
+  P(Currency, ZYKCDGRJZZC)    \
+  P(Currency, HXZGYJSE)       \
+  P(Boolean, SFZHSDWXSJCFY)   \
+  P(Currency, XZFJJCFY)       \
+  P(Boolean, SFXSXZFJCFY)
+
+class TYJSBTZZItem final : public TBusinessImpl<IYJSBTZZItem> {
+  TW_PUBLISHED(TYJSBTZZItem, TBusinessImpl<IYJSBTZZItem>, TYJSBTZZITEM_PROPS)
+
+ public:
+  // UPDATESTATUS 3, the schedules made empty by their services, a prepaid-tax item still to be
+  // downloaded (its UPDATESTATUS 2), an empty assessment record and donation summary from the
+  // host; no declaration record. A service the host cannot give leaves its object nil.
+  TYJSBTZZItem();
+
+  void Assign(IBusinessObject* source) override;
+  Currency GetZXKCHJ() override;
+  Currency GetYFQDDQTKCHJ() override;
+  bool SBLock() override;
+
+  void GetJMSXItems(IJMSXItems** out) override { FJMSXItems.copy_to(out); }
+  void GetSYJKBXItems(ISYJKBXItems** out) override { FSYJKBXItems.copy_to(out); }
+  void GetSYYLBXItems(ISYYLBXItems** out) override { FSYYLBXItems.copy_to(out); }
+  void SetJMSXItems(IJMSXItems* v) override { FJMSXItems = v; }
+  void SetSYJKBXItems(ISYJKBXItems* v) override { FSYJKBXItems = v; }
+  void SetSYYLBXItems(ISYYLBXItems* v) override { FSYYLBXItems = v; }
+  void GetYJXXItem(IYJXXItem** out) override { FYJXXItem.copy_to(out); }
+  void SetYJXXItem(IYJXXItem* v) override { FYJXXItem = v; }
+  void GetHDXXTZZItem(IHDXXTZZItem** out) override { FHDXXTZZItem.copy_to(out); }
+  void SetHDXXTZZItem(IHDXXTZZItem* v) override { FHDXXTZZItem = v; }
+  void GetSSXDItem(ISSXDItem** out) override { FSSXDItem.copy_to(out); }
+  void SetSSXDItem(ISSXDItem* v) override { FSSXDItem = v; }
+  void GetZYKCDJZZCSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out) override { FZYKCDJZZCSummaryItem.copy_to(out); }
+  void SetZYKCDJZZCSummaryItem(IZEV_ZYKCDJZZCSummaryItem* v) override { FZYKCDJZZCSummaryItem = v; }
+  void GetSCJYDeclareInfo(ISCJYDeclareInfo** out) override { FSCJYDeclareInfo.copy_to(out); }
+  void SetSCJYDeclareInfo(ISCJYDeclareInfo* v) override { FSCJYDeclareInfo = v; }
+  void GetGTGSJMSXItems(IGTGSJMSXItems** out) override { FGTGSJMSXItems.copy_to(out); }
+  void SetGTGSJMSXItems(IGTGSJMSXItems* v) override { FGTGSJMSXItems = v; }
+
+  // Not published: the property-by-name operations and the property copy do not reach them.
+  ComPtr<IHDXXTZZItem> FHDXXTZZItem;
+  ComPtr<IJMSXItems> FJMSXItems;
+  ComPtr<ISYJKBXItems> FSYJKBXItems;
+  ComPtr<ISYYLBXItems> FSYYLBXItems;
+  ComPtr<IYJXXItem> FYJXXItem;
+  ComPtr<ISSXDItem> FSSXDItem;
+  ComPtr<IZEV_ZYKCDJZZCSummaryItem> FZYKCDJZZCSummaryItem;
+  ComPtr<ISCJYDeclareInfo> FSCJYDeclareInfo;
+  ComPtr<IGTGSJMSXItems> FGTGSJMSXItems;
+};
+
+class TYJSBTZZItems final : public TTypedItems<IYJSBTZZItems, IYJSBTZZItem, TYJSBTZZItem> {
+ public:
+  void FindByNSRID(const WideString& nsrid, IYJSBTZZItem** out) override;
+};
+
+// ---- The service ----
+
+class TYJSBManager final : public TManagerImpl<IYJSBManager> {
+  TW_PUBLISHED(TYJSBManager, TManagerImpl<IYJSBManager>, TW_NO_PROPS)
+
+ public:
+  // An empty enterprise row, an empty investor list, a rate table and a prepaid-tax manager of
+  // its own (not the host's services).
+  TYJSBManager();
+
+  void GetYJSBQYItem(IYJSBQYItem** out) override { FYJSBQYItem.copy_to(out); }
+  void GetYJSBTZZItems(IYJSBTZZItems** out) override { FYJSBTZZItems.copy_to(out); }
+  void SetYJSBQYItem(IYJSBQYItem* item) override { FYJSBQYItem = item; }
+  void SetYJSBTZZItems(IYJSBTZZItems* items) override { FYJSBTZZItems = items; }
+  void NewYJSBQYItem(IYJSBQYItem** out) override;
+  void NewYJSBTZZItem(IYJSBTZZItem** out) override;
+  void NewYJSBTZZItems(IYJSBTZZItems** out) override;
+  int32_t DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const WideString& skssqz, IProgressView* progress) override;
+  int32_t DownloadYJXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
+                       IProgressView* progress) override;
+  int32_t Init(const WideString& skssqq, const WideString& skssqz) override;
+  int32_t CheckYJSBData() override;
+  int32_t CheckDataForTZZItem(IYJSBTZZItem* item) override;
+  int32_t CalculateTax() override;
+  int32_t CalculateTaxForTZZItem(IYJSBTZZItem* item) override;
+  int32_t SaveObject() override;
+  int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz) override;
+  void GetSBFSName(int32_t sbfs, WideString& out) override;
+  int32_t ExportYJSBData(const WideString& fileName, IYJSBTZZItem* row, IInterface* context) override;
+  int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems** missing,
+                        IYJSBTZZItems** missingLocked) override;
+  int32_t CheckCanRunGZForTZZItem(IYJSBTZZItem* item) override;
+  int32_t RunGZ(IYJSBTZZItems* items, IProgressView* progress) override;
+  int32_t CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) override;
+  int32_t RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) override;
+  void ResetTax() override;
+  bool GetLastFilledYJSBTZZItems(IYJSBTZZItems** items) override;
+  int32_t DeleteInvalidYJSBTZZItems() override;
+  bool SaveYJSBQYItem() override;
+  int32_t CheckYjsbData4Profit() override;
+  int32_t CheckYJSBData(IYJSBTZZItems* items) override;
+  int32_t SaveYJSBData(IYJSBTZZItems* items) override;
+  void NewYQJNInfo(IYQJNInfo** out) override;
+  int32_t QueryYqjnxx(const WideString& skssqq, const WideString& skssqz, IYQJNInfo** info) override;
+  int32_t QuerySfscsb(const WideString& skssqq, const WideString& skssqz, IYQJNInfo** info) override;
+  int32_t SaveYqjnqygm(const AnsiString& qyhxlxDm, const AnsiString& mdnd) override;
+  bool IsLastPeriodOfYear(const WideString& skssqz) override;
+  int32_t DownloadMBYQNDKSSX(IProgressView* progress) override;
+  int32_t CheckZhsdJcfy(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
+                        IProgressView* progress) override;
+  int32_t DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
+                        IProgressView* progress) override;
+
+  // ---- Reading a declaration (no slots of the interface) ----
+  // Each answers true, or false after a failed query (its message in the error information), a
+  // failed schedule service (that service's messages appended) or an exception (logged only).
+
+  // The enterprise row of the period into `item` (nil: a new row), its prefill information
+  // dropped, then its three income attachments. A period without a stored row leaves the row's
+  // values as they were.
+  bool LoadYJSBQYItem(const WideString& skssqq, const WideString& skssqz, ComPtr<IYJSBQYItem>& item);
+  // The first record of `sql` into `item` by the loading rule; no record leaves it alone.
+  bool GetYJSBQYItemFromDB(const AnsiString& sql, IYJSBQYItem& item);
+  // The enterprise row as it was when the correction of the investor started
+  // (ZEV_SCJY_YJSB_QYXXBG), without attachments and prefill information.
+  bool LoadYJSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,
+                      ComPtr<IYJSBQYItem>& item);
+  // The investors of the period with their declaration status (SBLX 0 and SBZT 1 without a
+  // record), then their reductions, insurance rows, treaty item and donation summary, into the
+  // held list. Schedule rows of persons who are no investor of the period are dropped.
+  bool LoadYJSBTZZItems(const WideString& skssqq, const WideString& skssqz);
+  // The records of `sql` as new rows (UPDATESTATUS 0) in place of what `items` held (nil: a
+  // new list); `items` is untouched when the query fails.
+  bool GetYJSBTZZItemsFromDB(const AnsiString& sql, ComPtr<IYJSBTZZItems>& items);
+
+  ComPtr<IYJSBQYItem> FYJSBQYItem;
+  ComPtr<IYJSBTZZItems> FYJSBTZZItems;
+  ComPtr<ISLXXManager> FSLXXManager;
+  ComPtr<IYJXXManager> FYJXXManager;
+
+ private:
+  // An operation of a later stage: "该功能暂不可用：" and the method's name, code 1.
+  void NotYetAvailable(const char* method);
+};
+
+}  // namespace tarnwick

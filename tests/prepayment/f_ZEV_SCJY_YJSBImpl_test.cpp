@@ -1,0 +1,370 @@
+// The rows of a prepayment declaration and the service's core: what a new row holds, equality
+// and copies of the enterprise row, the deep copy of an investor row, the lock and the sums,
+// the list's finder, and the service's held declaration and the operations it does not offer
+// yet.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "prepayment/t_YJSBWorld.h"
+#include "rh_Schedule.h"
+
+namespace tarnwick {
+namespace {
+
+using prepayment_testing::Held;
+using prepayment_testing::TYJSBWorld;
+using testing_support::Amount;
+using testing_support::ErrorEntries;
+using testing_support::ErrorText;
+using testing_support::ExpectSameProps;
+using testing_support::FillEveryProperty;
+
+class YJSBRows : public ::testing::Test {
+ protected:
+  ComPtr<IYJSBQYItem> NewQY() { return Held(*w.mgr, &IYJSBManager::NewYJSBQYItem); }
+  ComPtr<IYJSBTZZItem> NewTZZ() { return Held(*w.mgr, &IYJSBManager::NewYJSBTZZItem); }
+
+  // An exempt-income row of the enterprise row's attachment.
+  static void AddExempt(IYJSBQYItem& row, const char16_t* code, int64_t amount) {
+    ComPtr<ISRMSSXItem> item = NewObject<TSRMSSXItem>();
+    item->SetMSSXDM(code);
+    item->SetJMSE(Currency::FromInt(amount));
+    Held(row, &IYJSBQYItem::GetSRMSSXItems)->Add(item.get());
+  }
+  static ComPtr<ISRMSSXItem> Exempt(IYJSBQYItem& row, int32_t index) {
+    ComPtr<ISRMSSXItem> item;
+    Held(row, &IYJSBQYItem::GetSRMSSXItems)->GetItem(index, item.put());
+    return item;
+  }
+
+  TYJSBWorld w;
+};
+
+TEST_F(YJSBRows, NewRowsHoldEmptyOwnSchedulesAndNoHostRecordsOfTheirOwn) {
+  ComPtr<IYJSBQYItem> qy = NewQY();
+  EXPECT_EQ(Held(*qy, &IYJSBQYItem::GetSRCKDLItems)->GetCount(), 0);
+  EXPECT_EQ(Held(*qy, &IYJSBQYItem::GetSRQYXTZCZSYItems)->GetCount(), 0);
+  EXPECT_EQ(Held(*qy, &IYJSBQYItem::GetSRMSSXItems)->GetCount(), 0);
+  EXPECT_FALSE(Held(*qy, &IYJSBQYItem::GetPrefillProfitInfo));
+  EXPECT_EQ(qy->GetSBFS(), 0);
+  EXPECT_EQ(qy->GetJBZSLX(), 0);
+  EXPECT_EQ(qy->GetSRZE(), Currency());
+
+  ComPtr<IYJSBTZZItem> tzz = NewTZZ();
+  EXPECT_EQ(tzz->GetUPDATESTATUS(), 3) << "new, not yet confirmed";
+  EXPECT_EQ(tzz->GetSBZT(), 0);
+  EXPECT_FALSE(tzz->SBLock());
+  EXPECT_EQ(Held(*tzz, &IYJSBTZZItem::GetJMSXItems)->GetCount(), 0);
+  EXPECT_EQ(Held(*tzz, &IYJSBTZZItem::GetSYJKBXItems)->GetCount(), 0);
+  EXPECT_EQ(Held(*tzz, &IYJSBTZZItem::GetSYYLBXItems)->GetCount(), 0);
+  EXPECT_EQ(Held(*tzz, &IYJSBTZZItem::GetGTGSJMSXItems)->GetCount(), 0);
+  EXPECT_TRUE(Held(*tzz, &IYJSBTZZItem::GetSSXDItem));
+  EXPECT_TRUE(Held(*tzz, &IYJSBTZZItem::GetHDXXTZZItem)) << "the host's empty assessment record";
+  EXPECT_EQ(Held(*tzz, &IYJSBTZZItem::GetYJXXItem)->GetUPDATESTATUS(), 2) << "not yet downloaded";
+  EXPECT_FALSE(Held(*tzz, &IYJSBTZZItem::GetSCJYDeclareInfo));
+  // Two rows never share a schedule.
+  EXPECT_NE(Held(*tzz, &IYJSBTZZItem::GetJMSXItems).get(), Held(*NewTZZ(), &IYJSBTZZItem::GetJMSXItems).get());
+}
+
+TEST_F(YJSBRows, EnterpriseRowsAreEqualByTheirTwoDecimalTextsLetterCaseAndListsButNotThePrefill) {
+  const struct Case {
+    const char* what;
+    std::function<void(IYJSBQYItem& other)> change;
+    bool equal;
+  } cases[] = {
+      {"nothing changed", [](IYJSBQYItem&) {}, true},
+      {"a rate differing in the third decimal", [](IYJSBQYItem& o) { o.SetYSSDL(Amount(u"0.1200")); }, true},
+      {"a code in other letter case", [](IYJSBQYItem& o) { o.SetNSQXDM(u"ab"); }, true},
+      {"a marker in other letter case", [](IYJSBQYItem& o) { o.SetCSBZ(u"x"); }, true},
+      {"another prefill", [](IYJSBQYItem& o) { o.SetPrefillProfitInfo(nullptr); }, true},
+      {"another income", [](IYJSBQYItem& o) { o.SetSRZE(Amount(u"100.01")); }, false},
+      {"an income list of another length", [](IYJSBQYItem& o) { AddExempt(o, u"M2", 5); }, false},
+      {"an income row of another amount", [](IYJSBQYItem& o) { Exempt(o, 0)->SetJMSE(Currency::FromInt(6)); }, false},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IYJSBQYItem> mine = NewQY(), other = NewQY();
+    for (IYJSBQYItem* row : {mine.get(), other.get()}) {
+      row->SetYSSDL(Amount(u"0.1234"));
+      row->SetNSQXDM(u"AB");
+      row->SetCSBZ(u"X");
+      row->SetSRZE(Amount(u"100"));
+      AddExempt(*row, u"M1", 5);
+    }
+    c.change(*other);
+    EXPECT_EQ(mine->Equals(other.get()), c.equal) << c.what;
+  }
+  ComPtr<IYJSBQYItem> row = NewQY();
+  EXPECT_TRUE(row->Equals(row.get()));
+  EXPECT_FALSE(row->Equals(nullptr));
+}
+
+TEST_F(YJSBRows, EnterpriseAssignCopiesTheIncomeListsDeepAndLeavesThePrefill) {
+  ComPtr<IYJSBQYItem> source = NewQY(), copy = NewQY();
+  FillEveryProperty(*source, 3);
+  AddExempt(*source, u"M1", 5);
+  AddExempt(*copy, u"OLD", 1);
+  AddExempt(*copy, u"OLD", 2);
+  copy->AssignFrom(source.get());
+
+  ExpectSameProps(*source, *copy);
+  EXPECT_TRUE(copy->Equals(source.get()));
+  ASSERT_EQ(Held(*copy, &IYJSBQYItem::GetSRMSSXItems)->GetCount(), 1);
+  Exempt(*source, 0)->SetJMSE(Currency::FromInt(99));
+  EXPECT_EQ(Exempt(*copy, 0)->GetJMSE(), Currency::FromInt(5)) << "the copy has rows of its own";
+  EXPECT_FALSE(Held(*copy, &IYJSBQYItem::GetPrefillProfitInfo));
+
+  ComPtr<IYJSBQYItem> plain = NewQY();
+  static_cast<IBusinessObject&>(*plain).Assign(source.get());
+  ExpectSameProps(*source, *plain);
+  EXPECT_EQ(Held(*plain, &IYJSBQYItem::GetSRMSSXItems)->GetCount(), 0)
+      << "the inherited Assign copies properties alone";
+}
+
+TEST_F(YJSBRows, AGoneEnterpriseRowLeavesItsIncomeListEmptyForAnotherHolder) {
+  ComPtr<ISRMSSXItems> kept;
+  {
+    ComPtr<IYJSBQYItem> row = NewQY();
+    AddExempt(*row, u"M1", 5);
+    kept = Held(*row, &IYJSBQYItem::GetSRMSSXItems);
+  }
+  EXPECT_EQ(kept->GetCount(), 0);
+}
+
+// The first row of one of the investor's schedule lists.
+template <class IRow, class IList>
+ComPtr<IBusinessObject> FirstRow(IYJSBTZZItem& investor, void (IYJSBTZZItem::*list)(IList**)) {
+  return ItemAs<IRow>(*Held(investor, list), 0);
+}
+
+// An investor with every kind of schedule row and its own host records.
+ComPtr<IYJSBTZZItem> Investor(IYJSBManager& mgr, int32_t reductions) {
+  ComPtr<IYJSBTZZItem> row = Held(mgr, &IYJSBManager::NewYJSBTZZItem);
+  FillEveryProperty(*row, 7);
+  ComPtr<IJMSXManager> jmsx = GetJMSXManager();
+  for (int32_t i = 0; i < reductions; ++i) {
+    ComPtr<IJMSXItem> item = Held(*jmsx, &IJMSXManager::NewJMSXItem);
+    FillEveryProperty(*item, 10 + i);
+    Held(*row, &IYJSBTZZItem::GetJMSXItems)->Add(item.get());
+  }
+  ComPtr<ISYJKBXItem> policy = Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem);
+  FillEveryProperty(*policy, 20);
+  Held(*row, &IYJSBTZZItem::GetSYJKBXItems)->Add(policy.get());
+  ComPtr<ISYYLBXItem> account = Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem);
+  FillEveryProperty(*account, 21);
+  Held(*row, &IYJSBTZZItem::GetSYYLBXItems)->Add(account.get());
+  ComPtr<IGTGSJMSXItem> business = Held(*jmsx, &IJMSXManager::NewGTGSJMSXItem);
+  FillEveryProperty(*business, 22);
+  Held(*row, &IYJSBTZZItem::GetGTGSJMSXItems)->Add(business.get());
+  FillEveryProperty(*Held(*row, &IYJSBTZZItem::GetSSXDItem), 23);
+  FillEveryProperty(*Held(*row, &IYJSBTZZItem::GetYJXXItem), 24);
+  auto* summary =
+      dynamic_cast<refhost::TZYKCDJZZCSummaryItem*>(Held(*row, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem).get());
+  summary->Details().Add({.SZDWMC = u"Red Cross", .JZJE = Currency::FromInt(500)});
+  return row;
+}
+
+TEST_F(YJSBRows, InvestorAssignGivesACopyWhoseSchedulesAreItsOwn) {
+  ComPtr<IYJSBTZZItem> source = Investor(*w.mgr, 2), copy = Investor(*w.mgr, 5);
+  FillEveryProperty(*copy, 8);
+  dynamic_cast<refhost::TZYKCDJZZCSummaryItem&>(*Held(*copy, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem))
+      .Details()
+      .Add({.SZDWMC = u"another"});
+  copy->Assign(source.get());
+
+  ExpectSameProps(*source, *copy);
+  const ComPtr<IJMSXItems> mine = Held(*copy, &IYJSBTZZItem::GetJMSXItems);
+  const ComPtr<IJMSXItems> theirs = Held(*source, &IYJSBTZZItem::GetJMSXItems);
+  ASSERT_EQ(mine->GetCount(), 2) << "the five rows before are gone";
+  for (int32_t i = 0; i < 2; ++i) {
+    ComPtr<IJMSXItem> a, b;
+    theirs->GetItem(i, a.put());
+    mine->GetItem(i, b.put());
+    ExpectSameProps(*a, *b);
+    EXPECT_NE(a.get(), b.get()) << "a copy, not the source's row";
+  }
+  ExpectSameProps(*Held(*source, &IYJSBTZZItem::GetSSXDItem), *Held(*copy, &IYJSBTZZItem::GetSSXDItem));
+  ExpectSameProps(*Held(*source, &IYJSBTZZItem::GetYJXXItem), *Held(*copy, &IYJSBTZZItem::GetYJXXItem));
+  EXPECT_NE(Held(*source, &IYJSBTZZItem::GetSSXDItem).get(), Held(*copy, &IYJSBTZZItem::GetSSXDItem).get());
+  const ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Held(*copy, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem);
+  EXPECT_NE(summary.get(), Held(*source, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem).get());
+  EXPECT_EQ(Held(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetDetails)->GetCount(), 1) << "the source's donation alone";
+
+  // Changing a schedule row of the copy leaves the original's as it was.
+  const struct {
+    const char* what;
+    std::function<ComPtr<IBusinessObject>(IYJSBTZZItem&)> row;
+    const char16_t* amount;
+  } schedules[] = {
+      {"reduction", [](IYJSBTZZItem& r) { return FirstRow<IJMSXItem>(r, &IYJSBTZZItem::GetJMSXItems); }, u"JMSE"},
+      {"health insurance", [](IYJSBTZZItem& r) { return FirstRow<ISYJKBXItem>(r, &IYJSBTZZItem::GetSYJKBXItems); },
+       u"JZBQKCJE"},
+      {"pension insurance", [](IYJSBTZZItem& r) { return FirstRow<ISYYLBXItem>(r, &IYJSBTZZItem::GetSYYLBXItems); },
+       u"BQKCJE"},
+      {"business reduction",
+       [](IYJSBTZZItem& r) { return FirstRow<IGTGSJMSXItem>(r, &IYJSBTZZItem::GetGTGSJMSXItems); }, u"SYKKCJE"},
+      {"treaty item", [](IYJSBTZZItem& r) { return ComPtr<IBusinessObject>(Held(r, &IYJSBTZZItem::GetSSXDItem)); },
+       u"JMSE"},
+  };
+  for (const auto& s : schedules) {
+    const ComPtr<IBusinessObject> original = s.row(*source), copied = s.row(*copy);
+    ASSERT_TRUE(original && copied) << s.what;
+    const WideString before = testing_support::PropText(*original, s.amount);
+    copied->SetPropTextByName(s.amount, u"1.5");
+    EXPECT_EQ(testing_support::PropText(*copied, s.amount), u"1.50") << s.what;
+    EXPECT_EQ(testing_support::PropText(*original, s.amount), before) << s.what;
+  }
+}
+
+TEST_F(YJSBRows, InvestorAssignTakesTheDeclarationRecordAsACopyOrDropsIt) {
+  ComPtr<IYJSBTZZItem> without = NewTZZ(), with = NewTZZ(), row = NewTZZ();
+  ComPtr<ISCJYDeclareInfo> record = Held(*GetDecFeedManager(), &ISCJYDecFeedManager::NewDeclareInfo);
+  record->SetNSRID(u"N1");
+  record->SetSBZT(4);
+  with->SetSCJYDeclareInfo(record.get());
+
+  row->Assign(with.get());
+  ComPtr<ISCJYDeclareInfo> copied = Held(*row, &IYJSBTZZItem::GetSCJYDeclareInfo);
+  ASSERT_TRUE(copied);
+  EXPECT_NE(copied.get(), record.get()) << "its own record";
+  EXPECT_EQ(copied->GetSBZT(), 4);
+
+  row->Assign(without.get());
+  EXPECT_FALSE(Held(*row, &IYJSBTZZItem::GetSCJYDeclareInfo));
+}
+
+TEST_F(YJSBRows, OnlyARowAwaitingFeedbackOrDeclaredIsLocked) {
+  const struct {
+    int32_t sbzt;
+    bool locked;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {4, true}};
+  ComPtr<IYJSBTZZItem> row = NewTZZ();
+  for (const auto& c : cases) {
+    row->SetSBZT(c.sbzt);
+    EXPECT_EQ(row->SBLock(), c.locked) << "SBZT " << c.sbzt;
+  }
+}
+
+TEST_F(YJSBRows, DeductionTotalsAreExactSumsOfTheirAmounts) {
+  ComPtr<IYJSBTZZItem> row = NewTZZ();
+  row->SetSYJKBX(Amount(u"2400"));
+  row->SetSYYLBX(Amount(u"1000.50"));
+  row->SetQTKC(Amount(u"0"));
+  row->SetXZFJJCFY(Amount(u"100"));
+  EXPECT_EQ(row->GetYFQDDQTKCHJ(), Amount(u"3500.50"));
+  row->SetJBYLAOBXF(Amount(u"0.01"));
+  row->SetJBYLBXF(Amount(u"0.02"));
+  row->SetSYBXF(Amount(u"1234567.89"));
+  row->SetZFGJJ(Amount(u"0.1"));
+  EXPECT_EQ(row->GetZXKCHJ(), Amount(u"1234568.02"));
+}
+
+TEST_F(YJSBRows, FindByNSRIDTakesTheFirstRowOfExactlyThatText) {
+  ComPtr<IYJSBTZZItems> list = Held(*w.mgr, &IYJSBManager::NewYJSBTZZItems);
+  const char16_t* ids[] = {u"n1", u"N1", u"N1", u"N2"};
+  std::vector<ComPtr<IYJSBTZZItem>> rows;
+  for (const char16_t* id : ids) {
+    rows.push_back(NewTZZ());
+    rows.back()->SetNSRID(id);
+    list->Add(rows.back().get());
+  }
+  ComPtr<IYJSBTZZItem> found;
+  list->FindByNSRID(u"N1", found.put());
+  EXPECT_EQ(found.get(), rows[1].get());
+  list->FindByNSRID(u"n2", found.put());
+  EXPECT_FALSE(found);
+}
+
+// ---- The service's core ----
+
+TEST_F(YJSBRows, TheServiceHoldsWhatItIsGivenAndRefusesAnEmptyPeriodWithoutAMessage) {
+  ComPtr<IYJSBQYItem> row = Held(*w.mgr, &IYJSBManager::GetYJSBQYItem);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->Equals(NewQY().get())) << "an empty enterprise row";
+  EXPECT_EQ(Held(*w.mgr, &IYJSBManager::GetYJSBTZZItems)->GetCount(), 0);
+  EXPECT_EQ(ErrorText(Held(*w.mgr, &IYJSBManager::GetErrorInfo).get()), u"");
+
+  ComPtr<IYJSBTZZItems> given = Held(*w.mgr, &IYJSBManager::NewYJSBTZZItems);
+  w.mgr->SetYJSBTZZItems(given.get());
+  EXPECT_EQ(Held(*w.mgr, &IYJSBManager::GetYJSBTZZItems).get(), given.get()) << "the very list, not a copy";
+
+  w.mgr->FErrorInfo->AddError(kErrBusiness, u"stale");
+  EXPECT_EQ(w.mgr->Init(u"2024-01-01", u""), -1);
+  EXPECT_EQ(w.mgr->Init(u"", u"2024-03-31"), -1);
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty()) << "cleared first, nothing added";
+}
+
+TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
+  IYJSBManager& m = *w.mgr;
+  const WideString q = u"2024-01-01", z = u"2024-03-31";
+  ComPtr<IYJSBTZZItems> items = Held(m, &IYJSBManager::NewYJSBTZZItems);
+  ComPtr<IYJSBTZZItem> item = NewTZZ();
+  const struct {
+    const char* method;
+    std::function<bool()> refuses;  // the neutral answer
+  } cases[] = {
+      {"DownloadHDXX_SNYYNSSDE", [&] { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr) == -1; }},
+      {"DownloadYJXX", [&] { return m.DownloadYJXX(q, z, items.get(), nullptr) == -1; }},
+      {"CheckYJSBData", [&] { return m.CheckYJSBData() == -1; }},
+      {"CheckDataForTZZItem", [&] { return m.CheckDataForTZZItem(item.get()) == -1; }},
+      {"CalculateTax", [&] { return m.CalculateTax() == -1; }},
+      {"CalculateTaxForTZZItem", [&] { return m.CalculateTaxForTZZItem(item.get()) == -1; }},
+      {"SaveObject", [&] { return m.SaveObject() == -1; }},
+      {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
+      {"GetSBFSName",
+       [&] {
+         WideString name = u"stale";
+         m.GetSBFSName(1, name);
+         return name.empty();
+       }},
+      {"ExportYJSBData", [&] { return m.ExportYJSBData(u"a.xls", item.get(), nullptr) == -1; }},
+      {"MatchWithHDXX",
+       [&] {
+         ComPtr<IYJSBTZZItems> a, b;
+         return m.MatchWithHDXX(q, z, a.put(), b.put()) == -1;
+       }},
+      {"CheckCanRunGZForTZZItem", [&] { return m.CheckCanRunGZForTZZItem(item.get()) == -1; }},
+      {"RunGZ", [&] { return m.RunGZ(items.get(), nullptr) == -1; }},
+      {"CheckCanRollBackGZForTZZItem", [&] { return m.CheckCanRollBackGZForTZZItem(item.get()) == -1; }},
+      {"RollBackGZ", [&] { return m.RollBackGZ(items.get(), nullptr) == -1; }},
+      {"ResetTax",
+       [&] {
+         m.ResetTax();
+         return true;
+       }},
+      {"DeleteInvalidYJSBTZZItems", [&] { return m.DeleteInvalidYJSBTZZItems() == -1; }},
+      {"SaveYJSBQYItem", [&] { return !m.SaveYJSBQYItem(); }},
+      {"CheckYjsbData4Profit", [&] { return m.CheckYjsbData4Profit() == -1; }},
+      {"CheckYJSBData", [&] { return m.CheckYJSBData(items.get()) == -1; }},
+      {"SaveYJSBData", [&] { return m.SaveYJSBData(items.get()) == -1; }},
+      {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
+      {"QueryYqjnxx",
+       [&] {
+         ComPtr<IYQJNInfo> info;
+         return m.QueryYqjnxx(q, z, info.put()) == -1;
+       }},
+      {"QuerySfscsb",
+       [&] {
+         ComPtr<IYQJNInfo> info;
+         return m.QuerySfscsb(q, z, info.put()) == -1;
+       }},
+      {"SaveYqjnqygm", [&] { return m.SaveYqjnqygm("1", "2024") == -1; }},
+      {"IsLastPeriodOfYear", [&] { return !m.IsLastPeriodOfYear(u"2024-12-31"); }},
+      {"DownloadMBYQNDKSSX", [&] { return m.DownloadMBYQNDKSSX(nullptr) == -1; }},
+      {"CheckZhsdJcfy", [&] { return m.CheckZhsdJcfy(q, z, items.get(), nullptr) == -1; }},
+      {"DownloadGZQXX", [&] { return m.DownloadGZQXX(q, z, items.get(), nullptr) == -1; }},
+  };
+  for (const auto& c : cases) {
+    w.mgr->FErrorInfo->Clear();
+    EXPECT_TRUE(c.refuses()) << c.method;
+    const auto entries = ErrorEntries(*w.mgr);
+    ASSERT_EQ(entries.size(), 1u) << c.method;
+    EXPECT_EQ(std::get<1>(entries[0]), kErrBusiness) << c.method;
+    EXPECT_EQ(std::get<2>(entries[0]), u"该功能暂不可用：TYJSBManager." + ToWide(c.method));
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

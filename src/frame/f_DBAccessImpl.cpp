@@ -167,6 +167,9 @@ void TRowFiller::Fill(IBusinessObject& row) {
     record_->GetValue(static_cast<int32_t>(i), value.put());
     WideString text;
     if (value) value->AsString(text);
+    // An empty stored value (NULL reads as "") in a number column means no value: the property
+    // keeps what it holds rather than fail the whole load.
+    if (text.empty() && row.GetPropDataTypeByName(names_[i]) != pdtString) continue;
     row.SetPropTextByName(names_[i], text);
   }
 }

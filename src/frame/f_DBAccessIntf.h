@@ -38,7 +38,8 @@ int32_t CurrentKJYWRID();
 
 // The loading rule every loader follows: each column of the result whose name is a published
 // property of the row (letter case ignored) sets that property from the value's text; columns
-// without a property are ignored, and properties without a column keep what they held. The
+// without a property are ignored, and properties without a column keep what they held, as do
+// number properties whose stored value is empty (NULL). The
 // column names are read once, when the filler is made on an opened query; the filler then
 // follows the query's current row.
 class TRowFiller {

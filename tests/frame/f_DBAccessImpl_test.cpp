@@ -120,6 +120,21 @@ TEST_F(DBAccessTest, LoaderFillsByColumnNameFromTheCurrentRecordAndSkipsUnknownC
   EXPECT_EQ(one.BZ, u"kept");
 }
 
+TEST_F(DBAccessTest, AnEmptyStoredNumberLeavesThePropertyAsItIsAndTheRowLoads) {
+  db_->Execute("INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC, JE) VALUES (7, 'A', NULL, NULL)");
+  ComPtr<IDBQuery> query = NewQuery();
+  ASSERT_TRUE(query->Open(u"SELECT * FROM T_DBACCESS"));
+  TRowFiller filler(*query);
+  ComPtr<IBusinessObject> hold = MakeRow();
+  TAccessRow& row = static_cast<TAccessRow&>(*hold->GetObject());
+  row.JE = Currency::FromInt(3);
+  row.MC = u"old";
+  filler.Fill(*hold);
+  EXPECT_EQ(row.NSRID, u"A");
+  EXPECT_EQ(row.JE, Currency::FromInt(3));
+  EXPECT_EQ(row.MC, u"") << "an empty text is a text";
+}
+
 // ---- The transaction guard ----
 
 TEST_F(DBAccessTest, TransactionGuardRollsBackOnEveryWayOutUnlessCommitted) {

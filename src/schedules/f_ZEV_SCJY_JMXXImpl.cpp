@@ -19,6 +19,7 @@
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_ProgressIntf.h"
 #include "../host/f_TaxNsrIntf.h"
+#include "../module/TarnwickUnits.h"
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"
 #include "f_ZEV_SCJY_SLXXImpl.h"
@@ -176,14 +177,13 @@ int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& 
     const AnsiString sql =
         FormatSQL(" SELECT * FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
                   {CurrentKJYWRID(), skssqq, skssqz, bblb});
-    auto target = [&]() -> IItems& {
+    // The caller's list is filled (or, when it gives none, a new one) only once the query is open.
+    const auto list = [&]() -> IItems& {
       if (!*items) NewJMSXItems(items);
       return **items;
     };
-    return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, target, [] {
-      ComPtr<TJMSXItem> row = NewObject<TJMSXItem>();
-      return ComPtr<IBusinessObject>(row->AsBusinessObject());
-    });
+    const auto row = [] { return ComPtr<IBusinessObject>(NewObject<TJMSXItem>()->AsBusinessObject()); };
+    return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, list, row);
   });
 }
 
@@ -991,6 +991,7 @@ void TJMSXManager::NewGTGSJMSXItems(IGTGSJMSXItems** out) {
 
 // ---- Registration ----
 
+// The service class under the text of IJMSXManager's identifier from start-up to shut-down.
 void InitJMXXUnit() { AddServiceUnit<IJMSXManager, TJMSXManager>(); }
 
 }  // namespace tarnwick

@@ -235,8 +235,4 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
   bool HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz);
 };
 
-// Registers the service class under the text of IJMSXManager's identifier at start-up and
-// removes it at shut-down (called once, in service order, by the library's main unit).
-void InitJMXXUnit();
-
 }  // namespace tarnwick

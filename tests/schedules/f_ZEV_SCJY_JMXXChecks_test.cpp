@@ -175,39 +175,75 @@ constexpr const char16_t* kLimits =
 TEST_F(JMXXChecksTest, HalvedLevyFollowsTheFormulaOfItsLimitInEveryEntryPoint) {
   struct Case {
     const char* why;
-    const char16_t* limits;  // the configured limits (empty: none)
-    const char16_t* skssqq;  // the relief row's period: its start, ending a year later
+    const char16_t* limits = u"";            // the configured limits (empty: none)
+    const char16_t* skssqq = u"2024-01-01";  // the relief row's period: its start, ending a year later
     const char16_t* ynssde;
-    const char16_t* otherRow;   // the JMSE of the one other row
-    const char16_t* otherJmse;  // the reliefs outside the list
-    const char16_t* before;     // the relief row's JMSE before
+    const char16_t* otherRow = u"0";   // the JMSE of the one other row
+    const char16_t* otherJmse = u"0";  // the reliefs outside the list
+    const char16_t* before = u"0";     // the relief row's JMSE before
     const char16_t* after;
   };
   const Case cases[] = {
       // 200000 × 0.20 − 10500 − (600 + 400) = 28500; ÷ 2 = 14250.00.
-      {"default limit above the income", u"", u"2024-01-01", u"200000", u"600", u"400", u"0", u"14250"},
+      {.why = "default limit above the income",
+       .ynssde = u"200000",
+       .otherRow = u"600",
+       .otherJmse = u"400",
+       .after = u"14250"},
       // Unchanged on a second calculation: 0.
-      {"the same again", u"", u"2024-01-01", u"200000", u"600", u"400", u"14250", u"14250"},
+      {.why = "the same again",
+       .ynssde = u"200000",
+       .otherRow = u"600",
+       .otherJmse = u"400",
+       .before = u"14250",
+       .after = u"14250"},
       // L = 1000000: 1000000 × 0.35 − 65500 − 0 = 284500; ÷ 2 = 142250.00.
-      {"default limit below the income", u"", u"2024-01-01", u"1200000", u"0", u"0", u"0", u"142250"},
+      {.why = "default limit below the income", .ynssde = u"1200000", .after = u"142250"},
       // 350000 − 65500 − 20000 × 1000000 ÷ 2000000 = 274500; ÷ 2 = 137250.00.
-      {"other reliefs in the limit's share", u"", u"2024-01-01", u"2000000", u"15000", u"5000", u"0", u"137250"},
+      {.why = "other reliefs in the limit's share",
+       .ynssde = u"2000000",
+       .otherRow = u"15000",
+       .otherJmse = u"5000",
+       .after = u"137250"},
       // 350000 − 65500 − 1000 × 1000000 ÷ 1500000 = 283833.333…; ÷ 2 = 141916.666… → 141916.67.
-      {"a share that does not terminate", u"", u"2024-01-01", u"1500000", u"1000", u"0", u"0", u"141916.67"},
+      {.why = "a share that does not terminate", .ynssde = u"1500000", .otherRow = u"1000", .after = u"141916.67"},
       // 12345.6789 × 0.05 − 0.0001 = 617.283845; ÷ 2 = 308.6419225 → 308.64.
-      {"four-decimal amounts", u"", u"2024-01-01", u"12345.6789", u"0.0001", u"0", u"0", u"308.64"},
+      {.why = "four-decimal amounts", .ynssde = u"12345.6789", .otherRow = u"0.0001", .after = u"308.64"},
       // L = 300000 (the second element, the first that overlaps 2024):
       // 300000 × 0.20 − 10500 − 3000 × 300000 ÷ 400000 = 47250; ÷ 2 = 23625.00.
-      {"a configured limit chosen by the period", kLimits, u"2024-01-01", u"400000", u"3000", u"0", u"0", u"23625"},
+      {.why = "a configured limit chosen by the period",
+       .limits = kLimits,
+       .ynssde = u"400000",
+       .otherRow = u"3000",
+       .after = u"23625"},
       // L = 500000 for 2023, not below 400000: 400000 × 0.30 − 40500 − 3000 = 76500; ÷ 2 = 38250.00.
-      {"another period, another limit", kLimits, u"2023-01-01", u"400000", u"3000", u"0", u"0", u"38250"},
+      {.why = "another period, another limit",
+       .limits = kLimits,
+       .skssqq = u"2023-01-01",
+       .ynssde = u"400000",
+       .otherRow = u"3000",
+       .after = u"38250"},
       // No element fits 2022: L = 1000000: 600000 × 0.35 − 65500 − 3000 = 141500; ÷ 2 = 70750.00.
-      {"no element fits: the default limit", kLimits, u"2022-01-01", u"600000", u"3000", u"0", u"0", u"70750"},
+      {.why = "no element fits: the default limit",
+       .limits = kLimits,
+       .skssqq = u"2022-01-01",
+       .ynssde = u"600000",
+       .otherRow = u"3000",
+       .after = u"70750"},
       // YNSSDE = L = 300000, the top of the 0.20 bracket: 300000 × 0.20 − 10500 − 1000 = 48500;
       // ÷ 2 = 24250.00.
-      {"an income equal to the limit", kLimits, u"2024-01-01", u"300000", u"1000", u"0", u"0", u"24250"},
+      {.why = "an income equal to the limit",
+       .limits = kLimits,
+       .ynssde = u"300000",
+       .otherRow = u"1000",
+       .after = u"24250"},
       // 30000 × 0.05 − 0 − 2000 = −500, counted as 0: 0.00.
-      {"reliefs larger than the tax", u"", u"2024-01-01", u"30000", u"1500", u"500", u"100", u"0"},
+      {.why = "reliefs larger than the tax",
+       .ynssde = u"30000",
+       .otherRow = u"1500",
+       .otherJmse = u"500",
+       .before = u"100",
+       .after = u"0"},
   };
   struct Entry {
     const char* name;
@@ -314,42 +350,40 @@ TEST_F(JMXXChecksTest, HalvedLevyFailureIsLoggedAndReportedAndLeavesTheRow) {
 // ---- Whether the unit may use the halved levy ----
 
 TEST_F(JMXXChecksTest, HalvedLevyEntitlementTestsInTheirOrder) {
+  // The fixture's excluded words are "有限公司,,分公司,": the empty entries exclude nothing.
+  static constexpr const char16_t* kFixtureWords = u"有限公司,,分公司,";
   struct Case {
     const char* why;
-    int32_t mode33;
-    const char16_t* skssqq;
-    const char16_t* kind;
-    const char16_t* name;
-    const char16_t* creditCode;
-    const char16_t* excluded;  // the excluded name words; nullptr: no such parameter
-    bool entitled;             // IsGtgshJbzsQY
-    bool entitledEx;           // IsGtgshJbzsQYEx with the declaration's type 2
+    int32_t mode33 = 0;
+    const char16_t* skssqq = u"2024-01-01";
+    const char16_t* kind = u"1";
+    const char16_t* name = u"张记小吃店";
+    const char16_t* creditCode = u"92440300MA5G000000";
+    const char16_t* excluded = kFixtureWords;  // the excluded name words; nullptr: no such parameter
+    bool entitled = false;                     // IsGtgshJbzsQY
+    bool entitledEx = false;                   // IsGtgshJbzsQYEx with the declaration's type 2
   };
-  // The fixture's excluded words are "有限公司,,分公司,": the empty entries exclude nothing.
-  const char16_t* fixtureWords = u"有限公司,,分公司,";
   const Case cases[] = {
-      {"every test holds", 0, u"2024-01-01", u"1", u"张记小吃店", u"92440300MA5G000000", fixtureWords, true, true},
-      {"another assessment mode", 1, u"2024-01-01", u"1", u"张记小吃店", u"92440300MA5G000000", fixtureWords, false,
-       true},
-      {"the catalogue has no halved levy in 2020", 0, u"2020-01-01", u"1", u"张记小吃店", u"92440300MA5G000000",
-       fixtureWords, false, false},
-      {"a registration kind not configured", 0, u"2024-01-01", u"3", u"张记小吃店", u"92440300MA5G000000", fixtureWords,
-       false, false},
-      {"an excluded word in the name", 0, u"2024-01-01", u"1", u"深圳张记餐饮有限公司", u"92440300MA5G000000",
-       fixtureWords, false, false},
-      {"the other excluded word", 0, u"2024-01-01", u"1", u"张记分公司", u"92440300MA5G000000", fixtureWords, false,
-       false},
-      {"no excluded words configured", 0, u"2024-01-01", u"1", u"深圳张记餐饮有限公司", u"92440300MA5G000000", nullptr,
-       true, true},
-      {"an empty list of excluded words", 0, u"2024-01-01", u"1", u"深圳张记餐饮有限公司", u"92440300MA5G000000", u"",
-       true, true},
-      {"a quoted word keeps its blank", 0, u"2024-01-01", u"1", u"张记小 吃店", u"92440300MA5G000000",
-       u"\"小 吃\",商行", false, false},
-      {"blanks outside quotes separate words", 0, u"2024-01-01", u"1", u"张记吃店", u"92440300MA5G000000", u"小 吃",
-       false, false},
-      {"no credit code", 0, u"2024-01-01", u"1", u"张记小吃店", u"", fixtureWords, true, true},
-      {"a credit code of another prefix", 0, u"2024-01-01", u"1", u"张记小吃店", u"91440300MA5G000000", fixtureWords,
-       false, false},
+      {.why = "every test holds", .entitled = true, .entitledEx = true},
+      {.why = "another assessment mode", .mode33 = 1, .entitledEx = true},
+      {.why = "the catalogue has no halved levy in 2020", .skssqq = u"2020-01-01"},
+      {.why = "a registration kind not configured", .kind = u"3"},
+      {.why = "an excluded word in the name", .name = u"深圳张记餐饮有限公司"},
+      {.why = "the other excluded word", .name = u"张记分公司"},
+      {.why = "no excluded words configured",
+       .name = u"深圳张记餐饮有限公司",
+       .excluded = nullptr,
+       .entitled = true,
+       .entitledEx = true},
+      {.why = "an empty list of excluded words",
+       .name = u"深圳张记餐饮有限公司",
+       .excluded = u"",
+       .entitled = true,
+       .entitledEx = true},
+      {.why = "a quoted word keeps its blank", .name = u"张记小 吃店", .excluded = u"\"小 吃\",商行"},
+      {.why = "blanks outside quotes separate words", .name = u"张记吃店", .excluded = u"小 吃"},
+      {.why = "no credit code", .creditCode = u"", .entitled = true, .entitledEx = true},
+      {.why = "a credit code of another prefix", .creditCode = u"91440300MA5G000000"},
   };
   for (const Case& c : cases) {
     host_.HDXX().SetMode33(c.mode33);
@@ -927,39 +961,28 @@ TEST_F(JMXXChecksTest, SelectableItemsByRegionTypeAndWhatTheRemoteServiceReporte
 
   struct Case {
     const char* why;
-    int32_t bblb;
-    const char16_t* kcnf;
-    std::vector<const char16_t*> types;  // {u"-"}: no list at all
-    bool withDownload;
-    bool withClaimed;
+    int32_t bblb = 1;
+    const char16_t* kcnf = u"2022";
+    std::vector<const char16_t*> types = {};  // {u"-"}: no list at all
+    bool withDownload = true;
+    bool withClaimed = false;
     WideString text;
   };
   const Case cases[] = {
-      {"prepayment after the remote limits: only reported items, talents by type",
-       1,
-       u"2022",
-       {u"G012026"},
-       true,
-       false,
-       lines({kNameRelief, kName046, n340})},
-      {"no business types: no talent relief", 1, u"2022", {u"-"}, true, false, lines({kNameRelief, kName046})},
-      {"the type of a relief of another region",
-       1,
-       u"2022",
-       {u"G012019B", u"G012026"},
-       true,
-       false,
-       lines({kNameRelief, kName046, n340})},
-      {"prepayment without a download", 1, u"2022", {}, false, false, lines({kName470, kNameRelief, kName046})},
-      {"before the remote limits", 1, u"2024", {}, true, false, lines({kName470, kNameRelief, kName046})},
-      {"annual: only the items claimed with their own nature",
-       2,
-       u"2022",
-       {},
-       true,
-       true,
-       lines({kName470, kNameRelief})},
-      {"annual without claimed rows", 2, u"2022", {}, true, false, lines({kNameRelief})},
+      {.why = "prepayment after the remote limits: only reported items, talents by type",
+       .types = {u"G012026"},
+       .text = lines({kNameRelief, kName046, n340})},
+      {.why = "no business types: no talent relief", .types = {u"-"}, .text = lines({kNameRelief, kName046})},
+      {.why = "the type of a relief of another region",
+       .types = {u"G012019B", u"G012026"},
+       .text = lines({kNameRelief, kName046, n340})},
+      {.why = "prepayment without a download", .withDownload = false, .text = lines({kName470, kNameRelief, kName046})},
+      {.why = "before the remote limits", .kcnf = u"2024", .text = lines({kName470, kNameRelief, kName046})},
+      {.why = "annual: only the items claimed with their own nature",
+       .bblb = 2,
+       .withClaimed = true,
+       .text = lines({kName470, kNameRelief})},
+      {.why = "annual without claimed rows", .bblb = 2, .text = lines({kNameRelief})},
   };
   for (const Case& c : cases) {
     agent_->Data().ZgswjgDm = u"14401150000";  // 277 belongs to 440494

@@ -207,11 +207,9 @@ TEST(SYJKBXStorage, AFailedQueryOrAnExceptionAnswersMinusOneWithTheMessage) {
   w.mgr->FErrorInfo->Clear();
   w.host.GlobalAccess().SetKjywrInfoRaises(true);
   EXPECT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N1", u"B")}).get()), -1);
-  const auto entries = ErrorEntries(*w.mgr);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(std::get<1>(entries[0]), 1000001);
-  EXPECT_FALSE(std::get<2>(entries[0]).empty());
-  EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYJKBXManager.SaveSYJKBX]" + std::get<2>(entries[0])), 0u);
+  EXPECT_EQ(ErrorEntries(*w.mgr),
+            (std::vector<std::tuple<bool, int32_t, WideString>>{{false, 1000001, u"未取得当前扣缴义务人信息。"}}));
+  EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYJKBXManager.SaveSYJKBX]未取得当前扣缴义务人信息。"), 0u);
 }
 
 TEST(SYJKBXManager, TheChecksAndThePaymentQueryRefuseUntilTheyAreOffered) {

@@ -42,6 +42,21 @@ WideString ErrorText(IErrorInfo& errors) {
   return text;
 }
 
+// Runs `each` on every investor of `items`, the display one step on before each, and answers the
+// failures: for each, a line feed, a carriage return, the name, `failed` and what `each` left in
+// `errors`.
+template <class F>
+WideString EachInvestor(IYJSBTZZItems& items, TProgressRun& run, const char16_t* failed, IErrorInfo& errors, F&& each) {
+  WideString collected;
+  for (int32_t i = 0; i < items.GetCount(); ++i) {
+    run.Step(10);
+    ComPtr<IYJSBTZZItem> row;
+    items.GetItem(i, row.put());
+    if (row && each(*row) != 0) collected += u"\n\r" + NameOf(*row) + failed + ErrorText(errors);
+  }
+  return collected;
+}
+
 }  // namespace
 
 int32_t TYJSBManager::CheckCanRunGZForTZZItem(IYJSBTZZItem* item) {
@@ -73,14 +88,8 @@ int32_t TYJSBManager::RunGZ(IYJSBTZZItems* items, IProgressView* progress) {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
     TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
-    WideString collected;
-    for (int32_t i = 0; i < items->GetCount(); ++i) {
-      run.Step(10);
-      ComPtr<IYJSBTZZItem> row;
-      items->GetItem(i, row.put());
-      if (!row) continue;
-      if (DoRunGZ(*row) != 0) collected += u"\n\r" + NameOf(*row) + u" 启动更正失败，原因为：" + ErrorText(*FErrorInfo);
-    }
+    const WideString collected = EachInvestor(*items, run, u" 启动更正失败，原因为：", *FErrorInfo,
+                                              [&](IYJSBTZZItem& row) { return DoRunGZ(row); });
     FErrorInfo->Clear();
     if (collected.empty()) return 0;
     return Fail(collected);
@@ -130,15 +139,8 @@ int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) 
     items->GetItem(0, first.put());
     const WideString skssqq = first ? TextOf(*first, &IYJSBTZZItem::GetSKSSQQ) : WideString();
     const WideString skssqz = first ? TextOf(*first, &IYJSBTZZItem::GetSKSSQZ) : WideString();
-    WideString collected;
-    for (int32_t i = 0; i < items->GetCount(); ++i) {
-      run.Step(10);
-      ComPtr<IYJSBTZZItem> row;
-      items->GetItem(i, row.put());
-      if (!row) continue;
-      if (DoRollBackGZ(*row) != 0)
-        collected += u"\n\r" + NameOf(*row) + u" 撤销更正失败，原因为：" + ErrorText(*FErrorInfo);
-    }
+    WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo,
+                                        [&](IYJSBTZZItem& row) { return DoRollBackGZ(row); });
     // The period is read again, recalculated and saved whatever came of the undo; a failure
     // there ends the operation, the restored tables staying restored.
     const auto failed = [&] {

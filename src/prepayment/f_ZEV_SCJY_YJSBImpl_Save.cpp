@@ -65,6 +65,13 @@ bool Execute(const char* method, IErrorInfo& errors, const char16_t* failure, co
   return ExecScheduleStatement(method, &errors, failure, sql) == 0;
 }
 
+// The schedule services of an investor's rows.
+struct TPersonServices {
+  ComPtr<IJMSXManager> Reductions = Required(GetJMSXManager(), u"减免事项服务");
+  ComPtr<ISYJKBXManager> Health = Required(GetSYJKBXManager(), u"商业健康保险服务");
+  ComPtr<ISYYLBXManager> Pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
+};
+
 // The investor's person and period.
 struct TInvestorKey {
   WideString NSRID, SKSSQQ, SKSSQZ;
@@ -188,20 +195,19 @@ bool TYJSBManager::DoDeleteYJSBTZZItem(IYJSBTZZItem& item) {
                              "SKSSQZ=%q ",
                              {CurrentKJYWRID(), key.NSRID, key.SKSSQQ, key.SKSSQZ})))
         return false;
-      const ComPtr<IJMSXManager> jmsx = Required(GetJMSXManager(), u"减免事项服务");
-      const ComPtr<ISYJKBXManager> health = Required(GetSYJKBXManager(), u"商业健康保险服务");
-      const ComPtr<ISYYLBXManager> pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
-      if (jmsx->DeleteJMSX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, *jmsx);
-      if (health->DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, *health);
-      if (pension->DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, *pension);
+      const TPersonServices services;
+      IJMSXManager& jmsx = *services.Reductions;
+      ISYJKBXManager& health = *services.Health;
+      ISYYLBXManager& pension = *services.Pension;
+      if (jmsx.DeleteJMSX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0) return ServiceFailed(*FErrorInfo, jmsx);
+      if (health.DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
+        return ServiceFailed(*FErrorInfo, health);
+      if (pension.DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
+        return ServiceFailed(*FErrorInfo, pension);
       if (item.GetUPDATESTATUS() != 2) return true;
 
       // A deleted investor loses its treaty row and its donation details as well.
-      if (jmsx->DeleteSSXD(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, *jmsx);
+      if (jmsx.DeleteSSXD(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0) return ServiceFailed(*FErrorInfo, jmsx);
       ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary;
       item.GetZYKCDJZZCSummaryItem(summary.put());
       if (!summary) return true;
@@ -225,18 +231,19 @@ bool TYJSBManager::DoSaveYJSBTZZItem(IYJSBTZZItem& item) {
         return false;
       // The list savers write each row under the key of the delete just made for the investor
       // (DoDeleteYJSBTZZItem), whatever the row carries.
-      const ComPtr<IJMSXManager> jmsx = Required(GetJMSXManager(), u"减免事项服务");
-      const ComPtr<ISYJKBXManager> health = Required(GetSYJKBXManager(), u"商业健康保险服务");
-      const ComPtr<ISYYLBXManager> pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
+      const TPersonServices services;
+      IJMSXManager& jmsx = *services.Reductions;
+      ISYJKBXManager& health = *services.Health;
+      ISYYLBXManager& pension = *services.Pension;
       ComPtr<IJMSXItems> reductions;
       ComPtr<ISYJKBXItems> healthRows;
       ComPtr<ISYYLBXItems> pensionRows;
       item.GetJMSXItems(reductions.put());
       item.GetSYJKBXItems(healthRows.put());
       item.GetSYYLBXItems(pensionRows.put());
-      if (jmsx->SaveJMSX(reductions.get()) != 0) return ServiceFailed(*FErrorInfo, *jmsx);
-      if (health->SaveSYJKBX(healthRows.get()) != 0) return ServiceFailed(*FErrorInfo, *health);
-      if (pension->SaveSYYLBX(pensionRows.get()) != 0) return ServiceFailed(*FErrorInfo, *pension);
+      if (jmsx.SaveJMSX(reductions.get()) != 0) return ServiceFailed(*FErrorInfo, jmsx);
+      if (health.SaveSYJKBX(healthRows.get()) != 0) return ServiceFailed(*FErrorInfo, health);
+      if (pension.SaveSYYLBX(pensionRows.get()) != 0) return ServiceFailed(*FErrorInfo, pension);
 
       const TInvestorKey key = TInvestorKey::Of(item);
       if (!key.NSRID.empty()) {
@@ -244,10 +251,10 @@ bool TYJSBManager::DoSaveYJSBTZZItem(IYJSBTZZItem& item) {
         // nothing, so the investor's stored treaty row is removed instead of replaced.
         ComPtr<ISSXDItem> treaty;
         item.GetSSXDItem(treaty.put());
-        const std::optional<ComPtr<ISSXDItem>> stored = TreatyToStore(*jmsx, treaty.get(), key);
+        const std::optional<ComPtr<ISSXDItem>> stored = TreatyToStore(jmsx, treaty.get(), key);
         const int32_t result =
-            stored ? jmsx->SaveSSXD(stored->get()) : jmsx->DeleteSSXD(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID);
-        if (result != 0) return ServiceFailed(*FErrorInfo, *jmsx);
+            stored ? jmsx.SaveSSXD(stored->get()) : jmsx.DeleteSSXD(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID);
+        if (result != 0) return ServiceFailed(*FErrorInfo, jmsx);
       }
       ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary;
       item.GetZYKCDJZZCSummaryItem(summary.put());

@@ -44,11 +44,6 @@ int32_t TYJSBManager::CalculateTaxForTZZItem(IYJSBTZZItem* /*item*/) {
   return -1;
 }
 
-int32_t TYJSBManager::SaveObject() {
-  NotYetAvailable("TYJSBManager.SaveObject");
-  return -1;
-}
-
 int32_t TYJSBManager::InitByHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
   NotYetAvailable("TYJSBManager.InitByHDXX");
   return -1;
@@ -70,36 +65,7 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideStri
   return -1;
 }
 
-int32_t TYJSBManager::CheckCanRunGZForTZZItem(IYJSBTZZItem* /*item*/) {
-  NotYetAvailable("TYJSBManager.CheckCanRunGZForTZZItem");
-  return -1;
-}
-
-int32_t TYJSBManager::RunGZ(IYJSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  NotYetAvailable("TYJSBManager.RunGZ");
-  return -1;
-}
-
-int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* /*item*/) {
-  NotYetAvailable("TYJSBManager.CheckCanRollBackGZForTZZItem");
-  return -1;
-}
-
-int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  NotYetAvailable("TYJSBManager.RollBackGZ");
-  return -1;
-}
-
 void TYJSBManager::ResetTax() { NotYetAvailable("TYJSBManager.ResetTax"); }
-int32_t TYJSBManager::DeleteInvalidYJSBTZZItems() {
-  NotYetAvailable("TYJSBManager.DeleteInvalidYJSBTZZItems");
-  return -1;
-}
-
-bool TYJSBManager::SaveYJSBQYItem() {
-  NotYetAvailable("TYJSBManager.SaveYJSBQYItem");
-  return false;
-}
 
 int32_t TYJSBManager::CheckYjsbData4Profit() {
   NotYetAvailable("TYJSBManager.CheckYjsbData4Profit");
@@ -108,11 +74,6 @@ int32_t TYJSBManager::CheckYjsbData4Profit() {
 
 int32_t TYJSBManager::CheckYJSBData(IYJSBTZZItems* /*items*/) {
   NotYetAvailable("TYJSBManager.CheckYJSBData");
-  return -1;
-}
-
-int32_t TYJSBManager::SaveYJSBData(IYJSBTZZItems* /*items*/) {
-  NotYetAvailable("TYJSBManager.SaveYJSBData");
   return -1;
 }
 

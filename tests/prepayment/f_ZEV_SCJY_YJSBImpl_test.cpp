@@ -311,7 +311,6 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
       {"CheckDataForTZZItem", [&] { return m.CheckDataForTZZItem(item.get()) == -1; }},
       {"CalculateTax", [&] { return m.CalculateTax() == -1; }},
       {"CalculateTaxForTZZItem", [&] { return m.CalculateTaxForTZZItem(item.get()) == -1; }},
-      {"SaveObject", [&] { return m.SaveObject() == -1; }},
       {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
       {"GetSBFSName",
        [&] {
@@ -325,20 +324,13 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
          ComPtr<IYJSBTZZItems> a, b;
          return m.MatchWithHDXX(q, z, a.put(), b.put()) == -1;
        }},
-      {"CheckCanRunGZForTZZItem", [&] { return m.CheckCanRunGZForTZZItem(item.get()) == -1; }},
-      {"RunGZ", [&] { return m.RunGZ(items.get(), nullptr) == -1; }},
-      {"CheckCanRollBackGZForTZZItem", [&] { return m.CheckCanRollBackGZForTZZItem(item.get()) == -1; }},
-      {"RollBackGZ", [&] { return m.RollBackGZ(items.get(), nullptr) == -1; }},
       {"ResetTax",
        [&] {
          m.ResetTax();
          return true;
        }},
-      {"DeleteInvalidYJSBTZZItems", [&] { return m.DeleteInvalidYJSBTZZItems() == -1; }},
-      {"SaveYJSBQYItem", [&] { return !m.SaveYJSBQYItem(); }},
       {"CheckYjsbData4Profit", [&] { return m.CheckYjsbData4Profit() == -1; }},
       {"CheckYJSBData", [&] { return m.CheckYJSBData(items.get()) == -1; }},
-      {"SaveYJSBData", [&] { return m.SaveYJSBData(items.get()) == -1; }},
       {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
       {"QueryYqjnxx",
        [&] {

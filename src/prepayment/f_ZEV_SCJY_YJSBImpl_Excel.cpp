@@ -240,64 +240,64 @@ void PutInvestorType(IExcelSheet& sheet, int32_t qylx) {
   }
 }
 
+// The rows of an insurance sheet: room made for the list, then per item its line number, the
+// investor's name and identity document and the item's own cells (`own`), then the prepared
+// rows left empty removed.
+template <class Item, class List, class Own>
+void FillInsuranceRows(IExcelSheet& sheet, List& list, const TListRows& rows, const TFormContext& f,
+                       const char16_t* what, Own own) {
+  const int32_t count = list.GetCount();
+  MakeRoom(sheet, rows, count);
+  const WideString documentType = DocumentTypeName(f.person);
+  const WideString documentNumber = TextOf(f.person, &INsrItem::GetZZHM);
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<Item> item;
+    list.GetItem(i, item.put());
+    Present(item, what);
+    const int32_t row = rows.first + i;
+    PutText(sheet, 0, row, LineNumber(i));
+    PutText(sheet, 1, row, f.name);
+    PutText(sheet, 2, row, documentType);
+    PutText(sheet, 4, row, documentNumber);
+    own(*item, row);
+  }
+  RemoveUnused(sheet, rows, count);
+}
+
 void FillPensionSheet(IExcelService& excel, const TFormContext& f) {
   ComPtr<ISYYLBXItems> list = Got(f.investor, &IYJSBTZZItem::GetSYYLBXItems, u"税延养老保险明细");
-  const int32_t count = list->GetCount();
-  if (count < 1) return;
+  if (list->GetCount() < 1) return;
   ComPtr<IExcelSheet> sheet = AttachmentSheet(excel, kPensionSheet);
   PutText(*sheet, 0, 1, f.periodLine);
   PutInvestorType(*sheet, f.enterprise.GetQYLX());
   PutText(*sheet, 3, 5, TextOf(f.agent, &IKjywrInfo::GetName));
   PutText(*sheet, 10, 5, TextOf(f.agent, &IKjywrInfo::GetFormText32));
-  MakeRoom(*sheet, kPensionRows, count);
-  const WideString documentType = DocumentTypeName(f.person);
-  const WideString documentNumber = TextOf(f.person, &INsrItem::GetZZHM);
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<ISYYLBXItem> p;
-    list->GetItem(i, p.put());
-    Present(p, u"税延养老保险明细行");
-    const int32_t row = kPensionRows.first + i;
-    PutText(*sheet, 0, row, LineNumber(i));
-    PutText(*sheet, 1, row, f.name);
-    PutText(*sheet, 2, row, documentType);
-    PutText(*sheet, 4, row, documentNumber);
-    PutText(*sheet, 5, row, TextOf(*p, &ISYYLBXItem::GetSYYLZHBH));
-    PutText(*sheet, 8, row, TextOf(*p, &ISYYLBXItem::GetSBKCYF_Q) + u"-" + TextOf(*p, &ISYYLBXItem::GetSBKCYF_Z));
-    PutText(*sheet, 9, row, TextOf(*p, &ISYYLBXItem::GetBSJYM));
-    PutAmount(*sheet, 10, row, p->GetNDBF());
-    PutAmount(*sheet, 11, row, p->GetYDBF());
-    PutAmount(*sheet, 12, row, p->GetBQKCJE());
-  }
-  RemoveUnused(*sheet, kPensionRows, count);
+  FillInsuranceRows<ISYYLBXItem>(
+      *sheet, *list, kPensionRows, f, u"税延养老保险明细行", [&](ISYYLBXItem& p, int32_t row) {
+        PutText(*sheet, 5, row, TextOf(p, &ISYYLBXItem::GetSYYLZHBH));
+        PutText(*sheet, 8, row, TextOf(p, &ISYYLBXItem::GetSBKCYF_Q) + u"-" + TextOf(p, &ISYYLBXItem::GetSBKCYF_Z));
+        PutText(*sheet, 9, row, TextOf(p, &ISYYLBXItem::GetBSJYM));
+        PutAmount(*sheet, 10, row, p.GetNDBF());
+        PutAmount(*sheet, 11, row, p.GetYDBF());
+        PutAmount(*sheet, 12, row, p.GetBQKCJE());
+      });
 }
 
 void FillHealthSheet(IExcelService& excel, const TFormContext& f) {
   ComPtr<ISYJKBXItems> list = Got(f.investor, &IYJSBTZZItem::GetSYJKBXItems, u"商业健康保险明细");
-  const int32_t count = list->GetCount();
-  if (count < 1) return;
+  if (list->GetCount() < 1) return;
   ComPtr<IExcelSheet> sheet = AttachmentSheet(excel, kHealthSheet);
   PutText(*sheet, 0, 1, f.periodLine);
   PutText(*sheet, 1, 3, TextOf(f.agent, &IKjywrInfo::GetName));
   PutText(*sheet, 8, 3, TextOf(f.agent, &IKjywrInfo::GetFormText32));
-  MakeRoom(*sheet, kHealthRows, count);
-  const WideString documentType = DocumentTypeName(f.person);
-  const WideString documentNumber = TextOf(f.person, &INsrItem::GetZZHM);
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<ISYJKBXItem> h;
-    list->GetItem(i, h.put());
-    Present(h, u"商业健康保险明细行");
-    const int32_t row = kHealthRows.first + i;
-    PutText(*sheet, 0, row, LineNumber(i));
-    PutText(*sheet, 1, row, f.name);
-    PutText(*sheet, 2, row, documentType);
-    PutText(*sheet, 4, row, documentNumber);
-    PutText(*sheet, 6, row, TextOf(*h, &ISYJKBXItem::GetSYSBM));
-    PutText(*sheet, 8, row, DateForm(TextOf(*h, &ISYJKBXItem::GetBDSXRQ)));
-    PutAmount(*sheet, 10, row, h->GetNDBF());
-    PutAmount(*sheet, 11, row, h->GetYDBF());
-    PutAmount(*sheet, 12, row, h->GetJZBQKCJE());
-  }
-  RemoveUnused(*sheet, kHealthRows, count);
+  FillInsuranceRows<ISYJKBXItem>(*sheet, *list, kHealthRows, f, u"商业健康保险明细行",
+                                 [&](ISYJKBXItem& h, int32_t row) {
+                                   PutText(*sheet, 6, row, TextOf(h, &ISYJKBXItem::GetSYSBM));
+                                   PutText(*sheet, 8, row, DateForm(TextOf(h, &ISYJKBXItem::GetBDSXRQ)));
+                                   PutAmount(*sheet, 10, row, h.GetNDBF());
+                                   PutAmount(*sheet, 11, row, h.GetYDBF());
+                                   PutAmount(*sheet, 12, row, h.GetJZBQKCJE());
+                                 });
 }
 
 void FillReductionSheet(IExcelService& excel, const TFormContext& f) {

@@ -5,7 +5,7 @@
 // Templates. The library asks for a template by the file name the desktop client uses (such as
 // "生产经营A表.xls" in the template folder); our host keeps each form as a readable text
 // description beside that name, with the extension ".json" in place of the requested one. The
-// description (see refhost/templates/):
+// description (see refhost/templates/; a member "about" beside "sheets" is a note for people):
 //   { "sheets": [ { "name": "...",                 the tab's name (at most 31 characters)
 //                   "columnWidths": [12, 30, ...],  optional, from column A on
 //                   "boldRows": [1, 7],             optional, spreadsheet row numbers (from 1)

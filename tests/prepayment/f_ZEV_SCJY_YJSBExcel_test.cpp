@@ -462,12 +462,14 @@ TEST(YJSBExcelTest, ListSheetsKeepTheTemplateRowsBelowTheList) {
 TEST(YJSBExcelTest, RefusedExportsAnswerMinusOneAndWriteNoFile) {
   const struct {
     const char* name;
-    bool emptyFileName, unknownPerson, noTemplate, noTarget;
-    bool logged;
-  } kCases[] = {{"an empty file name", true, false, false, false, false},
-                {"a person without a taxpayer record", false, true, false, false, false},
-                {"a template that cannot be opened", false, false, true, false, true},
-                {"a file that cannot be written", false, false, false, true, false}};
+    bool emptyFileName, unknownPerson, noTemplate, noTarget, noAssessment;
+    const char* logged;  // the error line, after the method's name; nullptr: none
+  } kCases[] = {
+      {"an empty file name", true, false, false, false, false, nullptr},
+      {"a person without a taxpayer record", false, true, false, false, false, nullptr},
+      {"a template that cannot be opened", false, false, true, false, false, "无法打开模板文件：<dir>/生产经营A表.xls"},
+      {"a file that cannot be written", false, false, false, true, false, nullptr},
+      {"an investor without an assessment record", false, false, false, false, true, "导出时缺少投资者的核定信息。"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TFormAWorld w;
@@ -475,14 +477,17 @@ TEST(YJSBExcelTest, RefusedExportsAnswerMinusOneAndWriteNoFile) {
     const std::string target = c.noTarget ? w.Target("missing/out.xlsx") : w.Target("out.xlsx");
     if (c.unknownPerson) w.row->SetNSRID(u"N2");
     if (c.noTemplate) w.SetTemplateDir(w.dir);  // a folder without the form's template
+    if (c.noAssessment) w.row->SetHDXXTZZItem(nullptr);
     w.host.Debugger().Clear();
     EXPECT_EQ(w.mgr->ExportYJSBData(c.emptyFileName ? WideString() : ToWide(target), w.row.get(), nullptr), -1);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
     const std::vector<WideString> errors = ErrorLines(w.host.Debugger());
     if (c.logged) {
+      std::string line = c.logged;
+      if (const size_t at = line.find("<dir>"); at != std::string::npos) line.replace(at, 5, w.dir);
       ASSERT_EQ(errors.size(), 1u);
-      EXPECT_EQ(ToAnsi(errors[0]), "[TYJSBManager.ExportYJSBData]无法打开模板文件：" + w.dir + "/生产经营A表.xls");
+      EXPECT_EQ(ToAnsi(errors[0]), "[TYJSBManager.ExportYJSBData]" + line);
     } else {
       EXPECT_TRUE(errors.empty());
     }

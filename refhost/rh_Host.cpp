@@ -35,7 +35,8 @@ TRefHost::TRefHost()
       codeDict_(MakeObject<TCodeDict>()),
       dkdjCompany_(MakeObject<TDKDJCompanyManager>()),
       schedule_(MakeObject<TScheduleManager>(globalAccess_, taxNsr_)),
-      decFeed_(MakeObject<TSCJYDecFeedManager>(globalAccess_)) {
+      decFeed_(MakeObject<TSCJYDecFeedManager>(globalAccess_)),
+      excel_(MakeObject<TExcelService>()) {
   factory_->RegisterHostService(IGlobalAccess::IID, static_cast<IGlobalAccess*>(globalAccess_.get()));
   factory_->RegisterHostService(ITaxNsrManager::IID, static_cast<ITaxNsrManager*>(taxNsr_.get()));
   factory_->RegisterHostService(IHDXXManager::IID, static_cast<IHDXXManager*>(hdxx_.get()));
@@ -43,6 +44,9 @@ TRefHost::TRefHost()
   factory_->RegisterHostService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(dkdjCompany_.get()));
   factory_->RegisterHostService(IScheduleManager::IID, static_cast<IScheduleManager*>(schedule_.get()));
   factory_->RegisterHostService(ISCJYDecFeedManager::IID, static_cast<ISCJYDecFeedManager*>(decFeed_.get()));
+  factory_->RegisterHostService(IExcelService::IID, static_cast<IExcelService*>(excel_.get()));
+  factory_->RegisterNamedService(IExcelService::IID, u"Default", static_cast<IExcelService*>(excel_.get()));
+  factory_->ResetCounters();  // the host's own registration is no call of the library's
   PublishWindowClass();
   previous_ = gCurrentHost;
   gCurrentHost = this;

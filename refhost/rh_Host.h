@@ -27,6 +27,7 @@
 #include "rh_CodeDict.h"
 #include "rh_DKDJCompany.h"
 #include "rh_DecFeed.h"
+#include "rh_Excel.h"
 #include "rh_GlobalAccess.h"
 #include "rh_HDXX.h"
 #include "rh_Schedule.h"
@@ -200,6 +201,9 @@ class TRefHost {
   // The declaration feedback, registered as the host's ISCJYDecFeedManager; its records are the
   // rows of ZEV_SCJY_SBZB in the database of the global access.
   TSCJYDecFeedManager& DecFeed() { return *decFeed_; }
+  // The Excel service, registered under the name "Default" and as the host class of its
+  // identifier (a creation hands out the same service).
+  TExcelService& Excel() { return *excel_; }
   // The process-wide service-class list: the library holds it until it unloads, so it outlives
   // every host.
   static INamedClassList* ClassList();
@@ -229,6 +233,7 @@ class TRefHost {
   ComPtr<TDKDJCompanyManager> dkdjCompany_;
   ComPtr<TScheduleManager> schedule_;
   ComPtr<TSCJYDecFeedManager> decFeed_;
+  ComPtr<TExcelService> excel_;
   TRefHost* previous_ = nullptr;
 };
 

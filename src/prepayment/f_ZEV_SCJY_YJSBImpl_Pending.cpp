@@ -54,11 +54,6 @@ void TYJSBManager::GetSBFSName(int32_t /*sbfs*/, WideString& out) {
   NotYetAvailable("TYJSBManager.GetSBFSName");
 }
 
-int32_t TYJSBManager::ExportYJSBData(const WideString& /*fileName*/, IYJSBTZZItem* /*row*/, IInterface* /*context*/) {
-  NotYetAvailable("TYJSBManager.ExportYJSBData");
-  return -1;
-}
-
 int32_t TYJSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/,
                                     IYJSBTZZItems** /*missing*/, IYJSBTZZItems** /*missingLocked*/) {
   NotYetAvailable("TYJSBManager.MatchWithHDXX");

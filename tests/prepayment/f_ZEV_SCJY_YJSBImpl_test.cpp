@@ -318,7 +318,6 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
          m.GetSBFSName(1, name);
          return name.empty();
        }},
-      {"ExportYJSBData", [&] { return m.ExportYJSBData(u"a.xls", item.get(), nullptr) == -1; }},
       {"MatchWithHDXX",
        [&] {
          ComPtr<IYJSBTZZItems> a, b;

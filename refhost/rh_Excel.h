@@ -1,0 +1,104 @@
+// The host's Excel service: an in-memory workbook of sheets whose cells hold a text or a number,
+// opened from a form template, changed cell by cell and row by row, and saved as a real .xlsx
+// file.
+//
+// Templates. The library asks for a template by the file name the desktop client uses (such as
+// "生产经营A表.xls" in the template folder); our host keeps each form as a readable text
+// description beside that name, with the extension ".json" in place of the requested one. The
+// description (see refhost/templates/; a member "about" beside "sheets" is a note for people):
+//   { "sheets": [ { "name": "...",                 the tab's name (at most 31 characters)
+//                   "columnWidths": [12, 30, ...],  optional, from column A on
+//                   "boldRows": [1, 7],             optional, spreadsheet row numbers (from 1)
+//                   "cells": { "A1": "text", "G9": 0, ... } } ] }
+// Cells are named as a spreadsheet names them (column letters, row number from 1); a value is a
+// text or a number. The first sheet is the active one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../src/host/f_ExcelIntf.h"
+
+namespace tarnwick::refhost {
+
+struct TExcelValue {
+  enum class Kind { Empty, Text, Number } kind = Kind::Empty;
+  WideString text{};
+  double number = 0;
+};
+
+// One row of a sheet: its cells by column, and whether it is shown in bold.
+struct TExcelRow {
+  std::map<int32_t, TExcelValue> cells;
+  bool bold = false;
+};
+
+class TExcelSheet : public TInterfacedImpl<IExcelSheet> {
+ public:
+  explicit TExcelSheet(WideString name) : name_(std::move(name)) {}
+
+  const WideString& Name() const { return name_; }
+  // The rows up to the last one that holds a cell or a style; rows below are empty.
+  int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
+  const std::vector<double>& ColumnWidths() const { return widths_; }
+  void SetColumnWidths(std::vector<double> widths) { widths_ = std::move(widths); }
+  // The cell at (col, row); an empty value outside what the sheet holds.
+  TExcelValue Value(int32_t col, int32_t row) const;
+  // The cell's text, or its number as the shortest decimal text; empty for an empty cell.
+  WideString Text(int32_t col, int32_t row) const;
+  bool Bold(int32_t row) const { return row >= 0 && row < RowCount() && rows_[static_cast<size_t>(row)].bold; }
+  void Put(int32_t col, int32_t row, TExcelValue value);
+  void SetBold(int32_t row, bool bold);
+  const std::vector<TExcelRow>& Rows() const { return rows_; }
+
+  // IExcelSheet
+  void GetCells(IExcelCells** out) override;
+  // A negative row or count raises.
+  void InsertRows(int32_t row, int32_t count) override;
+  // A negative row or a range that ends before it starts raises; rows beyond the sheet's last
+  // filled row are empty already.
+  void DeleteRows(int32_t fromRow, int32_t toRow) override;
+
+ private:
+  TExcelRow& RowAt(int32_t row);
+
+  WideString name_;
+  std::vector<double> widths_;
+  std::vector<TExcelRow> rows_;
+};
+
+class TExcelService : public TInterfacedImpl<IExcelService> {
+ public:
+  // The folder of our host's form templates in the source tree, ending in "/".
+  static std::string TemplateFolder();
+  // The description our host reads for the template the library asked for.
+  static std::string TemplateFileFor(const std::string& requested);
+  // The sheets of a template description; raises, naming the file, when it cannot be read or
+  // is malformed.
+  static std::vector<ComPtr<TExcelSheet>> LoadTemplate(const std::string& path);
+
+  bool IsOpen() const { return !sheets_.empty(); }
+  // The sheets of the open workbook (empty when none is open).
+  const std::vector<ComPtr<TExcelSheet>>& Sheets() const { return sheets_; }
+  // How often each operation was called since the service was made.
+  int ResetCalls() const { return resets_; }
+  int OpenCalls() const { return opens_; }
+  int SaveCalls() const { return saves_; }
+
+  // IExcelService
+  void GetActiveSheet(IExcelSheet** out) override;
+  void GetSheets(IExcelSheets** out) override;
+  void Reset() override;
+  void OpenFile(const WideString& fileName) override;
+  bool SaveAs(const WideString& fileName) override;
+
+ private:
+  std::vector<ComPtr<TExcelSheet>> sheets_;
+  int resets_ = 0;
+  int opens_ = 0;
+  int saves_ = 0;
+};
+
+}  // namespace tarnwick::refhost

@@ -307,18 +307,8 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
   } cases[] = {
       {"DownloadHDXX_SNYYNSSDE", [&] { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr) == -1; }},
       {"DownloadYJXX", [&] { return m.DownloadYJXX(q, z, items.get(), nullptr) == -1; }},
-      {"CheckYJSBData", [&] { return m.CheckYJSBData() == -1; }},
-      {"CheckDataForTZZItem", [&] { return m.CheckDataForTZZItem(item.get()) == -1; }},
-      {"CalculateTax", [&] { return m.CalculateTax() == -1; }},
-      {"CalculateTaxForTZZItem", [&] { return m.CalculateTaxForTZZItem(item.get()) == -1; }},
       {"SaveObject", [&] { return m.SaveObject() == -1; }},
       {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
-      {"GetSBFSName",
-       [&] {
-         WideString name = u"stale";
-         m.GetSBFSName(1, name);
-         return name.empty();
-       }},
       {"ExportYJSBData", [&] { return m.ExportYJSBData(u"a.xls", item.get(), nullptr) == -1; }},
       {"MatchWithHDXX",
        [&] {
@@ -329,15 +319,8 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
       {"RunGZ", [&] { return m.RunGZ(items.get(), nullptr) == -1; }},
       {"CheckCanRollBackGZForTZZItem", [&] { return m.CheckCanRollBackGZForTZZItem(item.get()) == -1; }},
       {"RollBackGZ", [&] { return m.RollBackGZ(items.get(), nullptr) == -1; }},
-      {"ResetTax",
-       [&] {
-         m.ResetTax();
-         return true;
-       }},
       {"DeleteInvalidYJSBTZZItems", [&] { return m.DeleteInvalidYJSBTZZItems() == -1; }},
       {"SaveYJSBQYItem", [&] { return !m.SaveYJSBQYItem(); }},
-      {"CheckYjsbData4Profit", [&] { return m.CheckYjsbData4Profit() == -1; }},
-      {"CheckYJSBData", [&] { return m.CheckYJSBData(items.get()) == -1; }},
       {"SaveYJSBData", [&] { return m.SaveYJSBData(items.get()) == -1; }},
       {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
       {"QueryYqjnxx",
@@ -351,7 +334,6 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
          return m.QuerySfscsb(q, z, info.put()) == -1;
        }},
       {"SaveYqjnqygm", [&] { return m.SaveYqjnqygm("1", "2024") == -1; }},
-      {"IsLastPeriodOfYear", [&] { return !m.IsLastPeriodOfYear(u"2024-12-31"); }},
       {"DownloadMBYQNDKSSX", [&] { return m.DownloadMBYQNDKSSX(nullptr) == -1; }},
       {"CheckZhsdJcfy", [&] { return m.CheckZhsdJcfy(q, z, items.get(), nullptr) == -1; }},
       {"DownloadGZQXX", [&] { return m.DownloadGZQXX(q, z, items.get(), nullptr) == -1; }},

@@ -107,20 +107,16 @@ void FloorAtZero(IYJSBTZZItem& item) {
 
 // The deductions of the investor: its own deduction of expenses, the special and the other
 // deductions.
-Decimal Deductions(IYJSBTZZItem& item) {
-  return Decimal(item.GetTZZJCFY() + item.GetZXKCHJ() + item.GetYFQDDQTKCHJ());
-}
+Decimal Deductions(IYJSBTZZItem& item) { return Decimal(item.GetTZZJCFY() + item.GetZXKCHJ() + item.GetYFQDDQTKCHJ()); }
 
 // The investor's share (FPBL, per cent) of an amount, exact.
-Decimal ShareOf(const Decimal& amount, IYJSBTZZItem& item) {
-  return amount * Decimal(item.GetFPBL()) * Decimal(1, 2);
-}
+Decimal ShareOf(const Decimal& amount, IYJSBTZZItem& item) { return amount * Decimal(item.GetFPBL()) * Decimal(1, 2); }
 
 // The default deduction of a row not yet confirmed: so much a month, when the remote service
 // confirmed that the investor takes it, otherwise none.
 void DefaultDeduction(IYJSBTZZItem& item) {
-  const int32_t months = TYJSBManager::MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-                                                  TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
+  const int32_t months =
+      TYJSBManager::MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
   item.SetTZZJCFY(item.GetSFZHSDWXSJCFY() ? Currency::FromInt(kDeductionPerMonth) * months : Currency());
 }
 
@@ -220,13 +216,27 @@ TRuleResult TYJSBManager::CalculateRow(IYJSBTZZItem& item) {
   try {
     TTraceScope trace(mode->Method);
     switch (mode->SBFS) {
-      case 1: DoCalculateTax_ABQJSDYNSSDE(item); break;
-      case 2: DoCalculateTax_SNYYNSSDEDBL(item); break;
-      case 3: DoCalculateTax_ASRZEHDYNSSDL(item); break;
-      case 4: DoCalculateTax_ACBFYHDYSSDL(item); break;
-      case 5: DoCalculateTax_QTFSSDL(item); break;
-      case 6: DoCalculateTax_HDYNSSDE(item); break;
-      default: DoCalculateTax_QTFSZSL(item); break;
+      case 1:
+        DoCalculateTax_ABQJSDYNSSDE(item);
+        break;
+      case 2:
+        DoCalculateTax_SNYYNSSDEDBL(item);
+        break;
+      case 3:
+        DoCalculateTax_ASRZEHDYNSSDL(item);
+        break;
+      case 4:
+        DoCalculateTax_ACBFYHDYSSDL(item);
+        break;
+      case 5:
+        DoCalculateTax_QTFSSDL(item);
+        break;
+      case 6:
+        DoCalculateTax_HDYNSSDE(item);
+        break;
+      default:
+        DoCalculateTax_QTFSZSL(item);
+        break;
     }
     return Passes();
   } catch (...) {
@@ -247,68 +257,72 @@ void TYJSBManager::GetSBFSName(int32_t sbfs, WideString& out) {
 }
 
 void TYJSBManager::ResetTax() {
-  GuardedCall("TYJSBManager.ResetTax", nullptr, [&] {
-    const std::vector<ComPtr<IYJSBTZZItem>> rows = RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get());
-    // A declared (or declaring) investor keeps what it declared, and so does the enterprise row
-    // that its declaration shares with every other investor of the period.
-    bool anyLocked = false;
-    for (const ComPtr<IYJSBTZZItem>& row : rows) anyLocked = anyLocked || row->SBLock();
+  GuardedCall(
+      "TYJSBManager.ResetTax", nullptr,
+      [&] {
+        const std::vector<ComPtr<IYJSBTZZItem>> rows = RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get());
+        // A declared (or declaring) investor keeps what it declared, and so does the enterprise row
+        // that its declaration shares with every other investor of the period.
+        bool anyLocked = false;
+        for (const ComPtr<IYJSBTZZItem>& row : rows) anyLocked = anyLocked || row->SBLock();
 
-    if (!anyLocked) {
-      IYJSBQYItem& qy = *FYJSBQYItem;
-      qy.SetSRZE({});
-      qy.SetZYCKSR({});
-      qy.SetWTCKSR({});
-      qy.SetCKDLFSR({});
-      qy.SetQYXTZCZSY({});
-      qy.SetCBFYZE({});
-      qy.SetLRZE({});
-      qy.SetMSSR({});
-      qy.SetDDJSSR({});
-      qy.SetYQNDKS({});
-      qy.SetBTZDWJYSD({});
-      qy.SetCSBZ(WideString());
-      ComPtr<ISRCKDLItems> exports;
-      ComPtr<ISRQYXTZCZSYItems> disposals;
-      ComPtr<ISRMSSXItems> exempt;
-      qy.GetSRCKDLItems(exports.put());
-      qy.GetSRQYXTZCZSYItems(disposals.put());
-      qy.GetSRMSSXItems(exempt.put());
-      if (exports) exports->Clear();
-      if (disposals) disposals->Clear();
-      if (exempt) exempt->Clear();
-    }
+        if (!anyLocked) {
+          IYJSBQYItem& qy = *FYJSBQYItem;
+          qy.SetSRZE({});
+          qy.SetZYCKSR({});
+          qy.SetWTCKSR({});
+          qy.SetCKDLFSR({});
+          qy.SetQYXTZCZSY({});
+          qy.SetCBFYZE({});
+          qy.SetLRZE({});
+          qy.SetMSSR({});
+          qy.SetDDJSSR({});
+          qy.SetYQNDKS({});
+          qy.SetBTZDWJYSD({});
+          qy.SetCSBZ(WideString());
+          ComPtr<ISRCKDLItems> exports;
+          ComPtr<ISRQYXTZCZSYItems> disposals;
+          ComPtr<ISRMSSXItems> exempt;
+          qy.GetSRCKDLItems(exports.put());
+          qy.GetSRQYXTZCZSYItems(disposals.put());
+          qy.GetSRMSSXItems(exempt.put());
+          if (exports) exports->Clear();
+          if (disposals) disposals->Clear();
+          if (exempt) exempt->Clear();
+        }
 
-    for (const ComPtr<IYJSBTZZItem>& row : rows) {
-      if (row->SBLock()) continue;
-      IYJSBTZZItem& r = *row;
-      r.SetSNYYNSSDE({});
-      r.SetYNSSDE({});
-      r.SetYNSE({});
-      r.SetSL({});
-      r.SetSSKCS({});
-      r.SetYYJSE({});
-      r.SetSJYJ({});
-      r.SetSJYuJ({});
-      r.SetTZZJCFY({});
-      r.SetJMSE({});
-      r.SetSYJKBX({});
-      r.SetSYYLBX({});
-      r.SetJBYLAOBXF({});
-      r.SetJBYLBXF({});
-      r.SetSYBXF({});
-      r.SetZFGJJ({});
-      r.SetQTKC({});
-      r.SetYBTSE({});
-      r.SetZYKCDGRJZZC({});
-      r.SetUPDATESTATUS(3);
-    }
-    return 0;
-  }, -1);
+        for (const ComPtr<IYJSBTZZItem>& row : rows) {
+          if (row->SBLock()) continue;
+          IYJSBTZZItem& r = *row;
+          r.SetSNYYNSSDE({});
+          r.SetYNSSDE({});
+          r.SetYNSE({});
+          r.SetSL({});
+          r.SetSSKCS({});
+          r.SetYYJSE({});
+          r.SetSJYJ({});
+          r.SetSJYuJ({});
+          r.SetTZZJCFY({});
+          r.SetJMSE({});
+          r.SetSYJKBX({});
+          r.SetSYYLBX({});
+          r.SetJBYLAOBXF({});
+          r.SetJBYLBXF({});
+          r.SetSYBXF({});
+          r.SetZFGJJ({});
+          r.SetQTKC({});
+          r.SetYBTSE({});
+          r.SetZYKCDGRJZZC({});
+          r.SetUPDATESTATUS(3);
+        }
+        return 0;
+      },
+      -1);
 }
 
 bool TYJSBManager::IsLastPeriodOfYear(const WideString& skssqz) {
-  return LoggedCall("TYJSBManager.IsLastPeriodOfYear", [&] { return LastPeriodOfYear(skssqz); }, false);
+  return LoggedCall(
+      "TYJSBManager.IsLastPeriodOfYear", [&] { return LastPeriodOfYear(skssqz); }, false);
 }
 
 bool TYJSBManager::LastPeriodOfYear(const WideString& skssqz) {
@@ -330,8 +344,7 @@ int32_t TYJSBManager::DoCalculateYYJSE(IYJSBTZZItem* item) {
           return -1;
         const Currency hxzgyjse = prepaid->GetHXZGYJSE();
         // A changed credit alone is no change of the prepaid-tax figures the row was saved with.
-        const bool changed =
-            sjyj != item->GetSJYJ() || sjyuj != item->GetSJYuJ() || hxzgyjse != item->GetHXZGYJSE();
+        const bool changed = sjyj != item->GetSJYJ() || sjyuj != item->GetSJYuJ() || hxzgyjse != item->GetHXZGYJSE();
         item->SetSJYJ(sjyj);
         item->SetSJYuJ(sjyuj);
         item->SetYYJSE(yyjse);
@@ -372,8 +385,8 @@ void TYJSBManager::TaxDueStep(IYJSBTZZItem& item, bool keepNegativeInLastPeriod)
   const Currency due = item.GetYNSE() - item.GetJMSE() - item.GetYYJSE();
   // A negative tax due stands only where the year is settled: in its last period, and only in
   // the modes that may pay back.
-  const bool keep = due < Currency() && keepNegativeInLastPeriod &&
-                    LastPeriodOfYear(TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
+  const bool keep =
+      due < Currency() && keepNegativeInLastPeriod && LastPeriodOfYear(TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
   item.SetYBTSE(due < Currency() && !keep ? Currency() : due);
 }
 
@@ -405,8 +418,8 @@ void TYJSBManager::DoCalculateTax_ABQJSDYNSSDE(IYJSBTZZItem& item) {
 void TYJSBManager::DoCalculateTax_SNYYNSSDEDBL(IYJSBTZZItem& item) {
   item.SetTZZJCFY({});
   if (item.GetUPDATESTATUS() == 3)
-    item.SetYNSSDE(item.GetSNYYNSSDE() * MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-                                                    TextOf(item, &IYJSBTZZItem::GetSKSSQZ)));
+    item.SetYNSSDE(item.GetSNYYNSSDE() *
+                   MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ)));
   FloorAtZero(item);
   RateAndTaxByIncome(item);
   CalcJmse(item);
@@ -432,8 +445,7 @@ void TYJSBManager::DoCalculateTax_ACBFYHDYSSDL(IYJSBTZZItem& item) {
   item.SetTZZJCFY({});
   IYJSBQYItem& qy = *FYJSBQYItem;
   const Decimal costShare = Decimal(Currency::FromInt(1)) - Decimal(qy.GetYSSDL());
-  if (qy.GetYSSDL() == Currency::FromInt(1))
-    throw Exception(u"核定应税所得率为100%，无法由成本费用换算应纳税所得额。");
+  if (qy.GetYSSDL() == Currency::FromInt(1)) throw Exception(u"核定应税所得率为100%，无法由成本费用换算应纳税所得额。");
   const Decimal hundred(100, 0);
   const Decimal numerator = Decimal(qy.GetCBFYZE()) * Decimal(qy.GetYSSDL()) * Decimal(item.GetFPBL()) -
                             Deductions(item) * hundred * costShare;
@@ -461,8 +473,7 @@ void TYJSBManager::DoCalculateTax_QTFSSDL(IYJSBTZZItem& item) {
 // deduction is subtracted.
 void TYJSBManager::DoCalculateTax_HDYNSSDE(IYJSBTZZItem& item) {
   item.SetTZZJCFY({});
-  const int32_t months =
-      MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
+  const int32_t months = MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
   item.SetYNSSDE((ShareOf(Decimal(FYJSBQYItem->GetYYNSSDE()), item) * Decimal(months, 0)).RoundTo(2));
   FloorAtZero(item);
   RateAndTaxByIncome(item);

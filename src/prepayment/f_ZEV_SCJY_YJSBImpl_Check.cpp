@@ -31,7 +31,8 @@ constexpr int64_t kIncomeFigureLimit = 10000000000;
 constexpr const char16_t* kHalvedLevyJMSXDM = u"SXA031901222";
 constexpr const char16_t* kHalvedLevyJMXZDM = u"0005049901";
 
-constexpr const char16_t* kHalvedLevyMissing = u"纳税人符合个体工商户减半征收个人所得税优惠政策，但未享受该减免，请修改。";
+constexpr const char16_t* kHalvedLevyMissing =
+    u"纳税人符合个体工商户减半征收个人所得税优惠政策，但未享受该减免，请修改。";
 constexpr const char16_t* kSharesAbove100 = u"当前投资者分配比例合计超过100%，请修改分配比例后再申报。";
 constexpr const char16_t* kAssessedIncomeAbove =
     u"收入总额必须大于等于定期定额申报的\"累计计税依据合计值\"和\"累计核定计税依据合计值\"取大值";
@@ -172,8 +173,8 @@ TRuleResult TYJSBManager::DonationRuleFailure(IYJSBTZZItem& item, const WideStri
   Currency base;
   if (qy.GetSBFS() == 1) {
     if (item.GetUPDATESTATUS() == 3)
-      item.SetTZZJCFY(Currency::FromInt(kDeductionPerMonth) * MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-                                                                         TextOf(item, &IYJSBTZZItem::GetSKSSQZ)));
+      item.SetTZZJCFY(Currency::FromInt(kDeductionPerMonth) *
+                      MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ)));
     const Decimal share = Decimal(qy.GetLRZE() - qy.GetYQNDKS()) * Decimal(item.GetFPBL()) * Decimal(1, 2);
     base = std::max((share - Decimal(item.GetTZZJCFY() + item.GetZXKCHJ() + item.GetYFQDDQTKCHJ())).RoundTo(4),
                     Currency());
@@ -197,8 +198,8 @@ TRuleResult TYJSBManager::DonationRuleFailure(IYJSBTZZItem& item, const WideStri
     details->GetItem(i, detail.put());
     const Currency rowCap = summary->GetAmount(i);
     if (detail && detail->GetAmount() > rowCap)
-      return FailsWith(name + u"【捐赠扣除附表】第" + ToWide(std::to_string(i + 1)) + u"行：[实际扣除金额]不能超过上限【" +
-                       rowCap.ToText(2) + u"】！");
+      return FailsWith(name + u"【捐赠扣除附表】第" + ToWide(std::to_string(i + 1)) +
+                       u"行：[实际扣除金额]不能超过上限【" + rowCap.ToText(2) + u"】！");
   }
   return Passes();
 }
@@ -267,8 +268,7 @@ TRuleResult TYJSBManager::ProfitRuleFailure() {
 
   const ComPtr<ISRCKDLItems> exportAgency = Held(qy, &IYJSBQYItem::GetSRCKDLItems);
   if (qy.GetCKDLFSR() > zero && (!exportAgency || exportAgency->GetCount() == 0))
-    return FailsWith(
-        u"您当前存在出口代理费收入，但尚未报送《代理出口企业受托出口情况汇总表》，请先报送后再继续申报。");
+    return FailsWith(u"您当前存在出口代理费收入，但尚未报送《代理出口企业受托出口情况汇总表》，请先报送后再继续申报。");
 
   // The income of a business taxed by periodic fixed quota earlier in the year: the total
   // income may not fall below the assessed income on the first investor's prepaid-tax item.

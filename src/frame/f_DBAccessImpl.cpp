@@ -44,8 +44,8 @@ int32_t CurrentKJYWRID() {
 
 // ---- Writing rows ----
 
-TRowWriter::TRowWriter(const char* verb, const char* table, std::initializer_list<TColumn> columns)
-    : verb_(verb), table_(table), columns_(columns) {
+TRowWriter::TRowWriter(const char* verb, const char* table, std::span<const TColumn> columns)
+    : verb_(verb), table_(table), columns_(columns.begin(), columns.end()) {
   head_ = AnsiString(" ") + verb_ + " " + table_ + "(";
   for (size_t i = 0; i < columns_.size(); ++i) head_ += (i ? ", " : "") + AnsiString(columns_[i].Name);
   head_ += ") VALUES(";
@@ -315,6 +315,65 @@ bool SamePropTexts(IBusinessObject& row, IBusinessObject* other) {
     if (!SameText(mine, theirs)) return false;
   }
   return true;
+}
+
+// ---- A table of a person's schedule rows ----
+
+namespace {
+
+// The key's columns, then `columns`.
+std::vector<TColumn> AfterPersonKey(std::initializer_list<TColumn> columns) {
+  std::vector<TColumn> all;
+  for (const TKeyValue& key : TPersonKey().Columns()) all.push_back({key.Column});
+  all.insert(all.end(), columns);
+  return all;
+}
+
+}  // namespace
+
+TPersonRowsTable::TPersonRowsTable(const char* table, const char16_t* what, std::initializer_list<TColumn> columns)
+    : row_("INSERT INTO", table, AfterPersonKey(columns)),
+      what_(what),
+      loadFailure_(u"查询" + what_ + u"失败。"),
+      deleteFailure_(u"删除" + what_ + u"失败。"),
+      saveFailure_(u"保存" + what_ + u"失败。") {}
+
+int32_t TPersonRowsTable::Load(const char* method, IErrorInfo* errors, const WideString& skssqq,
+                               const WideString& skssqz, int32_t bblb, const std::function<IItems&()>& target,
+                               const std::function<ComPtr<IBusinessObject>()>& make) const {
+  const AnsiString sql = FormatSQL(
+      " SELECT * FROM " + AnsiString(row_.Table()) + " WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
+      {CurrentKJYWRID(), skssqq, skssqz, bblb});
+  return LoadScheduleRows(method, errors, loadFailure_.c_str(), sql, target, make);
+}
+
+int32_t TPersonRowsTable::Delete(const char* method, IErrorInfo* errors, const TPersonKey& key,
+                                 TDeletedKey& deleted) const {
+  deleted.Forget();
+  const AnsiString sql = FormatSQL(" DELETE FROM " + AnsiString(row_.Table()) +
+                                       " WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
+                                   {key.KJYWRID, key.NSRID, key.SKSSQQ, key.SKSSQZ, key.BBLB});
+  const int32_t result = ExecScheduleStatement(method, errors, deleteFailure_.c_str(), sql);
+  if (result == 0) deleted.Deleted(key);
+  return result;
+}
+
+int32_t TPersonRowsTable::Save(const char* method, IErrorInfo* errors, IItems* items, TDeletedKey& deleted) const {
+  const TDeletedKey::TRowKeys keys = deleted.TakeFor(items, CurrentKJYWRID());
+  if (keys.FailedRow) {
+    if (errors)
+      errors->AddError(kErrBusiness, u"保存" + what_ + u"失败：第" + IntToWide(keys.FailedRow) +
+                                         u"行未指明纳税人、所属期或报表类别。");
+    return -1;
+  }
+  return InsertScheduleRows(method, errors, saveFailure_.c_str(), static_cast<int32_t>(keys.Keys.size()),
+                            [&](int32_t i) -> std::optional<AnsiString> {
+                              const std::optional<TPersonKey>& key = keys.Keys[static_cast<size_t>(i)];
+                              if (!key) return std::nullopt;
+                              ComPtr<IInterface> entry;
+                              items->Get(i, entry.put());
+                              return row_.Statement(*entry.as<IBusinessObject>(), key->Columns());
+                            });
 }
 
 }  // namespace tarnwick

@@ -82,7 +82,9 @@ struct TKeyValue {
 // row's property descriptors, so a column cannot be written from the wrong property.
 class TRowWriter {
  public:
-  TRowWriter(const char* verb, const char* table, std::initializer_list<TColumn> columns);
+  TRowWriter(const char* verb, const char* table, std::initializer_list<TColumn> columns)
+      : TRowWriter(verb, table, std::span<const TColumn>(columns.begin(), columns.size())) {}
+  TRowWriter(const char* verb, const char* table, std::span<const TColumn> columns);
 
   // The statement for `row`. Raises when the row publishes no property of a column's name that
   // `keys` does not give, or when a property's kind has no SQL form.
@@ -218,5 +220,33 @@ int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_
 // Every published property's text equal, ASCII letter case ignored (amounts and ratios thus at
 // their two stored decimals); false for nil or a row with fewer properties.
 bool SamePropTexts(IBusinessObject& row, IBusinessObject* other);
+
+// ---- A table of a person's schedule rows ----
+
+// The storage of a schedule kept per person, period and report kind in one table (the insurance
+// schedules): the rows of the agent's period and kind loaded together (the callers pick a
+// person's rows themselves), one person's rows deleted inside the caller's transaction, and a
+// person's list written anew, all or none, under the key deleted by (TDeletedKey). `what` names
+// the schedule in the messages "查询<what>失败。", "删除<what>失败。", "保存<what>失败。" and
+// "保存<what>失败：第n行未指明纳税人、所属期或报表类别。". Its typed side for a service is
+// TPersonRows (f_ItemsImpl.h).
+class TPersonRowsTable {
+ public:
+  // The table's rows are written by an INSERT of the key's columns (TPersonKey::Columns) and then
+  // of `columns`, each from the row's property of its name.
+  TPersonRowsTable(const char* table, const char16_t* what, std::initializer_list<TColumn> columns);
+
+  int32_t Load(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+               const std::function<IItems&()>& target, const std::function<ComPtr<IBusinessObject>()>& make) const;
+  // Deletes the rows of `key`; `deleted` keeps the key after a successful delete, none otherwise.
+  int32_t Delete(const char* method, IErrorInfo* errors, const TPersonKey& key, TDeletedKey& deleted) const;
+  // Inserts the rows of `items` (nil: none), each under the key that `deleted` gives it.
+  int32_t Save(const char* method, IErrorInfo* errors, IItems* items, TDeletedKey& deleted) const;
+
+ private:
+  TRowWriter row_;
+  WideString what_;
+  WideString loadFailure_, deleteFailure_, saveFailure_;
+};
 
 }  // namespace tarnwick

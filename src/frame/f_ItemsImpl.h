@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "../platform/p_Currency.h"
+#include "../platform/p_Exceptions.h"
 #include "f_BoundaryIntf.h"
 #include "f_BusinessImpl.h"
 #include "f_BusinessIntf.h"
+#include "f_DBAccessIntf.h"
 
 namespace tarnwick {
 
@@ -177,6 +180,64 @@ class TTypedItems : public TItemsOf<IList> {
     static const AnsiString tag = ToAnsi(TRow::StaticClass().ClassName()) + "s.Assign";
     return tag.c_str();
   }
+};
+
+// The typed side of a TPersonRowsTable for the service that keeps it: lists of class TList
+// holding rows of class TRow, and the key of the service's last delete. Each operation is the
+// whole of the service's slot of that kind: traced under `method`, an exception reported into
+// `errors` as Guarded reports it (code 1000001, -1).
+template <class TList, class TRow>
+class TPersonRows {
+ public:
+  explicit TPersonRows(const TPersonRowsTable& table) : table_(table) {}
+
+  // The rows in place of what *items held (*items nil: a new list).
+  template <class IList>
+  int32_t Load(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+               IList** items) {
+    return GuardedCall(
+        method, errors,
+        [&] {
+          if (!items) throw Exception(u"没有接收列表的参数。");
+          auto target = [&]() -> IItems& {
+            if (!*items) NewList(items);
+            return **items;
+          };
+          return table_.Load(method, errors, skssqq, skssqz, bblb, target,
+                             [] { return ComPtr<IBusinessObject>(NewObject<TRow>()->AsBusinessObject()); });
+        },
+        int32_t{-1});
+  }
+  int32_t Delete(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz,
+                 int32_t bblb, const WideString& nsrid) {
+    deleted_.Forget();  // also when the delete does not get as far as its statement
+    return GuardedCall(
+        method, errors,
+        [&] {
+          return table_.Delete(method, errors, {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb}, deleted_);
+        },
+        int32_t{-1});
+  }
+  int32_t Save(const char* method, IErrorInfo* errors, IItems* items) {
+    // The key of the delete before is taken whatever comes of the save.
+    TDeletedKey deleted = std::move(deleted_);
+    deleted_.Forget();
+    return GuardedCall(
+        method, errors, [&] { return table_.Save(method, errors, items, deleted); }, int32_t{-1});
+  }
+
+  template <class IRow>
+  static void NewRow(IRow** out) {
+    ComPtr<IRow>(NewObject<TRow>()).copy_to(out);
+  }
+  template <class IList>
+  static void NewList(IList** out) {
+    ComPtr<IList>(MakeObject<TList>()).copy_to(out);
+  }
+
+ private:
+  const TPersonRowsTable& table_;
+  TDeletedKey deleted_;
 };
 
 }  // namespace tarnwick

@@ -1,16 +1,17 @@
 #include "f_ZEV_SCJY_JMXXImpl.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_ErrorInfoImpl.h"
 #include "../frame/f_NetRequestImpl.h"
+#include "../frame/f_RuleIntf.h"
+#include "../frame/f_ServiceIntf.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_DBIntf.h"
 #include "../host/f_DKDJCompanyIntf.h"
@@ -18,141 +19,49 @@
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_ProgressIntf.h"
 #include "../host/f_TaxNsrIntf.h"
-#include "../frame/f_ServiceIntf.h"
+#include "../module/TarnwickUnits.h"
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"
 #include "f_ZEV_SCJY_SLXXImpl.h"
-#include "f_ZEV_SCJY_TaxCommonImpl.h"
 #include "f_ZEV_SCJY_YJXXIntf.h"
 
 namespace tarnwick {
 
 // ---- Reduction rows and lists ----
 
-void TJMSXItems::GetItem(int32_t index, IJMSXItem** out) { ItemAs<IJMSXItem>(*this, index).copy_to(out); }
-
-void TJMSXItems::SetItem(int32_t index, IJMSXItem* item) { Put(index, item); }
-
-void TJMSXItems::Assign(IJMSXItems* source) {
-  // A list copied onto itself stays as it is (clearing first would empty the source too).
-  if (source == static_cast<IJMSXItems*>(this)) return;
-  try {
-    Clear();
-    if (!source) return;
-    const int32_t count = source->GetCount();
-    for (int32_t i = 0; i < count; ++i) {
-      ComPtr<IJMSXItem> from;
-      source->GetItem(i, from.put());
-      ComPtr<IJMSXItem> row = NewObject<TJMSXItem>();
-      row->Assign(from.get());
-      Add(row.get());
-    }
-  } catch (...) {
-    ReportCaughtException("TJMSXItems.Assign", nullptr);
-  }
-}
-
 void TJMSXItems::FindByJMSXDMAndJMXZDM(const WideString& jmsxdm, const WideString& jmxzdm, IJMSXItem** out) {
-  ComPtr<IJMSXItem> found;
-  for (int32_t i = 0; i < GetCount(); ++i) {
-    ComPtr<IJMSXItem> row = ItemAs<IJMSXItem>(*this, i);
-    if (!row) continue;
-    WideString itemCode, natureCode;
-    row->GetJMSXDM(itemCode);
-    row->GetJMXZDM(natureCode);
-    // Every row is looked at: of several matching rows the last one is the answer.
-    if (SameText(itemCode, jmsxdm) && SameText(natureCode, jmxzdm)) found = row;
-  }
-  found.copy_to(out);
+  // Of several matching rows the last one is the answer.
+  Find(
+      [&](IJMSXItem& row) {
+        return SameText(TextOf(row, &IJMSXItem::GetJMSXDM), jmsxdm) &&
+               SameText(TextOf(row, &IJMSXItem::GetJMXZDM), jmxzdm);
+      },
+      true)
+      .copy_to(out);
 }
-
-Currency TJMSXItems::SumJMSE() {
-  Currency sum;
-  for (int32_t i = 0; i < GetCount(); ++i)
-    if (ComPtr<IJMSXItem> row = ItemAs<IJMSXItem>(*this, i)) sum += row->GetJMSE();
-  return sum;
-}
-
-void TGTGSJMSXItems::GetItem(int32_t index, IGTGSJMSXItem** out) {
-  ItemAs<IGTGSJMSXItem>(*this, index).copy_to(out);
-}
-
-void TGTGSJMSXItems::SetItem(int32_t index, IGTGSJMSXItem* item) { Put(index, item); }
 
 void TGTGSJMSXItems::FindByJMSXDM(const WideString& jmsxdm, IGTGSJMSXItem** out) {
-  *out = nullptr;
-  for (int32_t i = 0; i < GetCount(); ++i) {
-    ComPtr<IGTGSJMSXItem> item = ItemAs<IGTGSJMSXItem>(*this, i);
-    if (!item) continue;
-    WideString code;
-    item->GetJMSXDM(code);
-    if (SameText(code, jmsxdm)) {
-      item.copy_to(out);
-      return;
-    }
-  }
+  Find([&](IGTGSJMSXItem& item) { return SameText(TextOf(item, &IGTGSJMSXItem::GetJMSXDM), jmsxdm); }).copy_to(out);
 }
 
-void TGTGSJMSXItems::FindJoint(ComPtr<IGTGSJMSXItem>& first, ComPtr<IGTGSJMSXItem>& second) {
-  first = nullptr;
-  second = nullptr;
-  for (int32_t i = 0; i < GetCount(); ++i) {
-    ComPtr<IGTGSJMSXItem> item = ItemAs<IGTGSJMSXItem>(*this, i);
-    if (!item) continue;
-    WideString code;
-    item->GetJMSXDM(code);
-    if (SameText(code, kJointJMSXDM1)) first = item;
-    if (SameText(code, kJointJMSXDM2)) second = item;
-  }
+ComPtr<IGTGSJMSXItem> TGTGSJMSXItems::LastOf(const char16_t* jmsxdm) {
+  return Find([&](IGTGSJMSXItem& item) { return SameText(TextOf(item, &IGTGSJMSXItem::GetJMSXDM), jmsxdm); }, true);
 }
 
-bool TGTGSJMSXItems::HasJointJMSX() {
-  ComPtr<IGTGSJMSXItem> first, second;
-  FindJoint(first, second);
-  return first && second;
-}
+bool TGTGSJMSXItems::HasJointJMSX() { return LastOf(kJointJMSXDM1) && LastOf(kJointJMSXDM2); }
 
 Currency TGTGSJMSXItems::GetJointSYKKCJE() {
-  ComPtr<IGTGSJMSXItem> first, second;
-  FindJoint(first, second);
+  ComPtr<IGTGSJMSXItem> first = LastOf(kJointJMSXDM1), second = LastOf(kJointJMSXDM2);
   if (!first || !second) return Currency();
-  const Currency a = first->GetSYKKCJE();
-  const Currency b = second->GetSYKKCJE();
-  return a > b ? a : b;
+  return std::max(first->GetSYKKCJE(), second->GetSYKKCJE());
 }
-
-void TGDRCJMSXItems::GetItem(int32_t index, IGDRCJMSXItem** out) {
-  ItemAs<IGDRCJMSXItem>(*this, index).copy_to(out);
-}
-
-void TGDRCJMSXItems::SetItem(int32_t index, IGDRCJMSXItem* item) { Put(index, item); }
-
-namespace {
-
-// The first row of a talent list whose code (read by `get`) equals `code`, letter case ignored.
-void FindFirstGDRC(IItems& list, const WideString& code, void (IGDRCJMSXItem::*get)(WideString&),
-                   IGDRCJMSXItem** out) {
-  *out = nullptr;
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    ComPtr<IGDRCJMSXItem> row = ItemAs<IGDRCJMSXItem>(list, i);
-    if (!row) continue;
-    WideString text;
-    (row.get()->*get)(text);
-    if (SameText(text, code)) {
-      row.copy_to(out);
-      return;
-    }
-  }
-}
-
-}  // namespace
 
 void TGDRCJMSXItems::FindByJMSXDM(const WideString& jmsxdm, IGDRCJMSXItem** out) {
-  FindFirstGDRC(*this, jmsxdm, &IGDRCJMSXItem::GetJMSXDM, out);
+  Find([&](IGDRCJMSXItem& row) { return SameText(TextOf(row, &IGDRCJMSXItem::GetJMSXDM), jmsxdm); }).copy_to(out);
 }
 
 void TGDRCJMSXItems::FindByYWLXDM(const WideString& ywlxdm, IGDRCJMSXItem** out) {
-  FindFirstGDRC(*this, ywlxdm, &IGDRCJMSXItem::GetYWLXDM, out);
+  Find([&](IGDRCJMSXItem& row) { return SameText(TextOf(row, &IGDRCJMSXItem::GetYWLXDM), ywlxdm); }).copy_to(out);
 }
 
 // ---- The tax-treaty benefit item ----
@@ -210,31 +119,38 @@ void ReplaceVar(I** var, const ComPtr<I>& fresh) {
   fresh.copy_to(var);
 }
 
-// A text property read through its interface getter.
-template <class I>
-WideString TextOf(I& row, void (I::*get)(WideString&)) {
-  WideString text;
-  (row.*get)(text);
-  return text;
-}
-
 // Whether the item claims a treaty benefit: a treaty, article, reduction item or nature, a
 // content text, an income or a reduction amount. Contact data alone claims nothing.
 bool ClaimsTreatyBenefit(ISSXDItem& item) {
-  for (auto get : {&ISSXDItem::GetSSXDDM, &ISSXDItem::GetSSXDTK, &ISSXDItem::GetSSXDJMSXDM,
-                   &ISSXDItem::GetSSXDJMXZDM, &ISSXDItem::GetXDNR})
+  for (auto get : {&ISSXDItem::GetSSXDDM, &ISSXDItem::GetSSXDTK, &ISSXDItem::GetSSXDJMSXDM, &ISSXDItem::GetSSXDJMXZDM,
+                   &ISSXDItem::GetXDNR})
     if (!TextOf(item, get).empty()) return true;
   return !item.GetJMSE().IsZero() || !item.GetSRE().IsZero();
 }
 
 TServiceAccessor<IJMSXManager> gJMSXManager({IJMSXManager::IID, u"创建生产经营减免事项接口失败！", u"[JMSXManager]"});
 
+// A person's reduction rows; the key columns (agent, person, period, report kind) are the saver's.
+const TRowWriter kJMSXRow("INSERT INTO", "ZEV_SCJY_JMSXB",
+                          {{"KJYWRID"}, {"NSRID"}, {"SKSSQQ"}, {"SKSSQZ"}, {"BBLB"}, {"JMSXDM"}, {"JMXZDM"}, {"JMSE"}});
+
+// A person's treaty row of a period and report kind, replaced by each save; the agent is the
+// saver's, every other value the item's (SSXDMCJTK as the item reads it, the dictionary's name).
+// The amounts go in with two decimals, unpadded.
+const TRowWriter kSSXDRow("INSERT OR REPLACE INTO", "ZEV_SCJY_SSXDSXB",
+                          {{"KJYWRID"},    {"NSRID"},       {"SKSSQQ"},       {"SKSSQZ"},     {"BBLB"},
+                           {"XDNR"},       {"SSXDMCJTK"},   {"SSXDDM"},       {"SSXDTK"},     {"SSXDJMSXDM"},
+                           {"SSXDJMXZDM"}, {"SRE", "%.2f"}, {"JMSE", "%.2f"}, {"LXDZ_SHENG"}, {"LXDZ_SHI"},
+                           {"LXDZ_QX"},    {"LXDZ_JD"},     {"LXDZ_XXDZ"},    {"YZBM"},       {"JMG_MC"},
+                           {"JMG_NSRSBH"}, {"JMG_LXDH"},    {"JMG_YZBM"},     {"JMG_LXDZ"},   {"DZYX"},
+                           {"SFQDZM"},     {"ZCBH"},        {"SM"},           {"JMG_DQ"},     {"ZWMC"},
+                           {"LXDH"}});
+
 }  // namespace
 
 ComPtr<IJMSXManager> GetJMSXManager() { return gJMSXManager.Get(); }
 
 TJMSXManager::TJMSXManager() {
-  FErrorInfo = NewErrorInfo();
   FSLXXManager = NewObject<TSLXXManager>();
   InitGDRCJMSXItems();
 }
@@ -256,79 +172,54 @@ void TJMSXManager::InitGDRCJMSXItems() {
 int32_t TJMSXManager::LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                     IJMSXItems** items) {
   static constexpr const char* kMethod = "TJMSXManager.LoadJMSXItems";
-  return GuardedCall(kMethod, nullptr, [&] {
-    if (!items) throw EInvalidPointer(WideString(u"Invalid pointer operation"));
+  return Guarded(kMethod, [&] {
+    if (!items) throw EInvalidPointer(u"Invalid pointer operation");
     const AnsiString sql =
         FormatSQL(" SELECT * FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
                   {CurrentKJYWRID(), skssqq, skssqz, bblb});
-    auto target = [&]() -> IItems& {
+    // The caller's list is filled (or, when it gives none, a new one) only once the query is open.
+    const auto list = [&]() -> IItems& {
       if (!*items) NewJMSXItems(items);
       return **items;
     };
-    return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, target, [] {
-      ComPtr<TJMSXItem> row = NewObject<TJMSXItem>();
-      return ComPtr<IBusinessObject>(row->AsBusinessObject());
-    });
-  }, -1);
+    const auto row = [] { return ComPtr<IBusinessObject>(NewObject<TJMSXItem>()->AsBusinessObject()); };
+    return LoadScheduleRows(kMethod, FErrorInfo.get(), u"查询减免事项信息失败。", sql, list, row);
+  });
 }
 
 int32_t TJMSXManager::DeleteJMSX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                  const WideString& nsrid) {
   static constexpr const char* kMethod = "TJMSXManager.DeleteJMSX";
-  return GuardedCall(kMethod, nullptr, [&] {
-    FDeletedKey.reset();
-    const int32_t kjywrid = CurrentKJYWRID();
-    const AnsiString sql = FormatSQL(
-        " DELETE FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
-        {kjywrid, nsrid, skssqq, skssqz, bblb});
+  return Guarded(kMethod, [&] {
+    FDeletedKey.Forget();
+    const TPersonKey key{CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb};
+    const AnsiString sql =
+        FormatSQL(" DELETE FROM ZEV_SCJY_JMSXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
+                  {key.KJYWRID, nsrid, skssqq, skssqz, bblb});
     const int32_t result = ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除减免事项失败。", sql);
-    if (result == 0) FDeletedKey = TRowsKey{kjywrid, nsrid, skssqq, skssqz, bblb};
+    if (result == 0) FDeletedKey.Deleted(key);
     return result;
-  }, -1);
+  });
 }
 
 int32_t TJMSXManager::SaveJMSX(IJMSXItems* items) {
   static constexpr const char* kMethod = "TJMSXManager.SaveJMSX";
-  return GuardedCall(kMethod, nullptr, [&] {
-    // The key of the delete before, taken by this save whatever comes of it.
-    std::optional<TRowsKey> deleted = std::exchange(FDeletedKey, std::nullopt);
+  return Guarded(kMethod, [&] {
+    // The key of the delete before is this save's, whatever comes of it.
+    TDeletedKey deleted = std::exchange(FDeletedKey, TDeletedKey());
     // Nothing to write: no transaction either.
     if (!items || items->GetCount() == 0) return 0;
-    const int32_t kjywrid = CurrentKJYWRID();
-    // A key deleted under another agent is none of this save's.
-    if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
-    const int32_t count = items->GetCount();
-    std::vector<std::optional<TRowsKey>> keys(count);
-    for (int32_t i = 0; i < count; ++i) {
-      ComPtr<IJMSXItem> row;
-      items->GetItem(i, row.put());
-      if (!row) continue;
-      if (deleted) {
-        keys[i] = *deleted;
-        continue;
-      }
-      // Without a delete before it a row goes under its own key, which must then be whole.
-      keys[i] = TRowsKey{kjywrid, TextOf(*row, &IJMSXItem::GetNSRID), TextOf(*row, &IJMSXItem::GetSKSSQQ),
-                         TextOf(*row, &IJMSXItem::GetSKSSQZ), row->GetBBLB()};
-      if (!keys[i]->Whole()) {
-        FErrorInfo->AddError(kErrBusiness,
-                             u"保存减免事项失败：第" + IntToWide(i + 1) + u"行未指明纳税人、所属期或报表类别。");
-        return -1;
-      }
-    }
-    return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存减免事项失败。", count,
+    const TDeletedKey::TRowKeys keys = deleted.TakeFor(items, CurrentKJYWRID());
+    if (keys.FailedRow > 0)
+      return Fail(u"保存减免事项失败：第" + IntToWide(keys.FailedRow) + u"行未指明纳税人、所属期或报表类别。");
+    return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存减免事项失败。", items->GetCount(),
                               [&](int32_t i) -> std::optional<AnsiString> {
-      ComPtr<IJMSXItem> row;
-      items->GetItem(i, row.put());
-      if (!row || !keys[i]) return std::nullopt;
-      const TRowsKey& key = *keys[i];
-      return FormatSQL(
-          " INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  BBLB, JMSXDM, JMXZDM, JMSE) "
-          "VALUES(%d, %q, %q, %q,  %d, %q, %q, %16.2f) ",
-          {key.KJYWRID, key.NSRID, key.SKSSQQ, key.SKSSQZ, key.BBLB, TextOf(*row, &IJMSXItem::GetJMSXDM),
-           TextOf(*row, &IJMSXItem::GetJMXZDM), row->GetJMSE()});
-    });
-  }, -1);
+                                ComPtr<IJMSXItem> row;
+                                items->GetItem(i, row.put());
+                                if (!row || !keys.Keys[i]) return std::nullopt;
+                                return kJMSXRow.Statement(*row, keys.Keys[i]->Columns());
+                              });
+  });
 }
 
 void TJMSXManager::NewJMSXItem(IJMSXItem** out) { ComPtr<IJMSXItem>(NewObject<TJMSXItem>()).copy_to(out); }
@@ -339,93 +230,38 @@ void TJMSXManager::NewSSXDItem(ISSXDItem** out) { ComPtr<ISSXDItem>(NewObject<TS
 
 int32_t TJMSXManager::SaveSSXD(ISSXDItem* item) {
   static constexpr const char* kMethod = "TJMSXManager.SaveSSXD";
-  return GuardedCall(kMethod, nullptr, [&] {
+  return Guarded(kMethod, [&] {
     if (!item) return 0;
     const WideString nsrid = TextOf(*item, &ISSXDItem::GetNSRID);
     // A deleted item's row goes whether or not the person still has a taxpayer record: a
     // person removed from the register must not leave a treaty row behind.
     if (item->GetUPDATESTATUS() == 2) {
       if (nsrid.empty()) return 0;
-      return DeleteSSXD(TextOf(*item, &ISSXDItem::GetSKSSQQ), TextOf(*item, &ISSXDItem::GetSKSSQZ),
-                        item->GetBBLB(), nsrid);
+      return DeleteSSXD(TextOf(*item, &ISSXDItem::GetSKSSQQ), TextOf(*item, &ISSXDItem::GetSKSSQZ), item->GetBBLB(),
+                        nsrid);
     }
     // Only a person of the register has a treaty row. An item that claims nothing is skipped
     // (every investor's save passes its item); one that claims a benefit for nobody the
     // register knows fails, as its relief would otherwise count in the tax and be lost here.
     const bool claims = ClaimsTreatyBenefit(*item);
-    if (nsrid.empty()) {
-      if (!claims) return 0;
-      FErrorInfo->AddError(kErrBusiness, u"保存税收协定信息失败：未指明享受税收协定待遇的纳税人。");
-      return -1;
-    }
-    ComPtr<ITaxNsrManager> reg = GetTaxNsrManager();
-    if (!reg) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
+    if (nsrid.empty()) return claims ? Fail(u"保存税收协定信息失败：未指明享受税收协定待遇的纳税人。") : 0;
     ComPtr<INsrItem> registered;
-    reg->FindNsrByNSRID(nsrid, registered.put());
-    if (!registered) {
-      if (!claims) return 0;
-      FErrorInfo->AddError(kErrBusiness, u"保存税收协定信息失败：纳税人[" + nsrid + u"]不在纳税人信息中。");
-      return -1;
-    }
+    Required(GetTaxNsrManager(), u"纳税人信息管理组件")->FindNsrByNSRID(nsrid, registered.put());
+    if (!registered) return claims ? Fail(u"保存税收协定信息失败：纳税人[" + nsrid + u"]不在纳税人信息中。") : 0;
 
-    // Every text, the country-of-residence name included, goes in through %q: no value can
-    // change what the statement does.
-    const AnsiString sql = FormatSQL(
-        "INSERT OR REPLACE INTO ZEV_SCJY_SSXDSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB,XDNR, SSXDMCJTK, SSXDDM, "
-        "SSXDTK, SSXDJMSXDM, SSXDJMXZDM, SRE, JMSE, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, LXDZ_JD, LXDZ_XXDZ, YZBM, "
-        "JMG_MC, JMG_NSRSBH, JMG_LXDH, JMG_YZBM, JMG_LXDZ,DZYX, SFQDZM, ZCBH, SM, JMG_DQ, ZWMC, LXDH) "
-        "VALUES(%d, %q, %q, %q, %d, %q, %q, %q, %q, %q, %q, %.2f, %.2f, %q, %q, %q, %q, %q, %q, %q, %q, %q, %q, "
-        "%q,  %q, %q, %q, %q, %q, %q, %q);",
-        {CurrentKJYWRID(),
-         nsrid,
-         TextOf(*item, &ISSXDItem::GetSKSSQQ),
-         TextOf(*item, &ISSXDItem::GetSKSSQZ),
-         item->GetBBLB(),
-         TextOf(*item, &ISSXDItem::GetXDNR),
-         TextOf(*item, &ISSXDItem::GetSSXDMCJTK),
-         TextOf(*item, &ISSXDItem::GetSSXDDM),
-         TextOf(*item, &ISSXDItem::GetSSXDTK),
-         TextOf(*item, &ISSXDItem::GetSSXDJMSXDM),
-         TextOf(*item, &ISSXDItem::GetSSXDJMXZDM),
-         item->GetSRE(),
-         item->GetJMSE(),
-         TextOf(*item, &ISSXDItem::GetLXDZ_SHENG),
-         TextOf(*item, &ISSXDItem::GetLXDZ_SHI),
-         TextOf(*item, &ISSXDItem::GetLXDZ_QX),
-         TextOf(*item, &ISSXDItem::GetLXDZ_JD),
-         TextOf(*item, &ISSXDItem::GetLXDZ_XXDZ),
-         TextOf(*item, &ISSXDItem::GetYZBM),
-         TextOf(*item, &ISSXDItem::GetJMG_MC),
-         TextOf(*item, &ISSXDItem::GetJMG_NSRSBH),
-         TextOf(*item, &ISSXDItem::GetJMG_LXDH),
-         TextOf(*item, &ISSXDItem::GetJMG_YZBM),
-         TextOf(*item, &ISSXDItem::GetJMG_LXDZ),
-         TextOf(*item, &ISSXDItem::GetDZYX),
-         TextOf(*item, &ISSXDItem::GetSFQDZM),
-         TextOf(*item, &ISSXDItem::GetZCBH),
-         TextOf(*item, &ISSXDItem::GetSM),
-         TextOf(*item, &ISSXDItem::GetJMG_DQ),
-         TextOf(*item, &ISSXDItem::GetZWMC),
-         TextOf(*item, &ISSXDItem::GetLXDH)});
-
-    ComPtr<IDBMechanism> db = HostDatabase();
-    TDBTransaction transaction(*db);
-    ComPtr<IDBQuery> command = NewCommand();
-    if (!command->ExecSQL(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"保存税收协定信息失败。", sql, *command);
-      transaction.Rollback();
-      return -1;
-    }
-    transaction.Commit();
-    return 0;
-  }, -1);
+    // Under the current agent, where loading and deleting look, in a transaction of its own; a
+    // refused transaction fails with the host's reason.
+    const AnsiString sql = kSSXDRow.Statement(*item, {{"KJYWRID", CurrentKJYWRID()}});
+    return InsertScheduleRows(kMethod, FErrorInfo.get(), u"保存税收协定信息失败。", 1,
+                              [&](int32_t) -> std::optional<AnsiString> { return sql; });
+  });
 }
 
 int32_t TJMSXManager::LoadSSXDItem(const WideString& nsrid, const WideString& skssqq, const WideString& skssqz,
                                    int32_t bblb, ISSXDItem** item) {
   static constexpr const char* kMethod = "TJMSXManager.LoadSSXDItem";
-  return GuardedCall(kMethod, FErrorInfo.get(), [&] {
-    if (!item) throw EInvalidPointer(WideString(u"Invalid pointer operation"));
+  return Guarded(kMethod, [&] {
+    if (!item) throw EInvalidPointer(u"Invalid pointer operation");
     const AnsiString sql = FormatSQL(
         " SELECT * FROM ZEV_SCJY_SSXDSXB WHERE KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d AND NSRID=%q",
         {CurrentKJYWRID(), skssqq, skssqz, bblb, nsrid});
@@ -444,18 +280,18 @@ int32_t TJMSXManager::LoadSSXDItem(const WideString& nsrid, const WideString& sk
     if (!query->Eof()) TRowFiller(*query).Fill(*loaded);
     ReplaceVar(item, loaded);
     return 0;
-  }, -1);
+  });
 }
 
 int32_t TJMSXManager::DeleteSSXD(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                  const WideString& nsrid) {
   static constexpr const char* kMethod = "TJMSXManager.DeleteSSXD";
-  return GuardedCall(kMethod, nullptr, [&] {
+  return Guarded(kMethod, [&] {
     const AnsiString sql = FormatSQL(
         " DELETE FROM ZEV_SCJY_SSXDSXB WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
         {CurrentKJYWRID(), nsrid, skssqq, skssqz, bblb});
     return ExecScheduleStatement(kMethod, FErrorInfo.get(), u"删除税收协定失败。", sql);
-  }, -1);
+  });
 }
 
 // ---- Validation, the halved levy of individual businesses and the talent relief ----
@@ -465,13 +301,28 @@ namespace {
 // The reduction row of the halved levy of individual businesses.
 constexpr const char16_t* kReliefJMSXDM = u"SXA031901222";
 constexpr const char16_t* kReliefJMXZDM = u"0005049901";
-// The individual-business items whose remaining limits the remote service reports, each
-// between commas so that a code is found only whole ("," + code + ",").
-constexpr const char16_t* kGtgsJMSXDMs = u",SXA031900470,SXA031901046,SXA031901029,";
+// The individual-business items whose remaining limits the remote service reports: their
+// limits are checked against the reported ones once those are in force, they are selectable only
+// when reported or claimed, and claiming one asks for a confirmation outside individual
+// businesses and partnerships.
+constexpr std::u16string_view kGtgsJMSXDMs[] = {u"SXA031900470", u"SXA031901046", u"SXA031901029"};
 constexpr const char16_t* kVeteranJMSXDM = u"SXA031900470";
-// Registration types of the invested unit for which the individual-business reliefs need no
-// confirmation.
-constexpr const char16_t* kNoWarningRegTypes = u",410,411,412,413,420,421,422,423,";
+// The confirmation's rule: registration types of the invested unit (individual businesses and
+// partnerships) for which the individual-business reliefs need no confirmation.
+constexpr std::u16string_view kNoWarningRegTypes[] = {u"410", u"411", u"412", u"413", u"420", u"421", u"422", u"423"};
+// The person-category rule: the reliefs of one category of persons, each with the category the
+// person must have been collected with (item codes compared ignoring letter case). The combined
+// relief of the three, whose code the dictionary gives, stands beside them in the rule.
+struct TCategoryRelief {
+  const char16_t* JMSXDM;
+  const char16_t* Category;
+  bool (INsrItem::*Has)();
+};
+constexpr TCategoryRelief kCategoryReliefs[] = {
+    {u"SXA031901409", u"残疾", &INsrItem::IsDisabled},
+    {u"SXA031901410", u"孤老", &INsrItem::IsLonelyOld},
+    {u"SXA031901411", u"烈属", &INsrItem::IsMartyrFamily},
+};
 // The halved-levy income limit of every period for which none is configured.
 constexpr Currency kDefaultHalvedLevyLimit = Currency::FromInt(1000000);
 
@@ -501,33 +352,31 @@ WideString NatureOfItem(const WideString& jmsxdm) {
   return {};
 }
 
-bool ListedBetweenCommas(const char16_t* list, const WideString& code) {
-  return WideString(list).find(u"," + code + u",") != WideString::npos;
-}
+bool IsGtgsItem(const WideString& jmsxdm) { return IsOneOf(jmsxdm, kGtgsJMSXDMs); }
 
-template <class I>
-ComPtr<I> Required(ComPtr<I> service, const char16_t* failure) {
-  if (!service) throw Exception(WideString(failure));
-  return service;
-}
+ComPtr<IBaseFuncs> BaseFuncs() { return Required(GetBaseFuncs(), u"基础函数组件"); }
+ComPtr<ICodeTable48> ReductionCodes() { return Required(GetCodeTable48(), u"减免事项代码表"); }
+ComPtr<IDKDJCompanyManager> Company() { return Required(GetDKDJCompanyManager(), u"代扣代缴系统管理组件"); }
+ComPtr<IHDXXManager> Assessment() { return Required(GetHDXXManager(), u"核定信息管理组件"); }
 
-ComPtr<IBaseFuncs> BaseFuncs() { return Required(GetBaseFuncs(), u"无法取得基础函数组件"); }
-ComPtr<IKjywrInfo> Agent() { return Required(GetKjywrInfo(), u"未取得当前扣缴义务人信息。"); }
-ComPtr<ICodeTable48> ReductionCodes() { return Required(GetCodeTable48(), u"无法取得减免事项代码表"); }
-ComPtr<IDKDJCompanyManager> Company() { return Required(GetDKDJCompanyManager(), u"无法取得代扣代缴系统管理组件"); }
-ComPtr<IHDXXManager> Assessment() { return Required(GetHDXXManager(), u"无法取得核定信息管理组件"); }
+// The current agent, whose message is the one of every operation that needs the agent's key.
+ComPtr<IKjywrInfo> Agent() {
+  ComPtr<IKjywrInfo> agent = GetKjywrInfo();
+  if (!agent) throw Exception(u"未取得当前扣缴义务人信息。");
+  return agent;
+}
 
 ComPtr<IStringList> NewStringList() {
-  ComPtr<IObjectProvider> provider = Required(GetObjectProvider(), u"无法取得对象提供者");
   ComPtr<IStringList> list;
-  provider->NewStringList(list.put());
-  return Required(list, u"无法建立字符串列表");
+  Required(GetObjectProvider(), u"对象提供者")->NewStringList(list.put());
+  if (!list) throw Exception(u"无法建立字符串列表");
+  return list;
 }
 
 // The key that the reduction catalogue lookups are given back.
 WideString CatalogueKey() {
   WideString key;
-  Required(GetCodeTable21(), u"无法取得代码表")->GetText71(key);
+  Required(GetCodeTable21(), u"代码表")->GetText71(key);
   return key;
 }
 
@@ -544,7 +393,7 @@ WideString AmountText(IBaseFuncs& funcs, Currency amount) {
   return text;
 }
 
-WideString TextOf(IStringList& list, int32_t index) {
+WideString StringAt(IStringList& list, int32_t index) {
   WideString text;
   list.GetString(index, text);
   return text;
@@ -630,128 +479,131 @@ int32_t TJMSXManager::CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems*
   // An exception answers -1 with its message, logged and in the error information: a limit
   // setting that cannot be read, for one, names the setting. A -1 without a message would
   // leave the caller nothing to show.
-  return GuardedCall("TJMSXManager.CheckJMSX", FErrorInfo.get(), [&]() -> int32_t {
-    const std::vector<ComPtr<IJMSXItem>> rows = RowsOf(items);
-    const auto fail = [&](const AnsiString& message) {
-      FErrorInfo->AddError(kErrBusiness, ToWide(message));
-      return -1;
-    };
-    ComPtr<INsrItem> person;
-    WideString combinedRelief;
-    ComPtr<ICodeTable48> codes;
-    ComPtr<IBaseFuncs> funcs;
-    if (!rows.empty()) {
-      // All rows belong to one person: the first row names them.
-      ComPtr<ITaxNsrManager> reg = Required(GetTaxNsrManager(), u"无法取得纳税人信息管理组件");
-      reg->FindNsrByNSRID(rows.front() ? TextOf(*rows.front(), &IJMSXItem::GetNSRID) : WideString(), person.put());
-      Required(GetCodeTable34(), u"无法取得代码表")->Lookup45(combinedRelief);
-      codes = ReductionCodes();
-      funcs = BaseFuncs();
-    }
-    // A person the register does not know has no categories collected: the category reliefs
-    // are refused like those of a person without the category.
-    const bool disabled = person && person->IsDisabled();
-    const bool lonelyOld = person && person->IsLonelyOld();
-    const bool martyrFamily = person && person->IsMartyrFamily();
-    // The joint limit of the two items that share one is checked against the running total of
-    // their rows, over the whole check.
-    Currency jointTotal;
-
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (!rows[i]) continue;
-      IJMSXItem& row = *rows[i];
-      const int32_t n = static_cast<int32_t>(i) + 1;
-      const WideString jmsxdm = TextOf(row, &IJMSXItem::GetJMSXDM);
-      const WideString jmxzdm = TextOf(row, &IJMSXItem::GetJMXZDM);
-      const Currency jmse = row.GetJMSE();
-
-      // Completeness: a row with an amount names its item and nature. A row of 0 is not checked.
-      if (!jmse.IsZero() && (jmsxdm.empty() || jmxzdm.empty()))
-        return fail(Format("第%d行减免信息填写不完整，请检查。", {n}));
-
-      // Person category. The combined relief is compared only when the dictionary names one:
-      // an empty code would match every row without an item.
-      const char16_t* category = nullptr;
-      if (!combinedRelief.empty() && SameText(jmsxdm, combinedRelief)) {
-        if (!disabled && !lonelyOld && !martyrFamily) category = u"残孤烈";
-      } else if (SameText(jmsxdm, u"SXA031901409")) {
-        if (!disabled) category = u"残疾";
-      } else if (SameText(jmsxdm, u"SXA031901410")) {
-        if (!lonelyOld) category = u"孤老";
-      } else if (SameText(jmsxdm, u"SXA031901411")) {
-        if (!martyrFamily) category = u"烈属";
-      }
-      if (category)
-        return fail(Format("第%d行该纳税人在[人员信息采集]中未采集%s信息，不能享受该优惠政策。"
-                           "如确认符合政策要求，请先修改人员信息。",
-                           {n, category}));
-
-      // Limits: the remote service's once its limits are in force, otherwise the configured
-      // limit of the nature.
-      if (IsAfterKCNF(TextOf(row, &IJMSXItem::GetSKSSQQ)) && Assessment()->GetMode33() == 0) {
-        if (bblb == 1 && gtgsItems && ListedBetweenCommas(kGtgsJMSXDMs, jmsxdm)) {
-          const WideString name = ItemName(*codes, jmsxdm);
-          ComPtr<IGTGSJMSXItem> reported;
-          gtgsItems->FindByJMSXDM(jmsxdm, reported.put());
-          if (!reported) return fail(Format("您不符合\"%s\"减免事项扣除条件，请删除。", {name}));
-          const auto overLimit = [&](Currency limit) {
-            return fail(Format("您填写的\"%s\"减免事项扣除金额超过上限%s元，请修改。", {name, AmountText(*funcs, limit)}));
-          };
-          if (SameText(jmsxdm, kVeteranJMSXDM)) {
-            if (jmse > reported->GetSYKKCJE()) return overLimit(reported->GetSYKKCJE());
-          } else if (gtgsItems->HasJointJMSX()) {
-            jointTotal += jmse;
-            const Currency joint = gtgsItems->GetJointSYKKCJE();
-            if (jointTotal > joint)
-              return fail(Format("您填写的\"%s\"及\"%s\"的合计扣除金额不可超出上限%s元，请修改。",
-                                 {ItemName(*codes, kJointJMSXDM1), ItemName(*codes, kJointJMSXDM2),
-                                  AmountText(*funcs, joint)}));
-          } else if (jmse > reported->GetSYKKCJE()) {
-            return overLimit(reported->GetSYKKCJE());
-          }
-        }
-      } else {
-        const Currency limit =
-            NatureLimit(jmxzdm, TextOf(row, &IJMSXItem::GetSKSSQQ), TextOf(row, &IJMSXItem::GetSKSSQZ));
-        if (limit > Currency() && jmse > limit)
-          return fail(Format("根据相关政策规定，您填写的\"%s\"减免事项不可超过对应扣除限额，请修改。",
-                             {ItemName(*codes, jmsxdm)}));
-      }
-
-      // Duplicates: another row of the same item and nature. The other row is named first, so
-      // the pair is reported when its earlier row is checked.
-      if (!jmsxdm.empty() && !jmxzdm.empty()) {
-        for (size_t k = 0; k < rows.size(); ++k) {
-          if (k == i || !rows[k]) continue;
-          if (TextOf(*rows[k], &IJMSXItem::GetJMSXDM) == jmsxdm && TextOf(*rows[k], &IJMSXItem::GetJMXZDM) == jmxzdm)
-            return fail(Format("第%d行与第%d行减免事项与性质均相同，请检查。", {static_cast<int32_t>(k) + 1, n}));
-        }
-      }
-    }
+  return Guarded("TJMSXManager.CheckJMSX", [&]() -> int32_t {
+    if (TRuleResult failed = FirstFailingRule(bblb, items, gtgsItems)) return Fail(*failed);
     return CheckWarning(items);
-  }, -1);
+  });
+}
+
+TRuleResult TJMSXManager::FirstFailingRule(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) {
+  const std::vector<ComPtr<IJMSXItem>> rows = RowsOf(items);
+  const auto fails = [](const AnsiString& message) { return FailsWith(ToWide(message)); };
+  ComPtr<INsrItem> person;
+  WideString combinedRelief;
+  ComPtr<ICodeTable48> codes;
+  ComPtr<IBaseFuncs> funcs;
+  if (!rows.empty()) {
+    // All rows belong to one person: the first row names them.
+    ComPtr<ITaxNsrManager> reg = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
+    reg->FindNsrByNSRID(rows.front() ? TextOf(*rows.front(), &IJMSXItem::GetNSRID) : WideString(), person.put());
+    Required(GetCodeTable34(), u"代码表")->Lookup45(combinedRelief);
+    codes = ReductionCodes();
+    funcs = BaseFuncs();
+  }
+  // A person the register does not know has no categories collected: the category reliefs
+  // are refused like those of a person without the category.
+  const auto has = [&](bool (INsrItem::*category)()) { return person && (person.get()->*category)(); };
+  // The joint limit of the two items that share one is checked against the running total of
+  // their rows, over the whole check.
+  Currency jointTotal;
+
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i]) continue;
+    IJMSXItem& row = *rows[i];
+    const int32_t n = static_cast<int32_t>(i) + 1;
+    const WideString jmsxdm = TextOf(row, &IJMSXItem::GetJMSXDM);
+    const WideString jmxzdm = TextOf(row, &IJMSXItem::GetJMXZDM);
+    const Currency jmse = row.GetJMSE();
+
+    // Completeness: a row with an amount names its item and nature. A row of 0 is not checked.
+    if (!jmse.IsZero() && (jmsxdm.empty() || jmxzdm.empty()))
+      return fails(Format("第%d行减免信息填写不完整，请检查。", {n}));
+
+    // Person category. The combined relief is compared only when the dictionary names one:
+    // an empty code would match every row without an item.
+    const char16_t* category = nullptr;
+    if (!combinedRelief.empty() && SameText(jmsxdm, combinedRelief)) {
+      if (!has(&INsrItem::IsDisabled) && !has(&INsrItem::IsLonelyOld) && !has(&INsrItem::IsMartyrFamily))
+        category = u"残孤烈";
+    } else {
+      for (const TCategoryRelief& relief : kCategoryReliefs) {
+        if (!SameText(jmsxdm, relief.JMSXDM)) continue;
+        if (!has(relief.Has)) category = relief.Category;
+        break;
+      }
+    }
+    if (category)
+      return fails(
+          Format("第%d行该纳税人在[人员信息采集]中未采集%s信息，不能享受该优惠政策。"
+                 "如确认符合政策要求，请先修改人员信息。",
+                 {n, category}));
+
+    // Limits: the remote service's once its limits are in force, otherwise the configured
+    // limit of the nature.
+    if (IsAfterKCNF(TextOf(row, &IJMSXItem::GetSKSSQQ)) && Assessment()->GetMode33() == 0) {
+      if (bblb == 1 && gtgsItems && IsGtgsItem(jmsxdm)) {
+        const WideString name = ItemName(*codes, jmsxdm);
+        ComPtr<IGTGSJMSXItem> reported;
+        gtgsItems->FindByJMSXDM(jmsxdm, reported.put());
+        if (!reported) return fails(Format("您不符合\"%s\"减免事项扣除条件，请删除。", {name}));
+        const auto overLimit = [&](Currency limit) {
+          return fails(
+              Format("您填写的\"%s\"减免事项扣除金额超过上限%s元，请修改。", {name, AmountText(*funcs, limit)}));
+        };
+        if (SameText(jmsxdm, kVeteranJMSXDM)) {
+          if (jmse > reported->GetSYKKCJE()) return overLimit(reported->GetSYKKCJE());
+        } else if (gtgsItems->HasJointJMSX()) {
+          jointTotal += jmse;
+          const Currency joint = gtgsItems->GetJointSYKKCJE();
+          if (jointTotal > joint)
+            return fails(
+                Format("您填写的\"%s\"及\"%s\"的合计扣除金额不可超出上限%s元，请修改。",
+                       {ItemName(*codes, kJointJMSXDM1), ItemName(*codes, kJointJMSXDM2), AmountText(*funcs, joint)}));
+        } else if (jmse > reported->GetSYKKCJE()) {
+          return overLimit(reported->GetSYKKCJE());
+        }
+      }
+    } else {
+      const Currency limit =
+          NatureLimit(jmxzdm, TextOf(row, &IJMSXItem::GetSKSSQQ), TextOf(row, &IJMSXItem::GetSKSSQZ));
+      if (limit > Currency() && jmse > limit)
+        return fails(Format("根据相关政策规定，您填写的\"%s\"减免事项不可超过对应扣除限额，请修改。",
+                            {ItemName(*codes, jmsxdm)}));
+    }
+
+    // Duplicates: another row of the same item and nature. The other row is named first, so
+    // the pair is reported when its earlier row is checked.
+    if (!jmsxdm.empty() && !jmxzdm.empty()) {
+      for (size_t k = 0; k < rows.size(); ++k) {
+        if (k == i || !rows[k]) continue;
+        if (TextOf(*rows[k], &IJMSXItem::GetJMSXDM) == jmsxdm && TextOf(*rows[k], &IJMSXItem::GetJMXZDM) == jmxzdm)
+          return fails(Format("第%d行与第%d行减免事项与性质均相同，请检查。", {static_cast<int32_t>(k) + 1, n}));
+      }
+    }
+  }
+  return Passes();
 }
 
 int32_t TJMSXManager::CheckWarning(IJMSXItems* items) {
   // An exception must not read as a confirmation to ask for: it answers -1 with its message.
-  return GuardedCall("TJMSXManager.CheckWarning", FErrorInfo.get(), [&]() -> int32_t {
+  return Guarded("TJMSXManager.CheckWarning", [&]() -> int32_t {
     WideString regType;
     Agent()->GetRegTypeCode(regType);
-    if (ListedBetweenCommas(kNoWarningRegTypes, regType)) return 0;
+    if (IsOneOf(regType, kNoWarningRegTypes)) return 0;
     for (const ComPtr<IJMSXItem>& row : RowsOf(items)) {
-      if (!row || !ListedBetweenCommas(kGtgsJMSXDMs, TextOf(*row, &IJMSXItem::GetJMSXDM))) continue;
+      if (!row || !IsGtgsItem(TextOf(*row, &IJMSXItem::GetJMSXDM))) continue;
       // The confirmation always names all three items, whichever row was claimed.
       ComPtr<ICodeTable48> codes = ReductionCodes();
       const WideString line = u"\n\r    ";
       FErrorInfo->AddError(kErrBusiness,
                            u"以下减免政策一般适用于单位登记注册类型属于“个体工商户”或“个人合伙”的单位，"
                            u"当前被投资单位不在可享受范围内，请确认是否继续：" +
-                               line + ItemName(*codes, kVeteranJMSXDM) + line + ItemName(*codes, kJointJMSXDM1) +
-                               line + ItemName(*codes, kJointJMSXDM2));
+                               line + ItemName(*codes, kVeteranJMSXDM) + line + ItemName(*codes, kJointJMSXDM1) + line +
+                               ItemName(*codes, kJointJMSXDM2));
       return 4;
     }
     return 0;
-  }, -1);
+  });
 }
 
 Currency TJMSXManager::NatureLimit(const WideString& jmxzdm, const WideString& skssqq, const WideString& skssqz) {
@@ -776,8 +628,10 @@ int32_t TJMSXManager::CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currenc
   Currency others = otherJmse;
   for (const ComPtr<IJMSXItem>& row : RowsOf(&items)) {
     if (!row) continue;
-    if (SameText(TextOf(*row, &IJMSXItem::GetJMSXDM), kReliefJMSXDM)) relief = row;
-    else others += row->GetJMSE();
+    if (SameText(TextOf(*row, &IJMSXItem::GetJMSXDM), kReliefJMSXDM))
+      relief = row;
+    else
+      others += row->GetJMSE();
   }
   if (!relief) return 0;
 
@@ -792,29 +646,28 @@ int32_t TJMSXManager::CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currenc
   const bool withinLimit = limit >= ynssde;
   const Currency base = withinLimit ? ynssde : limit;
   Currency rate, quickDeduction;
-  if (FSLXXManager->GetSLAndSSKCSByYNSSDE(base, rate, quickDeduction) != 0)
-    throw Exception(WideString(u"查询税率失败"));
+  if (FSLXXManager->GetSLAndSSKCSByYNSSDE(base, rate, quickDeduction) != 0) throw Exception(u"查询税率失败");
   const Decimal s(others);
   const Decimal two(2, 0);
   const Decimal tax = Decimal(base) * Decimal(rate) - Decimal(quickDeduction);
-  const Currency half = withinLimit ? Decimal::Quotient(tax - s, two, 2)
-                                    : Decimal::Quotient(tax * Decimal(ynssde) - s * Decimal(limit),
-                                                        two * Decimal(ynssde), 2);
+  const Currency half = withinLimit
+                            ? Decimal::Quotient(tax - s, two, 2)
+                            : Decimal::Quotient(tax * Decimal(ynssde) - s * Decimal(limit), two * Decimal(ynssde), 2);
   relief->SetJMSE(std::max(half, Currency()));
   return relief->GetJMSE() != before ? 1 : 0;
 }
 
 int32_t TJMSXManager::CalcGtgshGbzs(IJMSXItems* items, Currency ynssde, Currency otherJmse) {
-  return GuardedCall("TJMSXManager.CalcGtgshGbzs", FErrorInfo.get(), [&]() -> int32_t {
+  return Guarded("TJMSXManager.CalcGtgshGbzs", [&]() -> int32_t {
     if (!items || items->GetCount() == 0) return 0;
     return CalcHalvedLevy(*items, ynssde, otherJmse);
-  }, -1);
+  });
 }
 
 int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz,
                                       Currency ynssde, Currency otherJmse, IJMSXItems* items) {
   // The period arguments are not used: the limit is that of the relief row's own period.
-  return GuardedCall("TJMSXManager.CalcGtgshGbzsEx", FErrorInfo.get(), [&]() -> int32_t {
+  return Guarded("TJMSXManager.CalcGtgshGbzsEx", [&]() -> int32_t {
     if (!items || items->GetCount() == 0 || !yjxxItem) return 0;
     const int32_t kind = yjxxItem->GetJBZSLX();
     if (kind == 2 || kind == 3) return CalcHalvedLevy(*items, ynssde, otherJmse);
@@ -831,13 +684,10 @@ int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& sks
     }
     if (!relief) return 0;
     const Currency bound = yjxxItem->GetGZQJBZSE();
-    if (relief->GetJMSE() > bound) {
-      FErrorInfo->AddError(kErrBusiness, ToWide(Format("减免税额不能大于%.2f", {bound})));
-      return -1;
-    }
+    if (relief->GetJMSE() > bound) return Fail(ToWide(Format("减免税额不能大于%.2f", {bound})));
     if (relief->GetJMSE() <= Currency()) relief->SetJMSE(bound);
     return 0;
-  }, -1);
+  });
 }
 
 bool TJMSXManager::HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz) {
@@ -864,7 +714,7 @@ bool TJMSXManager::HalvedLevyAllowed(const WideString& skssqq, const WideString&
     for (int32_t i = 0; i < words->GetCount(); ++i) {
       // An empty entry (",," or a trailing comma) excludes nothing: the empty text is found in
       // every name.
-      const WideString word = TextOf(*words, i);
+      const WideString word = StringAt(*words, i);
       if (!word.empty() && name.find(word) != WideString::npos) return false;
     }
   }
@@ -892,38 +742,41 @@ bool TJMSXManager::IsGtgshJbzsQYEx(const WideString& skssqq, const WideString& s
 int32_t TJMSXManager::InitTsJmCsPZ() {
   FErrorInfo->Clear();
   // An exception is logged only; the answer stays -1.
-  return GuardedCall("TJMSXManager.InitTsJmCsPZ", nullptr, [&]() -> int32_t {
-    ComPtr<IDKDJCompanyManager> company = Company();
-    ComPtr<IInterface> context;
-    if (ComPtr<IAppService> app = GetAppService()) app->GetContext(context.put());
-    ComPtr<ISuperObject> answer;
-    company->QueryParams(u"CS_SB_XGCS", u"SB_SCJY_JBZS_EDPZ,SB_TS_JMXZMC_PZ,TSRQ_JMSX_KXSKC_KCNF", context.get(),
-                         answer.put());
-    if (!answer) {
-      ComPtr<IErrorInfo> reason;
-      company->GetErrorInfo(reason.put());
-      FErrorInfo->AddErrors(reason.get());
-      return -1;
-    }
-    // A code the answer leaves out keeps its field as it was.
-    for (int32_t i = 0; i < answer->Length(); ++i) {
-      ComPtr<ISuperObject> element = answer->At(i);
-      if (!element) continue;
-      const WideString code = MemberText(*element, u"code");
-      const WideString value = MemberText(*element, u"name");
-      if (code == u"SB_SCJY_JBZS_EDPZ") {
-        FJBZSEDPZ = value;
-      } else if (code == u"SB_TS_JMXZMC_PZ") {
-        // The nature limits are kept as the code dictionary hands them back.
-        ComPtr<ICodeTable48> codes = ReductionCodes();
-        codes->SetText38(value);
-        codes->GetText37(FJMXZMCPZ);
-      } else if (code == u"TSRQ_JMSX_KXSKC_KCNF") {
-        FKCNF = value;
-      }
-    }
-    return 0;
-  }, -1);
+  return GuardedCall(
+      "TJMSXManager.InitTsJmCsPZ", nullptr,
+      [&]() -> int32_t {
+        ComPtr<IDKDJCompanyManager> company = Company();
+        ComPtr<IInterface> context;
+        if (ComPtr<IAppService> app = GetAppService()) app->GetContext(context.put());
+        ComPtr<ISuperObject> answer;
+        company->QueryParams(u"CS_SB_XGCS", u"SB_SCJY_JBZS_EDPZ,SB_TS_JMXZMC_PZ,TSRQ_JMSX_KXSKC_KCNF", context.get(),
+                             answer.put());
+        if (!answer) {
+          ComPtr<IErrorInfo> reason;
+          company->GetErrorInfo(reason.put());
+          FErrorInfo->AddErrors(reason.get());
+          return -1;
+        }
+        // A code the answer leaves out keeps its field as it was.
+        for (int32_t i = 0; i < answer->Length(); ++i) {
+          ComPtr<ISuperObject> element = answer->At(i);
+          if (!element) continue;
+          const WideString code = MemberText(*element, u"code");
+          const WideString value = MemberText(*element, u"name");
+          if (code == u"SB_SCJY_JBZS_EDPZ") {
+            FJBZSEDPZ = value;
+          } else if (code == u"SB_TS_JMXZMC_PZ") {
+            // The nature limits are kept as the code dictionary hands them back.
+            ComPtr<ICodeTable48> codes = ReductionCodes();
+            codes->SetText38(value);
+            codes->GetText37(FJMXZMCPZ);
+          } else if (code == u"TSRQ_JMSX_KXSKC_KCNF") {
+            FKCNF = value;
+          }
+        }
+        return 0;
+      },
+      -1);
 }
 
 bool TJMSXManager::IsAfterKCNF(const WideString& date) {
@@ -935,139 +788,151 @@ int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString
                                          const WideString& skssqz, int32_t flag, IProgressView* progress) {
   static constexpr const char* kMethod = "TJMSXManager.DownloadTsGTGSJMSX";
   FErrorInfo->Clear();
-  return GuardedCall(kMethod, nullptr, [&]() -> int32_t {
-    if (!items || nsrid.empty() || skssqq.empty() || skssqz.empty()) return -1;
-    const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
-    if (!zrrdah) {
-      LogError(WideString(u"[TJMSXManager.DownloadTsGTGSJMSX] 未查询到投资者信息。"));
-      return -1;
-    }
-    items->Clear();
+  return GuardedCall(
+      kMethod, nullptr,
+      [&]() -> int32_t {
+        if (!items || nsrid.empty() || skssqq.empty() || skssqz.empty()) return -1;
+        const std::optional<WideString> zrrdah = FindZrrdah(nsrid);
+        if (!zrrdah) {
+          LogError(WideString(u"[TJMSXManager.DownloadTsGTGSJMSX] 未查询到投资者信息。"));
+          return -1;
+        }
+        items->Clear();
 
-    ComPtr<ISuperObject> body = NewBodyObject();
-    body->Put(u"zrrdah", NewJsonString(*zrrdah).get());
-    body->Put(u"skssqq", NewJsonString(skssqq).get());
-    body->Put(u"skssqz", NewJsonString(skssqz).get());
-    body->Put(u"sfgzsb", NewJsonString(flag == 1 ? u"Y" : u"N").get());
-    ComPtr<ISuperObject> natures = NewJsonArray();
-    for (const TGtgsNature& n : kGtgsNatures) natures->Add(NewJsonString(n.JMXZDM).get());
-    body->Put(u"ssjmxzDmList", natures.get());
+        ComPtr<ISuperObject> body = NewBodyObject();
+        body->Put(u"zrrdah", NewJsonString(*zrrdah).get());
+        body->Put(u"skssqq", NewJsonString(skssqq).get());
+        body->Put(u"skssqz", NewJsonString(skssqz).get());
+        body->Put(u"sfgzsb", NewJsonString(flag == 1 ? u"Y" : u"N").get());
+        ComPtr<ISuperObject> natures = NewJsonArray();
+        for (const TGtgsNature& n : kGtgsNatures) natures->Add(NewJsonString(n.JMXZDM).get());
+        body->Put(u"ssjmxzDmList", natures.get());
 
-    // The display only shows that something happens: one position somewhere between 11 and
-    // 67 before the request, 100 after it.
-    static std::minstd_rand random{std::random_device{}()};
-    std::uniform_int_distribution<int32_t> digit(0, 6);
-    const int32_t r1 = digit(random);
-    const int32_t r2 = digit(random);
+        // The display only shows that something happens: one position somewhere between 11 and
+        // 67 before the request, 100 after it.
+        static std::minstd_rand random{std::random_device{}()};
+        std::uniform_int_distribution<int32_t> digit(0, 6);
+        const int32_t r1 = digit(random);
+        const int32_t r2 = digit(random);
 
-    TRemoteCall call;
-    call.Code = u"NR030";
-    call.Way = TSendWay::Sync;
-    call.Tag = kMethod;
-    // A request that could not be sent is a failure, never an empty answer: an empty list
-    // would tell the user that the investor is not entitled to the items claimed. The network
-    // manager's own entries tell the caller why.
-    call.Message.clear();
-    call.Data = TDataKind::Any;
-    call.ProgressText = u"正在处理，请稍候...";
-    call.FirstPosition = 10 * std::max(r1, 1) + r2 + 1;
-    call.Step = std::nullopt;
-    const bool ok = SendOneRequest(call, FErrorInfo.get(), progress, BodyText(body.get()),
-                                   [&](ISuperObject* data, const TBatch&) {
-      // "data" holds the array, or a text that holds it; anything else adds nothing.
-      ComPtr<ISuperObject> reported = ParseJson(std::u16string_view(data->AsString()));
-      if (!reported || reported->DataType() != TJsonType::Array) return true;
-      ComPtr<IBaseFuncs> funcs = BaseFuncs();
-      for (int32_t i = 0; i < reported->Length(); ++i) {
-        ComPtr<ISuperObject> element = reported->At(i);
-        WideString entitled, nature, remaining;
-        funcs->GetJsonStr(element.get(), u"sfmztj", entitled);
-        if (entitled != u"Y") continue;
-        funcs->GetJsonStr(element.get(), u"ssjmxzDm", nature);
-        funcs->GetJsonStr(element.get(), u"sykkcje", remaining);
-        ComPtr<TGTGSJMSXItem> item = NewObject<TGTGSJMSXItem>();
-        item->JMXZDM = nature;
-        item->JMSXDM = ItemOfNature(nature);
-        item->SYKKCJE = AmountOfText(remaining);
-        items->Add(static_cast<IGTGSJMSXItem*>(item.get()));
-      }
-      return true;
-    });
-    return ok ? 0 : -1;
-  }, -1);
+        TRemoteCall call;
+        call.Code = u"NR030";
+        call.Way = TSendWay::Sync;
+        call.Tag = kMethod;
+        // A request that could not be sent is a failure, never an empty answer: an empty list
+        // would tell the user that the investor is not entitled to the items claimed. The network
+        // manager's own entries tell the caller why.
+        call.Message.clear();
+        call.Data = TDataKind::Any;
+        call.ProgressText = u"正在处理，请稍候...";
+        call.FirstPosition = 10 * std::max(r1, 1) + r2 + 1;
+        call.Step = std::nullopt;
+        const bool ok = SendOneRequest(
+            call, FErrorInfo.get(), progress, BodyText(body.get()), [&](ISuperObject* data, const TBatch&) {
+              // "data" holds the array, or a text that holds it; anything else adds nothing.
+              ComPtr<ISuperObject> reported = ParseJson(std::u16string_view(data->AsString()));
+              if (!reported || reported->DataType() != TJsonType::Array) return true;
+              ComPtr<IBaseFuncs> funcs = BaseFuncs();
+              for (int32_t i = 0; i < reported->Length(); ++i) {
+                ComPtr<ISuperObject> element = reported->At(i);
+                WideString entitled, nature, remaining;
+                funcs->GetJsonStr(element.get(), u"sfmztj", entitled);
+                if (entitled != u"Y") continue;
+                funcs->GetJsonStr(element.get(), u"ssjmxzDm", nature);
+                funcs->GetJsonStr(element.get(), u"sykkcje", remaining);
+                ComPtr<TGTGSJMSXItem> item = NewObject<TGTGSJMSXItem>();
+                item->JMXZDM = nature;
+                item->JMSXDM = ItemOfNature(nature);
+                item->SYKKCJE = AmountOfText(remaining);
+                items->Add(static_cast<IGTGSJMSXItem*>(item.get()));
+              }
+              return true;
+            });
+        return ok ? 0 : -1;
+      },
+      -1);
 }
 
 void TJMSXManager::InitJMSX(const WideString& skssqq, const WideString& skssqz, IStringList* ywlxDms, int32_t bblb,
                             IGTGSJMSXItems* gtgsItems, IJMSXItems* refItems, WideString& text) {
   text.clear();
-  GuardedCall("TJMSXManager.InitJMSX", nullptr, [&]() -> int32_t {
-    ComPtr<ICodeTable48> codes = ReductionCodes();
-    WideString catalogue;
-    codes->Lookup30(0, CatalogueKey(), skssqq, skssqz, catalogue);
-    if (Trimmed(catalogue).empty()) return 0;
-    ComPtr<IStringList> candidates = NewStringList();
-    candidates->SetCommaText(catalogue);
-    const bool remoteLimits = IsAfterKCNF(skssqq);
-    WideString office;
-    bool officeRead = false;
+  GuardedCall(
+      "TJMSXManager.InitJMSX", nullptr,
+      [&]() -> int32_t {
+        ComPtr<ICodeTable48> codes = ReductionCodes();
+        WideString catalogue;
+        codes->Lookup30(0, CatalogueKey(), skssqq, skssqz, catalogue);
+        if (Trimmed(catalogue).empty()) return 0;
+        ComPtr<IStringList> candidates = NewStringList();
+        candidates->SetCommaText(catalogue);
+        const bool remoteLimits = IsAfterKCNF(skssqq);
+        WideString office;
+        bool officeRead = false;
 
-    // Built aside: a failure half-way leaves the caller's text empty, not half a list.
-    WideString selectable;
-    for (int32_t i = 0; i < candidates->GetCount(); ++i) {
-      const WideString code = TextOf(*candidates, i);
-      // A talent relief: only in its region and for the investor's business type.
-      ComPtr<IGDRCJMSXItem> talent;
-      FGDRCJMSXItems->FindByJMSXDM(code, talent.put());
-      if (talent) {
-        if (!officeRead) {
-          office = OfficeCode();
-          officeRead = true;
+        // Built aside: a failure half-way leaves the caller's text empty, not half a list.
+        WideString selectable;
+        for (int32_t i = 0; i < candidates->GetCount(); ++i) {
+          const WideString code = StringAt(*candidates, i);
+          // A talent relief: only in its region and for the investor's business type.
+          ComPtr<IGDRCJMSXItem> talent;
+          FGDRCJMSXItems->FindByJMSXDM(code, talent.put());
+          if (talent) {
+            if (!officeRead) {
+              office = OfficeCode();
+              officeRead = true;
+            }
+            if (!InRegion(*talent, office) || !ywlxDms ||
+                ywlxDms->IndexOf(TextOf(*talent, &IGDRCJMSXItem::GetYWLXDM)) == -1)
+              continue;
+          }
+          // The individual-business items, once the remote limits are in force: in a prepayment
+          // only those the remote service reported; in an annual declaration only those claimed
+          // with their own nature (a missing list of claimed rows holds none).
+          if (remoteLimits && IsGtgsItem(code)) {
+            if (bblb != 2 && gtgsItems) {
+              ComPtr<IGTGSJMSXItem> reported;
+              gtgsItems->FindByJMSXDM(code, reported.put());
+              if (!reported) continue;
+            } else if (bblb == 2) {
+              ComPtr<IJMSXItem> claimed;
+              if (refItems) refItems->FindByJMSXDMAndJMXZDM(code, NatureOfItem(code), claimed.put());
+              if (!claimed) continue;
+            }
+          }
+          selectable += ItemName(*codes, code) + u"\r\n";
         }
-        if (!InRegion(*talent, office) || !ywlxDms ||
-            ywlxDms->IndexOf(TextOf(*talent, &IGDRCJMSXItem::GetYWLXDM)) == -1)
-          continue;
-      }
-      // The individual-business items, once the remote limits are in force: in a prepayment
-      // only those the remote service reported; in an annual declaration only those claimed
-      // with their own nature (a missing list of claimed rows holds none).
-      if (remoteLimits && ListedBetweenCommas(kGtgsJMSXDMs, code)) {
-        if (bblb != 2 && gtgsItems) {
-          ComPtr<IGTGSJMSXItem> reported;
-          gtgsItems->FindByJMSXDM(code, reported.put());
-          if (!reported) continue;
-        } else if (bblb == 2) {
-          ComPtr<IJMSXItem> claimed;
-          if (refItems) refItems->FindByJMSXDMAndJMXZDM(code, NatureOfItem(code), claimed.put());
-          if (!claimed) continue;
-        }
-      }
-      selectable += ItemName(*codes, code) + u"\r\n";
-    }
-    text = selectable;
-    return 0;
-  }, -1);
+        text = selectable;
+        return 0;
+      },
+      -1);
 }
 
 bool TJMSXManager::IsGDRCJMDQ() {
-  return GuardedCall("TJMSXManager.IsGDRCJMDQ", nullptr, [&] {
-    const WideString office = OfficeCode();
-    for (int32_t i = 0; i < FGDRCJMSXItems->GetCount(); ++i) {
-      ComPtr<IGDRCJMSXItem> row;
-      FGDRCJMSXItems->GetItem(i, row.put());
-      if (row && InRegion(*row, office)) return true;
-    }
-    return false;
-  }, false);
+  return GuardedCall(
+      "TJMSXManager.IsGDRCJMDQ", nullptr,
+      [&] {
+        const WideString office = OfficeCode();
+        for (int32_t i = 0; i < FGDRCJMSXItems->GetCount(); ++i) {
+          ComPtr<IGDRCJMSXItem> row;
+          FGDRCJMSXItems->GetItem(i, row.put());
+          if (row && InRegion(*row, office)) return true;
+        }
+        return false;
+      },
+      false);
 }
 
 Currency TJMSXManager::CalculateGdrcJmse(IGDRCJMSECALItem* item) {
-  return GuardedCall("TJMSXManager.CalculateGdrcJmse", nullptr, [&] {
-    if (!item) return Currency();
-    // The tax above 15 % of the taxable income, exact in decimal, rounded once to the cent
-    // (halves away from zero); never below 0.
-    const Currency excess = (Decimal(item->GetYNSE()) - Decimal(15, 2) * Decimal(item->GetYNSSDE())).RoundTo(2);
-    return std::max(excess, Currency());
-  }, Currency());
+  return GuardedCall(
+      "TJMSXManager.CalculateGdrcJmse", nullptr,
+      [&] {
+        if (!item) return Currency();
+        // The tax above 15 % of the taxable income, exact in decimal, rounded once to the cent
+        // (halves away from zero); never below 0.
+        const Currency excess = (Decimal(item->GetYNSE()) - Decimal(15, 2) * Decimal(item->GetYNSSDE())).RoundTo(2);
+        return std::max(excess, Currency());
+      },
+      Currency());
 }
 
 void TJMSXManager::GetGDRCJMSXItem(const WideString& jmsxdm, IGDRCJMSXItem** out) {
@@ -1080,34 +945,40 @@ void TJMSXManager::NewGDRCJMSECALItem(IGDRCJMSECALItem** out) {
 
 void TJMSXManager::GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** out) {
   *out = nullptr;
-  GuardedCall("TJMSXManager.GetGDRCJMSXXXByBMDYWLX", nullptr, [&] {
-    if (!ywlxDms || ywlxDms->GetCount() == 0) return 0;
-    const WideString office = OfficeCode();
-    // The first business type whose relief lies in the agent's region (or in every region).
-    for (int32_t i = 0; i < ywlxDms->GetCount(); ++i) {
-      ComPtr<IGDRCJMSXItem> row;
-      FGDRCJMSXItems->FindByYWLXDM(TextOf(*ywlxDms, i), row.put());
-      if (row && InRegion(*row, office)) {
-        row.copy_to(out);
+  GuardedCall(
+      "TJMSXManager.GetGDRCJMSXXXByBMDYWLX", nullptr,
+      [&] {
+        if (!ywlxDms || ywlxDms->GetCount() == 0) return 0;
+        const WideString office = OfficeCode();
+        // The first business type whose relief lies in the agent's region (or in every region).
+        for (int32_t i = 0; i < ywlxDms->GetCount(); ++i) {
+          ComPtr<IGDRCJMSXItem> row;
+          FGDRCJMSXItems->FindByYWLXDM(StringAt(*ywlxDms, i), row.put());
+          if (row && InRegion(*row, office)) {
+            row.copy_to(out);
+            return 0;
+          }
+        }
         return 0;
-      }
-    }
-    return 0;
-  }, 0);
+      },
+      0);
 }
 
 void TJMSXManager::GetGDRCJMSXDMList(IStringList** out) {
   *out = nullptr;
-  GuardedCall("TJMSXManager.GetGDRCJMSXDMList", nullptr, [&] {
-    ComPtr<IStringList> codes = NewStringList();
-    for (int32_t i = 0; i < FGDRCJMSXItems->GetCount(); ++i) {
-      ComPtr<IGDRCJMSXItem> row;
-      FGDRCJMSXItems->GetItem(i, row.put());
-      if (row) codes->Add(TextOf(*row, &IGDRCJMSXItem::GetJMSXDM));
-    }
-    codes.copy_to(out);
-    return 0;
-  }, 0);
+  GuardedCall(
+      "TJMSXManager.GetGDRCJMSXDMList", nullptr,
+      [&] {
+        ComPtr<IStringList> codes = NewStringList();
+        for (int32_t i = 0; i < FGDRCJMSXItems->GetCount(); ++i) {
+          ComPtr<IGDRCJMSXItem> row;
+          FGDRCJMSXItems->GetItem(i, row.put());
+          if (row) codes->Add(TextOf(*row, &IGDRCJMSXItem::GetJMSXDM));
+        }
+        codes.copy_to(out);
+        return 0;
+      },
+      0);
 }
 
 void TJMSXManager::NewGTGSJMSXItem(IGTGSJMSXItem** out) {
@@ -1120,13 +991,7 @@ void TJMSXManager::NewGTGSJMSXItems(IGTGSJMSXItems** out) {
 
 // ---- Registration ----
 
-void RegisterJMSXManager() { RegisterServiceClassByIID(IJMSXManager::IID, &TJMSXManager::StaticClass()); }
-
-void UnregisterJMSXManager() { UnregisterServiceClassByIID(IJMSXManager::IID); }
-
-void InitJMXXUnit() {
-  AddInitProc(&RegisterJMSXManager);
-  AddFinalProc(&UnregisterJMSXManager);
-}
+// The service class under the text of IJMSXManager's identifier from start-up to shut-down.
+void InitJMXXUnit() { AddServiceUnit<IJMSXManager, TJMSXManager>(); }
 
 }  // namespace tarnwick

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "../frame/f_BusinessImpl.h"
+#include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ItemsImpl.h"
+#include "../frame/f_ManagerImpl.h"
+#include "../frame/f_RuleIntf.h"
 #include "f_ZEV_SCJY_JMXXIntf.h"
 #include "f_ZEV_SCJY_SLXXIntf.h"
 
@@ -29,13 +31,10 @@ class TJMSXItem final : public TBusinessImpl<IJMSXItem> {
   TW_PUBLISHED(TJMSXItem, TBusinessImpl<IJMSXItem>, TJMSXITEM_PROPS)
 };
 
-class TJMSXItems final : public TItemsOf<IJMSXItems> {
+class TJMSXItems final : public TTypedItems<IJMSXItems, IJMSXItem, TJMSXItem> {
  public:
-  void GetItem(int32_t index, IJMSXItem** out) override;
-  void SetItem(int32_t index, IJMSXItem* item) override;
-  void Assign(IJMSXItems* source) override;
   void FindByJMSXDMAndJMXZDM(const WideString& jmsxdm, const WideString& jmxzdm, IJMSXItem** out) override;
-  Currency SumJMSE() override;
+  Currency SumJMSE() override { return Sum(&IJMSXItem::GetJMSE); }
 };
 
 #define TGTGSJMSXITEM_PROPS(P) \
@@ -47,17 +46,16 @@ class TGTGSJMSXItem final : public TBusinessImpl<IGTGSJMSXItem> {
   TW_PUBLISHED(TGTGSJMSXItem, TBusinessImpl<IGTGSJMSXItem>, TGTGSJMSXITEM_PROPS)
 };
 
-class TGTGSJMSXItems final : public TItemsOf<IGTGSJMSXItems> {
+class TGTGSJMSXItems final : public TTypedItems<IGTGSJMSXItems, IGTGSJMSXItem, TGTGSJMSXItem> {
  public:
-  void GetItem(int32_t index, IGTGSJMSXItem** out) override;
-  void SetItem(int32_t index, IGTGSJMSXItem* item) override;
   void FindByJMSXDM(const WideString& jmsxdm, IGTGSJMSXItem** out) override;
   bool HasJointJMSX() override;
   Currency GetJointSYKKCJE() override;
 
  private:
-  // The last item of each of the two codes of the shared limit (nil when absent).
-  void FindJoint(ComPtr<IGTGSJMSXItem>& first, ComPtr<IGTGSJMSXItem>& second);
+  // The last item of the code (nil when absent): of the shared limit's two codes, the last of
+  // each counts.
+  ComPtr<IGTGSJMSXItem> LastOf(const char16_t* jmsxdm);
 };
 
 #define TGDRCJMSXITEM_PROPS(P) \
@@ -71,10 +69,8 @@ class TGDRCJMSXItem final : public TBusinessImpl<IGDRCJMSXItem> {
   TW_PUBLISHED(TGDRCJMSXItem, TBusinessImpl<IGDRCJMSXItem>, TGDRCJMSXITEM_PROPS)
 };
 
-class TGDRCJMSXItems final : public TItemsOf<IGDRCJMSXItems> {
+class TGDRCJMSXItems final : public TTypedItems<IGDRCJMSXItems, IGDRCJMSXItem, TGDRCJMSXItem> {
  public:
-  void GetItem(int32_t index, IGDRCJMSXItem** out) override;
-  void SetItem(int32_t index, IGDRCJMSXItem* item) override;
   void FindByJMSXDM(const WideString& jmsxdm, IGDRCJMSXItem** out) override;
   void FindByYWLXDM(const WideString& ywlxdm, IGDRCJMSXItem** out) override;
 };
@@ -94,39 +90,39 @@ class TSSXDItem;
 
 // Every property but XDGJDM (derived, no column) and UPDATESTATUS (the save status) is a
 // column of ZEV_SCJY_SSXDSXB.
-#define TSSXDITEM_PROPS(P)                                                      \
-  P(Integer, KJYWRID)                                                           \
-  P(WideString, NSRID)                                                          \
-  P(WideString, SKSSQQ)                                                         \
-  P(WideString, SKSSQZ)                                                         \
-  P(Integer, BBLB)                                                              \
-  P(WideString, XDNR)                                                           \
-  P(WideString, XDGJDM, &TSSXDItem::ReadXDGJDM, nullptr)                        \
+#define TSSXDITEM_PROPS(P)                                                        \
+  P(Integer, KJYWRID)                                                             \
+  P(WideString, NSRID)                                                            \
+  P(WideString, SKSSQQ)                                                           \
+  P(WideString, SKSSQZ)                                                           \
+  P(Integer, BBLB)                                                                \
+  P(WideString, XDNR)                                                             \
+  P(WideString, XDGJDM, &TSSXDItem::ReadXDGJDM, nullptr)                          \
   P(WideString, SSXDMCJTK, &TSSXDItem::ReadSSXDMCJTK, &TSSXDItem::StoreSSXDMCJTK) \
-  P(Currency, JMSE)                                                             \
-  P(WideString, SSXDDM)                                                         \
-  P(WideString, SSXDTK)                                                         \
-  P(WideString, SSXDJMSXDM)                                                     \
-  P(WideString, SSXDJMXZDM)                                                     \
-  P(WideString, LXDZ_SHENG)                                                     \
-  P(WideString, LXDZ_SHI)                                                       \
-  P(WideString, LXDZ_QX)                                                        \
-  P(WideString, LXDZ_JD)                                                        \
-  P(WideString, LXDZ_XXDZ)                                                      \
-  P(WideString, YZBM)                                                           \
-  P(WideString, JMG_MC)                                                         \
-  P(WideString, JMG_NSRSBH)                                                     \
-  P(WideString, JMG_LXDH)                                                       \
-  P(WideString, JMG_YZBM)                                                       \
-  P(WideString, JMG_LXDZ)                                                       \
-  P(WideString, DZYX)                                                           \
-  P(Currency, SRE)                                                              \
-  P(WideString, SFQDZM)                                                         \
-  P(WideString, ZCBH)                                                           \
-  P(WideString, SM)                                                             \
-  P(Integer, UPDATESTATUS)                                                      \
-  P(WideString, JMG_DQ)                                                         \
-  P(WideString, ZWMC)                                                           \
+  P(Currency, JMSE)                                                               \
+  P(WideString, SSXDDM)                                                           \
+  P(WideString, SSXDTK)                                                           \
+  P(WideString, SSXDJMSXDM)                                                       \
+  P(WideString, SSXDJMXZDM)                                                       \
+  P(WideString, LXDZ_SHENG)                                                       \
+  P(WideString, LXDZ_SHI)                                                         \
+  P(WideString, LXDZ_QX)                                                          \
+  P(WideString, LXDZ_JD)                                                          \
+  P(WideString, LXDZ_XXDZ)                                                        \
+  P(WideString, YZBM)                                                             \
+  P(WideString, JMG_MC)                                                           \
+  P(WideString, JMG_NSRSBH)                                                       \
+  P(WideString, JMG_LXDH)                                                         \
+  P(WideString, JMG_YZBM)                                                         \
+  P(WideString, JMG_LXDZ)                                                         \
+  P(WideString, DZYX)                                                             \
+  P(Currency, SRE)                                                                \
+  P(WideString, SFQDZM)                                                           \
+  P(WideString, ZCBH)                                                             \
+  P(WideString, SM)                                                               \
+  P(Integer, UPDATESTATUS)                                                        \
+  P(WideString, JMG_DQ)                                                           \
+  P(WideString, ZWMC)                                                             \
   P(WideString, LXDH)
 
 // The treaty benefit of one investor in one declaration. Made for the current withholding
@@ -162,15 +158,13 @@ class TSSXDItem final : public TBusinessImpl<ISSXDItem> {
 
 // ---- The reductions service ----
 
-class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
-  TW_PUBLISHED(TJMSXManager, TBusinessImpl<IJMSXManager>, TW_NO_PROPS)
+class TJMSXManager final : public TManagerImpl<IJMSXManager> {
+  TW_PUBLISHED(TJMSXManager, TManagerImpl<IJMSXManager>, TW_NO_PROPS)
 
  public:
   TJMSXManager();
 
-  void GetErrorInfo(IErrorInfo** out) override { FErrorInfo.copy_to(out); }
-  int32_t LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                        IJMSXItems** items) override;
+  int32_t LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb, IJMSXItems** items) override;
   int32_t CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) override;
   int32_t DeleteJMSX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                      const WideString& nsrid) override;
@@ -210,7 +204,6 @@ class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
   WideString FKCNF;
   WideString FJMXZMCPZ;
   WideString FJBZSEDPZ;
-  ComPtr<IErrorInfo> FErrorInfo;
   ComPtr<ISLXXManager> FSLXXManager;
   // The fixed table of talent reliefs, built once per service object.
   ComPtr<IGDRCJMSXItems> FGDRCJMSXItems;
@@ -228,23 +221,12 @@ class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
   Currency NatureLimit(const WideString& jmxzdm, const WideString& skssqq, const WideString& skssqz);
 
  private:
-  // The key DeleteJMSX was last given (agent, person, period, report kind), kept until the
-  // next save takes it: the caller deletes a person's rows and then saves that person's list,
-  // and the save writes every row under the key deleted by, so that each row lands where the
-  // next load and the next delete look whether or not the row carries the key itself.
-  struct TRowsKey {
-    int32_t KJYWRID = 0;
-    WideString NSRID;
-    WideString SKSSQQ;
-    WideString SKSSQZ;
-    int32_t BBLB = 0;
-
-    // A row's own key is whole when it names a person, a period and a report kind.
-    bool Whole() const { return !NSRID.empty() && !SKSSQQ.empty() && !SKSSQZ.empty() && BBLB > 0; }
-  };
-  std::optional<TRowsKey> FDeletedKey;
+  // The key DeleteJMSX was last given, kept until the next SaveJMSX takes it.
+  TDeletedKey FDeletedKey;
 
   void InitGDRCJMSXItems();
+  // The first failing rule of CheckJMSX over one investor's rows (the confirmation aside).
+  TRuleResult FirstFailingRule(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems);
   // The halved levy of the list's (last) relief row: 1 when its amount changed, 0 when not or
   // when there is no relief row. Raises on failure.
   int32_t CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse);
@@ -252,13 +234,5 @@ class TJMSXManager final : public TBusinessImpl<IJMSXManager> {
   // registration kind, its name and its credit code.
   bool HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz);
 };
-
-// Start-up and shut-down of the unit: the service class under the text of IJMSXManager's
-// identifier.
-void RegisterJMSXManager();
-void UnregisterJMSXManager();
-// Adds the two procedures above to the frame's start and stop lists (called once, in service
-// order, by the library's main unit).
-void InitJMXXUnit();
 
 }  // namespace tarnwick

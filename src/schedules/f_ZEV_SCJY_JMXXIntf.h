@@ -45,8 +45,8 @@ struct IJMSXItems : IItems {
   virtual void GetItem(int32_t index, IJMSXItem** out) = 0;
   // A bad index raises the list's index error.
   virtual void SetItem(int32_t index, IJMSXItem* item) = 0;
-  // This list becomes a list of new rows equal to the rows of source (nil: empty). Never
-  // raises: a failure is logged and the rows copied so far stay.
+  // This list becomes a list of new rows equal to the rows of source (nil: empty; itself: as it
+  // is). Never raises: a failure is logged and the list stays as it was.
   virtual void Assign(IJMSXItems* source) = 0;
   // The LAST row whose item and nature codes both equal the given ones, letter case ignored;
   // nil when none.

@@ -51,7 +51,7 @@ struct ISYJKBXItems : IItems {
 // The commercial health insurance service, registered under the text of its identifier and
 // reached through GetSYJKBXManager. Integer results are 0 for success and -1 for failure with
 // the message in the service's error information, which these operations never clear. An
-// exception is logged under the operation's name and answers -1 without a message.
+// exception is logged under the operation's name and answers -1 with its message (code 1000001).
 struct ISYJKBXManager : IBusinessObject {
   static constexpr TGUID IID = GuidFromText("{6143527D-BB9E-4F5E-B262-219F6B0FBAE9}");
   using Parent = IBusinessObject;

@@ -50,7 +50,7 @@ struct ISYYLBXItems : IItems {
 // The tax-deferred pension insurance service, registered under the text of its identifier and
 // reached through GetSYYLBXManager. Integer results are 0 for success and -1 for failure with
 // the message in the service's error information. Load, delete and save never clear it; an
-// exception is logged under the operation's name and answers -1 without a message.
+// exception is logged under the operation's name and answers -1 with its message (code 1000001).
 struct ISYYLBXManager : IBusinessObject {
   static constexpr TGUID IID = GuidFromText("{7EA1E07F-40B8-4F94-A0B1-3246D40140C5}");
   using Parent = IBusinessObject;

@@ -335,6 +335,8 @@ int32_t TSRXXManager::HasHGCKSR(const WideString& skssqq, const WideString& skss
     call.ProgressText = u"正在查询，请稍后....";
     call.FirstPosition = 20;
     call.Step = std::nullopt;
+    // An exception while reading the answer says what failed, as every -1 of this service does.
+    call.ReportExceptions = true;
 
     ComPtr<ISuperObject> body = NewBodyObject();
     body->Put(u"skssqq", NewJsonString(skssqq).get());

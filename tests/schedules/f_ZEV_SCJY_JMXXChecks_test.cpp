@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "frame/f_ServiceIntf.h"
 #include "host/f_CodeDictIntf.h"
 #include "host/f_DKDJCompanyIntf.h"
 #include "host/f_GlobalAccessIntf.h"
-#include "frame/f_ServiceIntf.h"
 #include "rh_AppServices.h"
 #include "rh_CodeDict.h"
 #include "rh_DKDJCompany.h"
@@ -32,23 +32,24 @@ using refhost::TDKDJCompanyManager;
 using refhost::TKjywrInfo;
 using refhost::TLogLine;
 using refhost::TNsrData;
-using refhost::TReductionNature;
 using refhost::TRecordingProgressView;
+using refhost::TReductionNature;
 using refhost::TRefHost;
 using refhost::TScriptedNetManager;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
 using testing_support::ErrorLines;
+using testing_support::TManagerWorld;
 
 const WideString kQ = u"2024-01-01";
 const WideString kZ = u"2024-12-31";
 
 // The item names of the code dictionary's fixture.
 const WideString kNameRelief = u"个体工商户年应纳税所得额减半征收个人所得税";  // SXA031901222
-const WideString kName470 = u"退役士兵从事个体经营扣减个人所得税";              // SXA031900470
-const WideString kName046 = u"重点群体从事个体经营扣减个人所得税";              // SXA031901046
-const WideString kName029 = u"登记失业人员从事个体经营扣减个人所得税";          // SXA031901029
-const WideString kName408 = u"残疾、孤老人员和烈属的所得减征个人所得税";        // the combined relief
+const WideString kName470 = u"退役士兵从事个体经营扣减个人所得税";             // SXA031900470
+const WideString kName046 = u"重点群体从事个体经营扣减个人所得税";             // SXA031901046
+const WideString kName029 = u"登记失业人员从事个体经营扣减个人所得税";         // SXA031901029
+const WideString kName408 = u"残疾、孤老人员和烈属的所得减征个人所得税";       // the combined relief
 const WideString kName409 = u"残疾人员的所得减征个人所得税";
 
 void ClearErrors(IJMSXManager& mgr) {
@@ -66,9 +67,8 @@ struct TRow {
   const char16_t* skssqq = u"2024-01-01";
 };
 
-// One host with the dictionary fixture, the company parameters fixture, a scripted network
-// manager, an agent that may use the halved levy, and four persons: N001 of no category, N002
-// disabled, N003 lonely and elderly, N004 of a martyr's family.
+// The service's world with the dictionary fixture, the company parameters fixture, an agent that may use the halved
+// levy, and four persons: N001 of no category, N002 disabled, N003 lonely and elderly, N004 of a martyr's family.
 class JMXXChecksTest : public ::testing::Test {
  protected:
   JMXXChecksTest() {
@@ -79,7 +79,6 @@ class JMXXChecksTest : public ::testing::Test {
     a.RegTypeCode = u"410";
     a.ZgswjgDm = u"14404940000";
     host_.GlobalAccess().SetKjywrInfo(agent_.get());
-    host_.GlobalAccess().SetNetManager(net_.get());
     host_.Factory().RegisterHostService(ICodeDict::IID, static_cast<ICodeDict*>(dict_.get()));
     // What the host's TRefHost is to wire up itself: the withholding-company manager.
     host_.Factory().RegisterHostService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(company_.get()));
@@ -94,7 +93,6 @@ class JMXXChecksTest : public ::testing::Test {
     host_.TaxNsr().Add(disabled);
     host_.TaxNsr().Add(lonely);
     host_.TaxNsr().Add(martyr);
-    mgr_ = NewObject<TJMSXManager>();
   }
 
   ComPtr<IJMSXItem> Row(const TRow& r, const WideString& skssqz = kZ) {
@@ -154,9 +152,10 @@ class JMXXChecksTest : public ::testing::Test {
   ComPtr<TKjywrInfo> agent_ = MakeObject<TKjywrInfo>(7);
   ComPtr<TCodeDict> dict_ = TCodeDict::LoadFromFile(TW_SOURCE_DIR "/tests/fixtures/codedict/codedict.json");
   ComPtr<TDKDJCompanyManager> company_ = MakeObject<TDKDJCompanyManager>();
-  ComPtr<TScriptedNetManager> net_ = MakeObject<TScriptedNetManager>();
-  TRefHost host_;
-  ComPtr<TJMSXManager> mgr_;
+  TManagerWorld<TJMSXManager> w_{7};
+  ComPtr<TScriptedNetManager>& net_ = w_.net;
+  TRefHost& host_ = w_.host;
+  ComPtr<TJMSXManager>& mgr_ = w_.mgr;
 };
 
 // ---- The halved levy ----
@@ -168,47 +167,83 @@ constexpr const char16_t* kLimits =
     uR"({"yxqq":"2024-07-01","yxqz":"2024-12-31 23:59:59","jbzsed":300000},)"
     uR"({"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":"800000"}])";
 
-// J is evaluated in floating point on the unrounded amounts; J ÷ 2 (J below 0 counting as 0) is
-// rounded by the host to two decimals, and that value is stored as a four-decimal amount
-// (which keeps it as it is). S is the exact fixed-point sum of the other rows and OtherJMSE.
+// J is worked in exact decimal on the unrounded amounts, the table's rate and quick deduction;
+// J ÷ 2 (J below 0 counting as 0) is one quotient, rounded once to the cent (halves away from
+// zero), and stored as it is. S is the exact fixed-point sum of the other rows and OtherJMSE.
 // With the limit L not below YNSSDE: J = YNSSDE × rate − deduction − S, rate and deduction of
 // YNSSDE; with L below YNSSDE: J = L × rate − deduction − S × L ÷ YNSSDE, rate and deduction of L.
 TEST_F(JMXXChecksTest, HalvedLevyFollowsTheFormulaOfItsLimitInEveryEntryPoint) {
   struct Case {
     const char* why;
-    const char16_t* limits;  // the configured limits (empty: none)
-    const char16_t* skssqq;  // the relief row's period: its start, ending a year later
+    const char16_t* limits = u"";            // the configured limits (empty: none)
+    const char16_t* skssqq = u"2024-01-01";  // the relief row's period: its start, ending a year later
     const char16_t* ynssde;
-    const char16_t* otherRow;   // the JMSE of the one other row
-    const char16_t* otherJmse;  // the reliefs outside the list
-    const char16_t* before;     // the relief row's JMSE before
+    const char16_t* otherRow = u"0";   // the JMSE of the one other row
+    const char16_t* otherJmse = u"0";  // the reliefs outside the list
+    const char16_t* before = u"0";     // the relief row's JMSE before
     const char16_t* after;
   };
   const Case cases[] = {
       // 200000 × 0.20 − 10500 − (600 + 400) = 28500; ÷ 2 = 14250.00.
-      {"default limit above the income", u"", u"2024-01-01", u"200000", u"600", u"400", u"0", u"14250"},
+      {.why = "default limit above the income",
+       .ynssde = u"200000",
+       .otherRow = u"600",
+       .otherJmse = u"400",
+       .after = u"14250"},
       // Unchanged on a second calculation: 0.
-      {"the same again", u"", u"2024-01-01", u"200000", u"600", u"400", u"14250", u"14250"},
+      {.why = "the same again",
+       .ynssde = u"200000",
+       .otherRow = u"600",
+       .otherJmse = u"400",
+       .before = u"14250",
+       .after = u"14250"},
       // L = 1000000: 1000000 × 0.35 − 65500 − 0 = 284500; ÷ 2 = 142250.00.
-      {"default limit below the income", u"", u"2024-01-01", u"1200000", u"0", u"0", u"0", u"142250"},
+      {.why = "default limit below the income", .ynssde = u"1200000", .after = u"142250"},
       // 350000 − 65500 − 20000 × 1000000 ÷ 2000000 = 274500; ÷ 2 = 137250.00.
-      {"other reliefs in the limit's share", u"", u"2024-01-01", u"2000000", u"15000", u"5000", u"0", u"137250"},
+      {.why = "other reliefs in the limit's share",
+       .ynssde = u"2000000",
+       .otherRow = u"15000",
+       .otherJmse = u"5000",
+       .after = u"137250"},
       // 350000 − 65500 − 1000 × 1000000 ÷ 1500000 = 283833.333…; ÷ 2 = 141916.666… → 141916.67.
-      {"a share that does not terminate", u"", u"2024-01-01", u"1500000", u"1000", u"0", u"0", u"141916.67"},
+      {.why = "a share that does not terminate", .ynssde = u"1500000", .otherRow = u"1000", .after = u"141916.67"},
       // 12345.6789 × 0.05 − 0.0001 = 617.283845; ÷ 2 = 308.6419225 → 308.64.
-      {"four-decimal amounts", u"", u"2024-01-01", u"12345.6789", u"0.0001", u"0", u"0", u"308.64"},
+      {.why = "four-decimal amounts", .ynssde = u"12345.6789", .otherRow = u"0.0001", .after = u"308.64"},
       // L = 300000 (the second element, the first that overlaps 2024):
       // 300000 × 0.20 − 10500 − 3000 × 300000 ÷ 400000 = 47250; ÷ 2 = 23625.00.
-      {"a configured limit chosen by the period", kLimits, u"2024-01-01", u"400000", u"3000", u"0", u"0", u"23625"},
+      {.why = "a configured limit chosen by the period",
+       .limits = kLimits,
+       .ynssde = u"400000",
+       .otherRow = u"3000",
+       .after = u"23625"},
       // L = 500000 for 2023, not below 400000: 400000 × 0.30 − 40500 − 3000 = 76500; ÷ 2 = 38250.00.
-      {"another period, another limit", kLimits, u"2023-01-01", u"400000", u"3000", u"0", u"0", u"38250"},
+      {.why = "another period, another limit",
+       .limits = kLimits,
+       .skssqq = u"2023-01-01",
+       .ynssde = u"400000",
+       .otherRow = u"3000",
+       .after = u"38250"},
       // No element fits 2022: L = 1000000: 600000 × 0.35 − 65500 − 3000 = 141500; ÷ 2 = 70750.00.
-      {"no element fits: the default limit", kLimits, u"2022-01-01", u"600000", u"3000", u"0", u"0", u"70750"},
+      {.why = "no element fits: the default limit",
+       .limits = kLimits,
+       .skssqq = u"2022-01-01",
+       .ynssde = u"600000",
+       .otherRow = u"3000",
+       .after = u"70750"},
       // YNSSDE = L = 300000, the top of the 0.20 bracket: 300000 × 0.20 − 10500 − 1000 = 48500;
       // ÷ 2 = 24250.00.
-      {"an income equal to the limit", kLimits, u"2024-01-01", u"300000", u"1000", u"0", u"0", u"24250"},
+      {.why = "an income equal to the limit",
+       .limits = kLimits,
+       .ynssde = u"300000",
+       .otherRow = u"1000",
+       .after = u"24250"},
       // 30000 × 0.05 − 0 − 2000 = −500, counted as 0: 0.00.
-      {"reliefs larger than the tax", u"", u"2024-01-01", u"30000", u"1500", u"500", u"100", u"0"},
+      {.why = "reliefs larger than the tax",
+       .ynssde = u"30000",
+       .otherRow = u"1500",
+       .otherJmse = u"500",
+       .before = u"100",
+       .after = u"0"},
   };
   struct Entry {
     const char* name;
@@ -266,12 +301,12 @@ TEST_F(JMXXChecksTest, HalvedLevySetsTheLastReliefRowAndTheConvertedKindBoundsTh
     const char16_t* before;
     int32_t result;
     const char16_t* after;
-  } cases[] = {{u"0", 0, u"3000"}, {u"-0.01", 0, u"3000"}, {u"2500", 0, u"2500"},
+  } cases[] = {{u"0", 0, u"3000"},    {u"-0.01", 0, u"3000"},           {u"2500", 0, u"2500"},
                {u"3000", 0, u"3000"}, {u"3000.0001", -1, u"3000.0001"}, {u"3500", -1, u"3500"}};
   for (const Case& c : cases) {
     ClearErrors(*mgr_);
-    ComPtr<IJMSXItems> list = List({{u"SXA031901222", u"0005049901", c.before},
-                                    {u"SXA031901222", u"0005049901", u"9999"}});
+    ComPtr<IJMSXItems> list =
+        List({{u"SXA031901222", u"0005049901", c.before}, {u"SXA031901222", u"0005049901", u"9999"}});
     EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(1, u"3000").get(), kQ, kZ, Amount(u"200000"), Currency(), list.get()),
               c.result)
         << ToAnsi(c.before);
@@ -306,8 +341,8 @@ TEST_F(JMXXChecksTest, HalvedLevyFailureIsLoggedAndReportedAndLeavesTheRow) {
                                                                    u"[TJMSXManager.CalcGtgshGbzsEx]" + reason}));
   int traced = 0;
   for (const TLogLine& l : host_.Debugger().Lines())
-    if (l.kind == TLogLine::Kind::TraceEnter && (l.text == u"TJMSXManager.CalcGtgshGbzs" ||
-                                                 l.text == u"TJMSXManager.CalcGtgshGbzsEx"))
+    if (l.kind == TLogLine::Kind::TraceEnter &&
+        (l.text == u"TJMSXManager.CalcGtgshGbzs" || l.text == u"TJMSXManager.CalcGtgshGbzsEx"))
       ++traced;
   EXPECT_EQ(traced, 2);
 }
@@ -315,50 +350,50 @@ TEST_F(JMXXChecksTest, HalvedLevyFailureIsLoggedAndReportedAndLeavesTheRow) {
 // ---- Whether the unit may use the halved levy ----
 
 TEST_F(JMXXChecksTest, HalvedLevyEntitlementTestsInTheirOrder) {
+  // The fixture's excluded words are "有限公司,,分公司,": the empty entries exclude nothing.
+  static constexpr const char16_t* kFixtureWords = u"有限公司,,分公司,";
   struct Case {
     const char* why;
-    int32_t mode33;
-    const char16_t* skssqq;
-    const char16_t* kind;
-    const char16_t* name;
-    const char16_t* creditCode;
-    const char16_t* excluded;  // the excluded name words; nullptr: no such parameter
-    bool entitled;             // IsGtgshJbzsQY
-    bool entitledEx;           // IsGtgshJbzsQYEx with the declaration's type 2
+    int32_t mode33 = 0;
+    const char16_t* skssqq = u"2024-01-01";
+    const char16_t* kind = u"1";
+    const char16_t* name = u"张记小吃店";
+    const char16_t* creditCode = u"92440300MA5G000000";
+    const char16_t* excluded = kFixtureWords;  // the excluded name words; nullptr: no such parameter
+    bool entitled = false;                     // IsGtgshJbzsQY
+    bool entitledEx = false;                   // IsGtgshJbzsQYEx with the declaration's type 2
   };
-  // The fixture's excluded words are "有限公司,,分公司,": the empty entries exclude nothing.
-  const char16_t* fixtureWords = u"有限公司,,分公司,";
   const Case cases[] = {
-      {"every test holds", 0, u"2024-01-01", u"1", u"张记小吃店", u"92440300MA5G000000", fixtureWords, true, true},
-      {"another assessment mode", 1, u"2024-01-01", u"1", u"张记小吃店", u"92440300MA5G000000", fixtureWords, false,
-       true},
-      {"the catalogue has no halved levy in 2020", 0, u"2020-01-01", u"1", u"张记小吃店", u"92440300MA5G000000",
-       fixtureWords, false, false},
-      {"a registration kind not configured", 0, u"2024-01-01", u"3", u"张记小吃店", u"92440300MA5G000000",
-       fixtureWords, false, false},
-      {"an excluded word in the name", 0, u"2024-01-01", u"1", u"深圳张记餐饮有限公司", u"92440300MA5G000000",
-       fixtureWords, false, false},
-      {"the other excluded word", 0, u"2024-01-01", u"1", u"张记分公司", u"92440300MA5G000000", fixtureWords, false,
-       false},
-      {"no excluded words configured", 0, u"2024-01-01", u"1", u"深圳张记餐饮有限公司", u"92440300MA5G000000", nullptr,
-       true, true},
-      {"an empty list of excluded words", 0, u"2024-01-01", u"1", u"深圳张记餐饮有限公司", u"92440300MA5G000000", u"",
-       true, true},
-      {"a quoted word keeps its blank", 0, u"2024-01-01", u"1", u"张记小 吃店", u"92440300MA5G000000",
-       u"\"小 吃\",商行", false, false},
-      {"blanks outside quotes separate words", 0, u"2024-01-01", u"1", u"张记吃店", u"92440300MA5G000000",
-       u"小 吃", false, false},
-      {"no credit code", 0, u"2024-01-01", u"1", u"张记小吃店", u"", fixtureWords, true, true},
-      {"a credit code of another prefix", 0, u"2024-01-01", u"1", u"张记小吃店", u"91440300MA5G000000", fixtureWords,
-       false, false},
+      {.why = "every test holds", .entitled = true, .entitledEx = true},
+      {.why = "another assessment mode", .mode33 = 1, .entitledEx = true},
+      {.why = "the catalogue has no halved levy in 2020", .skssqq = u"2020-01-01"},
+      {.why = "a registration kind not configured", .kind = u"3"},
+      {.why = "an excluded word in the name", .name = u"深圳张记餐饮有限公司"},
+      {.why = "the other excluded word", .name = u"张记分公司"},
+      {.why = "no excluded words configured",
+       .name = u"深圳张记餐饮有限公司",
+       .excluded = nullptr,
+       .entitled = true,
+       .entitledEx = true},
+      {.why = "an empty list of excluded words",
+       .name = u"深圳张记餐饮有限公司",
+       .excluded = u"",
+       .entitled = true,
+       .entitledEx = true},
+      {.why = "a quoted word keeps its blank", .name = u"张记小 吃店", .excluded = u"\"小 吃\",商行"},
+      {.why = "blanks outside quotes separate words", .name = u"张记吃店", .excluded = u"小 吃"},
+      {.why = "no credit code", .creditCode = u"", .entitled = true, .entitledEx = true},
+      {.why = "a credit code of another prefix", .creditCode = u"91440300MA5G000000"},
   };
   for (const Case& c : cases) {
     host_.HDXX().SetMode33(c.mode33);
     agent_->Data().Kzztdjlx = c.kind;
     agent_->Data().Name = c.name;
     agent_->Data().Shxydm = c.creditCode;
-    if (c.excluded) company_->SetParam(u"SB_JYSD_GTGSHJBZS_QYMC_PZ", c.excluded);
-    else company_->RemoveParam(u"SB_JYSD_GTGSHJBZS_QYMC_PZ");
+    if (c.excluded)
+      company_->SetParam(u"SB_JYSD_GTGSHJBZS_QYMC_PZ", c.excluded);
+    else
+      company_->RemoveParam(u"SB_JYSD_GTGSHJBZS_QYMC_PZ");
     const WideString z = WideString(c.skssqq).substr(0, 4) + u"-12-31";
     EXPECT_EQ(mgr_->IsGtgshJbzsQY(c.skssqq, z), c.entitled) << c.why;
     EXPECT_EQ(mgr_->IsGtgshJbzsQYEx(c.skssqq, z, 2, nullptr), c.entitledEx) << c.why;
@@ -418,7 +453,7 @@ TEST_F(JMXXChecksTest, LimitParametersWithoutACompanyManagerAreLoggedOnly) {
   EXPECT_TRUE(ErrorEntries(*mgr_).empty());
   EXPECT_EQ(ErrorLines(host_.Debugger()),
             (std::vector<WideString>{u"[DKDJCompanyManager]创建代扣代缴系统管理接口失败！",
-                                     u"[TJMSXManager.InitTsJmCsPZ]无法取得代扣代缴系统管理组件"}));
+                                     u"[TJMSXManager.InitTsJmCsPZ]无法取得代扣代缴系统管理组件。"}));
 }
 
 // ---- Validation of an investor's rows ----
@@ -436,12 +471,14 @@ TEST_F(JMXXChecksTest, EveryRuleHasItsMessageAndTheFirstFailingRuleIsReported) {
   const auto overLimit = [](const WideString& name, const char16_t* limit) {
     return u"您填写的\"" + name + u"\"减免事项扣除金额超过上限" + limit + u"元，请修改。";
   };
-  const auto notEntitled = [](const WideString& name) { return u"您不符合\"" + name + u"\"减免事项扣除条件，请删除。"; };
+  const auto notEntitled = [](const WideString& name) {
+    return u"您不符合\"" + name + u"\"减免事项扣除条件，请删除。";
+  };
   const auto overNature = [](const WideString& name) {
     return u"根据相关政策规定，您填写的\"" + name + u"\"减免事项不可超过对应扣除限额，请修改。";
   };
-  const WideString jointOver = u"您填写的\"" + kName046 + u"\"及\"" + kName029 +
-                               u"\"的合计扣除金额不可超出上限10000.00元，请修改。";
+  const WideString jointOver =
+      u"您填写的\"" + kName046 + u"\"及\"" + kName029 + u"\"的合计扣除金额不可超出上限10000.00元，请修改。";
   // A nature limit of 3000 for the disabled relief in 2024 only: an element of 2023 (100) and a
   // later one of 2024 (100000) are not the first that fits.
   const char16_t* natureLimits =
@@ -461,95 +498,192 @@ TEST_F(JMXXChecksTest, EveryRuleHasItsMessageAndTheFirstFailingRuleIsReported) {
     WideString message;                 // empty: the check passes
     int32_t result = -1;
     int32_t bblb = 1;
-    const char16_t* kcnf = u"2022";     // the remote limits apply to 2024
+    const char16_t* kcnf = u"2022";  // the remote limits apply to 2024
     int32_t mode33 = 0;
     const char16_t* regType = u"410";
   };
   const Case cases[] = {
       {"every rule holds",
        {{u"SXA031900470", u"0005011805", u"5000"}, {u"SXA031901222", u"0005049901", u"14250"}},
-       veteran8000, u"", 0},
+       veteran8000,
+       u"",
+       0},
       {"rows of 0 without codes are neither incomplete nor duplicates",
-       {{u"", u"", u"0"}, {u"", u"", u"0"}}, veteran8000, u"", 0},
+       {{u"", u"", u"0"}, {u"", u"", u"0"}},
+       veteran8000,
+       u"",
+       0},
       // Completeness.
       {"a row without its nature",
-       {{u"SXA031900470", u"0005011805", u"100"}, {u"SXA031901222", u"", u"1"}}, veteran8000,
+       {{u"SXA031900470", u"0005011805", u"100"}, {u"SXA031901222", u"", u"1"}},
+       veteran8000,
        u"第2行减免信息填写不完整，请检查。"},
       {"a row without its item", {{u"", u"0005011805", u"0.0001"}}, veteran8000, u"第1行减免信息填写不完整，请检查。"},
       // Person categories.
-      {"the combined relief for a person of no category", {{u"SXA031901408", u"0005010801", u"100"}}, std::nullopt,
+      {"the combined relief for a person of no category",
+       {{u"SXA031901408", u"0005010801", u"100"}},
+       std::nullopt,
        category(1, u"残孤烈")},
       {"the combined relief for a person of one category",
-       {{u"SXA031901408", u"0005010801", u"100", u"N003"}}, std::nullopt, u"", 0},
-      {"the disabled relief for a lonely elderly person", {{u"SXA031901409", u"0005010802", u"100", u"N003"}},
-       std::nullopt, category(1, u"残疾")},
-      {"the disabled relief for a disabled person", {{u"SXA031901409", u"0005010802", u"100", u"N002"}},
-       std::nullopt, u"", 0},
-      {"the lonely elderly relief for a disabled person", {{u"SXA031901410", u"0005010803", u"100", u"N002"}},
-       std::nullopt, category(1, u"孤老")},
+       {{u"SXA031901408", u"0005010801", u"100", u"N003"}},
+       std::nullopt,
+       u"",
+       0},
+      {"the disabled relief for a lonely elderly person",
+       {{u"SXA031901409", u"0005010802", u"100", u"N003"}},
+       std::nullopt,
+       category(1, u"残疾")},
+      {"the disabled relief for a disabled person",
+       {{u"SXA031901409", u"0005010802", u"100", u"N002"}},
+       std::nullopt,
+       u"",
+       0},
+      {"the lonely elderly relief for a disabled person",
+       {{u"SXA031901410", u"0005010803", u"100", u"N002"}},
+       std::nullopt,
+       category(1, u"孤老")},
       {"the martyr's family relief for a person of no category",
-       {{u"SXA031901222", u"0005049901", u"1"}, {u"SXA031901411", u"0005010804", u"100"}}, std::nullopt,
+       {{u"SXA031901222", u"0005049901", u"1"}, {u"SXA031901411", u"0005010804", u"100"}},
+       std::nullopt,
        category(2, u"烈属")},
       {"the martyr's family relief for a martyr's family member",
-       {{u"SXA031901411", u"0005010804", u"100", u"N004"}}, std::nullopt, u"", 0},
-      {"a person the register does not know", {{u"SXA031901409", u"0005010802", u"100", u"N999"}}, std::nullopt,
+       {{u"SXA031901411", u"0005010804", u"100", u"N004"}},
+       std::nullopt,
+       u"",
+       0},
+      {"a person the register does not know",
+       {{u"SXA031901409", u"0005010802", u"100", u"N999"}},
+       std::nullopt,
        category(1, u"残疾")},
-      {"the item code's letter case does not matter", {{u"sxa031901409", u"0005010802", u"100"}}, std::nullopt,
+      {"the item code's letter case does not matter",
+       {{u"sxa031901409", u"0005010802", u"100"}},
+       std::nullopt,
        category(1, u"残疾")},
       // The remote service's limits.
-      {"an item the download does not hold", {{u"SXA031901029", u"0005013614", u"100"}}, veteran8000,
+      {"an item the download does not hold",
+       {{u"SXA031901029", u"0005013614", u"100"}},
+       veteran8000,
        notEntitled(kName029)},
       {"no download: nothing to check against", {{u"SXA031901029", u"0005013614", u"100"}}, std::nullopt, u"", 0},
-      {"the veterans' item above its remaining amount", {{u"SXA031900470", u"0005011805", u"8000.01"}}, veteran8000,
+      {"the veterans' item above its remaining amount",
+       {{u"SXA031900470", u"0005011805", u"8000.01"}},
+       veteran8000,
        overLimit(kName470, u"8000.00")},
-      {"the veterans' item at its remaining amount", {{u"SXA031900470", u"0005011805", u"8000"}}, veteran8000, u"",
-       0},
+      {"the veterans' item at its remaining amount", {{u"SXA031900470", u"0005011805", u"8000"}}, veteran8000, u"", 0},
       // Joint limit: the larger of 8000 and 10000; the total reaches 11000 at the second row.
       {"the pair above the shared limit",
-       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"5000"}}, joint, jointOver},
+       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"5000"}},
+       joint,
+       jointOver},
       {"the pair at the shared limit",
-       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"4000"}}, joint, u"", 0},
-      {"one of the pair downloaded: its own limit", {{u"SXA031901046", u"0005013613", u"8000.01"}}, only046,
+       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"4000"}},
+       joint,
+       u"",
+       0},
+      {"one of the pair downloaded: its own limit",
+       {{u"SXA031901046", u"0005013613", u"8000.01"}},
+       only046,
        overLimit(kName046, u"8000.00")},
       {"one of the pair downloaded: the other is not entitled",
-       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"5000"}}, only046,
+       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"5000"}},
+       only046,
        notEntitled(kName029)},
       {"annual: neither the remote nor the nature limits apply",
-       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"5000"}}, only046, u"", 0, 2},
+       {{u"SXA031901046", u"0005013613", u"6000"}, {u"SXA031901029", u"0005013614", u"5000"}},
+       only046,
+       u"",
+       0,
+       2},
       // The configured limits of the natures.
-      {"another assessment mode: the nature limit", {{u"SXA031901046", u"0005013613", u"6000"}}, only046,
-       overNature(kName046), -1, 1, u"2022", 1},
-      {"before the remote limits: at the nature limit", {{u"SXA031901409", u"0005010802", u"3000", u"N002"}},
-       std::nullopt, u"", 0, 1, u"2024"},
-      {"before the remote limits: above it", {{u"SXA031901409", u"0005010802", u"3000.01", u"N002"}}, std::nullopt,
-       overNature(kName409), -1, 1, u"2024"},
-      {"a nature without a limit", {{u"SXA031901408", u"0005010801", u"999999", u"N002"}}, std::nullopt, u"", 0, 1,
+      {"another assessment mode: the nature limit",
+       {{u"SXA031901046", u"0005013613", u"6000"}},
+       only046,
+       overNature(kName046),
+       -1,
+       1,
+       u"2022",
+       1},
+      {"before the remote limits: at the nature limit",
+       {{u"SXA031901409", u"0005010802", u"3000", u"N002"}},
+       std::nullopt,
+       u"",
+       0,
+       1,
+       u"2024"},
+      {"before the remote limits: above it",
+       {{u"SXA031901409", u"0005010802", u"3000.01", u"N002"}},
+       std::nullopt,
+       overNature(kName409),
+       -1,
+       1,
+       u"2024"},
+      {"a nature without a limit",
+       {{u"SXA031901408", u"0005010801", u"999999", u"N002"}},
+       std::nullopt,
+       u"",
+       0,
+       1,
        u"2024"},
       // Duplicates.
       {"rows 1 and 3 of one item and nature",
-       {{u"SXA031900470", u"0005011805", u"1"}, {u"SXA031901222", u"0005049901", u"1"},
+       {{u"SXA031900470", u"0005011805", u"1"},
+        {u"SXA031901222", u"0005049901", u"1"},
         {u"SXA031900470", u"0005011805", u"2"}},
-       veteran8000, u"第3行与第1行减免事项与性质均相同，请检查。"},
-      {"one item of two natures", {{u"SXA031901222", u"0005049901", u"1"}, {u"SXA031901222", u"0005049902", u"1"}},
-       std::nullopt, u"", 0},
+       veteran8000,
+       u"第3行与第1行减免事项与性质均相同，请检查。"},
+      {"one item of two natures",
+       {{u"SXA031901222", u"0005049901", u"1"}, {u"SXA031901222", u"0005049902", u"1"}},
+       std::nullopt,
+       u"",
+       0},
       // The order of the rules.
-      {"completeness before the category", {{u"SXA031901409", u"", u"100"}}, std::nullopt,
+      {"completeness before the category",
+       {{u"SXA031901409", u"", u"100"}},
+       std::nullopt,
        u"第1行减免信息填写不完整，请检查。"},
-      {"the category before the nature limit", {{u"SXA031901409", u"0005010802", u"3000.01"}}, std::nullopt,
-       category(1, u"残疾"), -1, 1, u"2024"},
+      {"the category before the nature limit",
+       {{u"SXA031901409", u"0005010802", u"3000.01"}},
+       std::nullopt,
+       category(1, u"残疾"),
+       -1,
+       1,
+       u"2024"},
       {"the limit before the duplicate",
-       {{u"SXA031900470", u"0005011805", u"9000"}, {u"SXA031900470", u"0005011805", u"1"}}, veteran8000,
+       {{u"SXA031900470", u"0005011805", u"9000"}, {u"SXA031900470", u"0005011805", u"1"}},
+       veteran8000,
        overLimit(kName470, u"8000.00")},
       {"an earlier row's duplicate before a later row's completeness",
        {{u"SXA031901222", u"0005049901", u"1"}, {u"SXA031900470", u"", u"5"}, {u"SXA031901222", u"0005049901", u"2"}},
-       veteran8000, u"第3行与第1行减免事项与性质均相同，请检查。"},
+       veteran8000,
+       u"第3行与第1行减免事项与性质均相同，请检查。"},
       // The confirmation asked for after the rows.
-      {"an individual-business item of a unit of another type", {{u"SXA031900470", u"0005011805", u"5000"}},
-       veteran8000, warning, 4, 1, u"2022", 0, u"110"},
-      {"another type without individual-business items", {{u"SXA031901222", u"0005049901", u"5000"}}, std::nullopt,
-       u"", 0, 1, u"2022", 0, u"110"},
-      {"a failed rule comes before the confirmation", {{u"SXA031900470", u"0005011805", u"9000"}}, veteran8000,
-       overLimit(kName470, u"8000.00"), -1, 1, u"2022", 0, u"110"},
+      {"an individual-business item of a unit of another type",
+       {{u"SXA031900470", u"0005011805", u"5000"}},
+       veteran8000,
+       warning,
+       4,
+       1,
+       u"2022",
+       0,
+       u"110"},
+      {"another type without individual-business items",
+       {{u"SXA031901222", u"0005049901", u"5000"}},
+       std::nullopt,
+       u"",
+       0,
+       1,
+       u"2022",
+       0,
+       u"110"},
+      {"a failed rule comes before the confirmation",
+       {{u"SXA031900470", u"0005011805", u"9000"}},
+       veteran8000,
+       overLimit(kName470, u"8000.00"),
+       -1,
+       1,
+       u"2022",
+       0,
+       u"110"},
       {"no rows", {}, std::nullopt, u"", 0, 1, u"2022", 0, u"110"},
   };
   for (const Case& c : cases) {
@@ -730,11 +864,11 @@ TEST_F(JMXXChecksTest, TalentReliefIsTheTaxAboveFifteenPerCentAndNeverNegative) 
       {u"40000", u"300000", u"0"},
       // Exactly 15 %: 0.
       {u"45000", u"300000", u"0"},
-      // 45000.01 − 45000 = 0.01 (0.0100000000020 in floating point) → 0.01.
+      // 45000.01 − 45000 = 0.01, exact in decimal → 0.01.
       {u"45000.01", u"300000", u"0.01"},
       // 12345.6789 − 0.15 × 1234.5678 = 12160.49373 → 12160.49.
       {u"12345.6789", u"1234.5678", u"12160.49"},
-      // The host rounds halves away from zero on the decimal value: 1000.005 → 1000.01.
+      // Rounded once to the cent, halves away from zero on the decimal value: 1000.005 → 1000.01.
       {u"1000.005", u"0", u"1000.01"},
       // 0.004 → 0.00.
       {u"0.004", u"0", u"0"},
@@ -827,24 +961,28 @@ TEST_F(JMXXChecksTest, SelectableItemsByRegionTypeAndWhatTheRemoteServiceReporte
 
   struct Case {
     const char* why;
-    int32_t bblb;
-    const char16_t* kcnf;
-    std::vector<const char16_t*> types;  // {u"-"}: no list at all
-    bool withDownload;
-    bool withClaimed;
+    int32_t bblb = 1;
+    const char16_t* kcnf = u"2022";
+    std::vector<const char16_t*> types = {};  // {u"-"}: no list at all
+    bool withDownload = true;
+    bool withClaimed = false;
     WideString text;
   };
   const Case cases[] = {
-      {"prepayment after the remote limits: only reported items, talents by type", 1, u"2022", {u"G012026"}, true,
-       false, lines({kNameRelief, kName046, n340})},
-      {"no business types: no talent relief", 1, u"2022", {u"-"}, true, false, lines({kNameRelief, kName046})},
-      {"the type of a relief of another region", 1, u"2022", {u"G012019B", u"G012026"}, true, false,
-       lines({kNameRelief, kName046, n340})},
-      {"prepayment without a download", 1, u"2022", {}, false, false, lines({kName470, kNameRelief, kName046})},
-      {"before the remote limits", 1, u"2024", {}, true, false, lines({kName470, kNameRelief, kName046})},
-      {"annual: only the items claimed with their own nature", 2, u"2022", {}, true, true,
-       lines({kName470, kNameRelief})},
-      {"annual without claimed rows", 2, u"2022", {}, true, false, lines({kNameRelief})},
+      {.why = "prepayment after the remote limits: only reported items, talents by type",
+       .types = {u"G012026"},
+       .text = lines({kNameRelief, kName046, n340})},
+      {.why = "no business types: no talent relief", .types = {u"-"}, .text = lines({kNameRelief, kName046})},
+      {.why = "the type of a relief of another region",
+       .types = {u"G012019B", u"G012026"},
+       .text = lines({kNameRelief, kName046, n340})},
+      {.why = "prepayment without a download", .withDownload = false, .text = lines({kName470, kNameRelief, kName046})},
+      {.why = "before the remote limits", .kcnf = u"2024", .text = lines({kName470, kNameRelief, kName046})},
+      {.why = "annual: only the items claimed with their own nature",
+       .bblb = 2,
+       .withClaimed = true,
+       .text = lines({kName470, kNameRelief})},
+      {.why = "annual without claimed rows", .bblb = 2, .text = lines({kNameRelief})},
   };
   for (const Case& c : cases) {
     agent_->Data().ZgswjgDm = u"14401150000";  // 277 belongs to 440494
@@ -896,8 +1034,7 @@ TEST_F(JMXXChecksTest, HalvedLevyRoundsTiesAwayFromZeroOnTheDecimalValue) {
       // → 130365.84.
       {u"", u"2000000", u"47536.66", u"130365.84"},
       // 800000 × 0.35 − 65500 − 44212.66 × 800000 ÷ 1600000 = 192393.67; ÷ 2 = 96196.835 → 96196.84.
-      {uR"([{"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":"800000"}])", u"1600000", u"44212.66",
-       u"96196.84"},
+      {uR"([{"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":"800000"}])", u"1600000", u"44212.66", u"96196.84"},
       // 200000.05 × 0.20 − 10500 = 29500.01; ÷ 2 = 14750.005 → 14750.01.
       {u"", u"200000.05", u"0", u"14750.01"},
       // 284500 − 0.0301 ÷ 3 = 284499.989966…; ÷ 2 = 142249.994983… → 142249.99: just below the

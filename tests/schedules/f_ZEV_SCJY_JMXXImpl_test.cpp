@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "frame/f_ServiceIntf.h"
 #include "host/f_CodeDictIntf.h"
 #include "host/f_DBIntf.h"
 #include "host/f_TaxNsrIntf.h"
-#include "frame/f_ServiceIntf.h"
 #include "rh_AppServices.h"
 #include "rh_CodeDict.h"
 #include "rh_Database.h"
@@ -27,11 +27,15 @@ using refhost::TDatabase;
 using refhost::TKjywrInfo;
 using refhost::TNsrData;
 using refhost::TRefHost;
+using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
 using testing_support::ErrorEntries;
 using testing_support::ErrorLines;
+using testing_support::ExpectSameProps;
+using testing_support::FillEveryProperty;
 using testing_support::PropNames;
 using testing_support::PropText;
 using testing_support::TableColumns;
+using testing_support::TManagerWorld;
 
 constexpr int32_t kAgent = 7;
 const WideString kQ = u"2024-01-01";
@@ -39,12 +43,11 @@ const WideString kZ = u"2024-12-31";
 
 Currency Amount(int64_t tenThousandths) { return Currency::FromRaw(tenThousandths); }
 
-// One host with its own database, the code dictionary of the fixture, the agent kAgent and a
-// register of two persons.
+// The service's world with the code dictionary of the fixture, the agent kAgent and a register
+// of two persons.
 class JMXXTest : public ::testing::Test {
  protected:
   JMXXTest() {
-    host_.GlobalAccess().SetDBMechanism(db_.get());
     host_.GlobalAccess().SetKjywrInfo(agent_.get());
     host_.Factory().RegisterHostService(ICodeDict::IID, static_cast<ICodeDict*>(dict_.get()));
     TNsrData a{u"N001", u"张三", u"201", u"110101199001011234", u"1001"};
@@ -53,7 +56,6 @@ class JMXXTest : public ::testing::Test {
     b.GJDM = u"392";
     host_.TaxNsr().Add(a);
     host_.TaxNsr().Add(b);
-    mgr_ = NewObject<TJMSXManager>();
   }
 
   ComPtr<IJMSXItem> Row(const WideString& nsrid, const WideString& jmsxdm, const WideString& jmxzdm, Currency jmse,
@@ -128,11 +130,12 @@ class JMXXTest : public ::testing::Test {
     return v->AsInteger();
   }
 
-  ComPtr<TDatabase> db_ = TDatabase::OpenTemp();
   ComPtr<TKjywrInfo> agent_ = MakeObject<TKjywrInfo>(kAgent);
   ComPtr<TCodeDict> dict_ = TCodeDict::LoadFromFile(TW_SOURCE_DIR "/tests/fixtures/codedict/codedict.json");
-  TRefHost host_;
-  ComPtr<TJMSXManager> mgr_;
+  TManagerWorld<TJMSXManager> w_{kAgent};
+  ComPtr<TDatabase>& db_ = w_.db;
+  TRefHost& host_ = w_.host;
+  ComPtr<TJMSXManager>& mgr_ = w_.mgr;
 };
 
 // ---- Lists ----
@@ -183,7 +186,9 @@ TEST_F(JMXXTest, IndividualBusinessListAnswersTheSharedLimit) {
       {{{kJointJMSXDM1, 5000}, {kJointJMSXDM2, 3000}}, true, 5000, "the larger, first code"},
       {{{kJointJMSXDM1, 2000}, {kJointJMSXDM2, 3000}}, true, 3000, "the larger, second code"},
       {{{kJointJMSXDM1, 4000}, {kJointJMSXDM2, 4000}}, true, 4000, "equal"},
-      {{{kJointJMSXDM1, 9000}, {kJointJMSXDM2, 3000}, {kJointJMSXDM1, 1000}}, true, 3000,
+      {{{kJointJMSXDM1, 9000}, {kJointJMSXDM2, 3000}, {kJointJMSXDM1, 1000}},
+       true,
+       3000,
        "the last item of a code counts"},
       {{{u"sxa031901046", 100}, {u"Sxa031901029", 200}}, true, 200, "codes in other letter case"},
       {{{u"SXA031900470", 7000}, {kJointJMSXDM2, 3000}}, false, 0, "another item does not pair"},
@@ -272,10 +277,10 @@ TEST_F(JMXXTest, TalentTableIsBuiltOnceInItsOrderAndFoundByEitherCode) {
   }
 }
 
-TEST_F(JMXXTest, AssignMakesNewEqualRowsAndKeepsWhatWasCopiedBeforeAFailure) {
-  ComPtr<IJMSXItems> source = List({Row(u"N001", u"SXA031901222", u"0005049901", Amount(12345678)),
-                                    Row(u"N002", u"SXA031900470", u"0005011805", Amount(1), 2),
-                                    Row(u"N003", u"", u"", Amount(0))});
+TEST_F(JMXXTest, AssignMakesNewEqualRowsAndLeavesTheListAsItWasOnAFailure) {
+  ComPtr<IJMSXItems> source =
+      List({Row(u"N001", u"SXA031901222", u"0005049901", Amount(12345678)),
+            Row(u"N002", u"SXA031900470", u"0005011805", Amount(1), 2), Row(u"N003", u"", u"", Amount(0))});
   ComPtr<IJMSXItems> copy = List({Row(u"OLD", u"X", u"Y", Amount(1))});
   copy->Assign(source.get());
   ASSERT_EQ(copy->GetCount(), 3);
@@ -294,14 +299,19 @@ TEST_F(JMXXTest, AssignMakesNewEqualRowsAndKeepsWhatWasCopiedBeforeAFailure) {
   copy->Assign(nullptr);
   EXPECT_EQ(copy->GetCount(), 0);
 
-  // An entry that is no reduction row stops the copy; the rows before it stay, the caller
+  // An entry that is no reduction row stops the copy; the list keeps what it held, the caller
   // sees nothing but the log line.
+  ComPtr<IJMSXItems> before = List({Row(u"OLD", u"X", u"Y", Amount(1))});
+  copy->Assign(before.get());
   ComPtr<IGTGSJMSXItem> stranger;
   mgr_->NewGTGSJMSXItem(stranger.put());
   source->Put(1, stranger.get());
   host_.Debugger().Clear();
   copy->Assign(source.get());
-  EXPECT_EQ(copy->GetCount(), 1);
+  ASSERT_EQ(copy->GetCount(), 1);
+  ComPtr<IJMSXItem> kept;
+  copy->GetItem(0, kept.put());
+  EXPECT_EQ(PropText(*kept, u"NSRID"), u"OLD");
   const std::vector<WideString> lines = ErrorLines(host_.Debugger());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(u"[TJMSXItems.Assign]", 0), 0u) << ToAnsi(lines[0]);
@@ -417,8 +427,8 @@ TEST_F(JMXXTest, ReductionRowsSaveLoadAndDeleteByPerson) {
                                .get()),
             0);
   // Rows of another period, report kind and agent stay out of the period's load.
-  ASSERT_EQ(mgr_->SaveJMSX(List({Row(u"N001", u"A", u"B", Amount(1), 2), Row(u"N001", u"A", u"B", Amount(1), 1,
-                                                                            u"2023-01-01", u"2023-12-31")})
+  ASSERT_EQ(mgr_->SaveJMSX(List({Row(u"N001", u"A", u"B", Amount(1), 2),
+                                 Row(u"N001", u"A", u"B", Amount(1), 1, u"2023-01-01", u"2023-12-31")})
                                .get()),
             0);
   db_->Execute("INSERT INTO ZEV_SCJY_JMSXB VALUES (8, 'N001', '2024-01-01', '2024-12-31', 1, 'A', 'B', 1)");
@@ -484,8 +494,8 @@ TEST_F(JMXXTest, ReductionRowsAreSavedAllOrNone) {
   const std::vector<WideString> lines = ErrorLines(host_.Debugger());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
-            u"[TJMSXManager.SaveJMSX]保存减免事项失败。 INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ,  "
-            u"BBLB, JMSXDM, JMXZDM, JMSE) VALUES(7, '***', '***', '***',  1, '***', '***',             3.00) ");
+            u"[TJMSXManager.SaveJMSX]保存减免事项失败。 INSERT INTO ZEV_SCJY_JMSXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ, "
+            u"BBLB, JMSXDM, JMXZDM, JMSE) VALUES(7, '***', '***', '***', 1, '***', '***',             3.00) ");
 }
 
 TEST_F(JMXXTest, FailedStatementsLeaveTheirMessageAndTheListsUntouched) {
@@ -499,12 +509,20 @@ TEST_F(JMXXTest, FailedStatementsLeaveTheirMessageAndTheListsUntouched) {
   ComPtr<ISSXDItem> item = TreatyItem();
   ComPtr<ISSXDItem> loaded = item;
   const Case cases[] = {
-      {"load rows", [&] { IJMSXItems* v = list.get(); return mgr_->LoadJMSXItems(kQ, kZ, 1, &v); },
+      {"load rows",
+       [&] {
+         IJMSXItems* v = list.get();
+         return mgr_->LoadJMSXItems(kQ, kZ, 1, &v);
+       },
        u"查询减免事项信息失败。", u"[TJMSXManager.LoadJMSXItems]查询减免事项信息失败。 SELECT"},
       {"delete rows", [&] { return mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"); }, u"删除减免事项失败。",
        u"[TJMSXManager.DeleteJMSX]删除减免事项失败。 DELETE"},
       {"save treaty", [&] { return mgr_->SaveSSXD(item.get()); }, u"保存税收协定信息失败。",
-       u"[TJMSXManager.SaveSSXD]保存税收协定信息失败。INSERT OR REPLACE"},
+       u"[TJMSXManager.SaveSSXD]保存税收协定信息失败。 INSERT OR REPLACE INTO ZEV_SCJY_SSXDSXB(KJYWRID, NSRID, "
+       u"SKSSQQ, SKSSQZ, BBLB, XDNR, SSXDMCJTK, SSXDDM, SSXDTK, SSXDJMSXDM, SSXDJMXZDM, SRE, JMSE, LXDZ_SHENG, "
+       u"LXDZ_SHI, LXDZ_QX, LXDZ_JD, LXDZ_XXDZ, YZBM, JMG_MC, JMG_NSRSBH, JMG_LXDH, JMG_YZBM, JMG_LXDZ, DZYX, "
+       u"SFQDZM, ZCBH, SM, JMG_DQ, ZWMC, LXDH) VALUES(7, '***', '***', '***', 1, '***', '***', '***', '***', "
+       u"'***', '***', 123456.79, 5.00, '***'"},
       {"load treaty",
        [&] {
          ISSXDItem* v = loaded.get();
@@ -534,40 +552,107 @@ TEST_F(JMXXTest, FailedStatementsLeaveTheirMessageAndTheListsUntouched) {
   EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), 0);
 }
 
-// Only the treaty loader reports a caught exception in the error information; the other
-// operations log it alone.
-TEST_F(JMXXTest, CaughtExceptionsAreLoggedAndOnlyTheTreatyLoaderReportsThem) {
+// Every storage operation that answers -1 for a caught exception has its message in the error
+// information (code 1000001) and in the log.
+TEST_F(JMXXTest, CaughtExceptionsAreLoggedAndReportedByEveryStorageOperation) {
   host_.GlobalAccess().SetKjywrInfoRaises(true);  // no current agent: every operation raises
   ComPtr<IJMSXItems> list = List({Row(u"N001", u"A", u"B", Amount(1))});
   ComPtr<ISSXDItem> item = TreatyItem();
   struct Case {
     const char* method;
     std::function<int32_t()> run;
-    bool reported;
   };
   const Case cases[] = {
-      {"TJMSXManager.LoadJMSXItems", [&] { ComPtr<IJMSXItems> l; return mgr_->LoadJMSXItems(kQ, kZ, 1, l.put()); },
-       false},
-      {"TJMSXManager.DeleteJMSX", [&] { return mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"); }, false},
-      {"TJMSXManager.SaveJMSX", [&] { return mgr_->SaveJMSX(list.get()); }, false},
-      {"TJMSXManager.LoadSSXDItem", [&] { ComPtr<ISSXDItem> i; return mgr_->LoadSSXDItem(u"N001", kQ, kZ, 1, i.put()); },
-       true},
-      {"TJMSXManager.DeleteSSXD", [&] { return mgr_->DeleteSSXD(kQ, kZ, 1, u"N001"); }, false},
+      {"TJMSXManager.LoadJMSXItems",
+       [&] {
+         ComPtr<IJMSXItems> l;
+         return mgr_->LoadJMSXItems(kQ, kZ, 1, l.put());
+       }},
+      {"TJMSXManager.DeleteJMSX", [&] { return mgr_->DeleteJMSX(kQ, kZ, 1, u"N001"); }},
+      {"TJMSXManager.SaveJMSX", [&] { return mgr_->SaveJMSX(list.get()); }},
+      {"TJMSXManager.SaveSSXD", [&] { return mgr_->SaveSSXD(item.get()); }},
+      {"TJMSXManager.LoadSSXDItem",
+       [&] {
+         ComPtr<ISSXDItem> i;
+         return mgr_->LoadSSXDItem(u"N001", kQ, kZ, 1, i.put());
+       }},
+      {"TJMSXManager.DeleteSSXD", [&] { return mgr_->DeleteSSXD(kQ, kZ, 1, u"N001"); }},
   };
   for (const Case& c : cases) {
     host_.Debugger().Clear();
-    const size_t before = ErrorEntries(*mgr_).size();
+    mgr_->FErrorInfo->Clear();
     EXPECT_EQ(c.run(), -1) << c.method;
     const auto entries = ErrorEntries(*mgr_);
-    ASSERT_EQ(entries.size(), before + (c.reported ? 1 : 0)) << c.method;
-    if (c.reported) {
-      EXPECT_EQ(std::get<1>(entries.back()), kErrException);
-    }
+    ASSERT_EQ(entries.size(), 1u) << c.method;
+    EXPECT_EQ(std::get<1>(entries[0]), kErrException) << c.method;
+    EXPECT_FALSE(std::get<2>(entries[0]).empty()) << c.method;
     const std::vector<WideString> lines = ErrorLines(host_.Debugger());
     ASSERT_EQ(lines.size(), 1u) << c.method;
-    EXPECT_EQ(lines[0].rfind(u"[" + ToWide(c.method) + u"]", 0), 0u) << ToAnsi(lines[0]);
+    EXPECT_EQ(lines[0], u"[" + ToWide(c.method) + u"]" + std::get<2>(entries[0])) << ToAnsi(lines[0]);
   }
   EXPECT_EQ(db_->TransactionDepth(), 0);
+  EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), 0);
+}
+
+// A transaction the database refuses to commit (another connection holds a read lock) fails the
+// save with the host's reason, and nothing is stored.
+TEST_F(JMXXTest, RefusedCommitFailsTheSaveWithItsReason) {
+  const WideString reason = u"提交事务失败：database is locked";
+  db_->HoldReadLock(true);
+  EXPECT_EQ(mgr_->SaveSSXD(TreatyItem().get()), -1);
+  EXPECT_EQ(mgr_->SaveJMSX(List({Row(u"N001", u"A", u"1", Amount(10000))}).get()), -1);
+  db_->HoldReadLock(false);
+  EXPECT_EQ(ErrorEntries(*mgr_), (Entries{{false, kErrBusiness, u"保存税收协定信息失败：" + reason},
+                                          {false, kErrBusiness, u"保存减免事项失败：" + reason}}));
+  const std::vector<WideString> lines = ErrorLines(host_.Debugger());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"[TJMSXManager.SaveSSXD]保存税收协定信息失败：" + reason);
+  EXPECT_EQ(db_->TransactionDepth(), 0);
+  EXPECT_EQ(Count("ZEV_SCJY_SSXDSXB"), 0);
+  EXPECT_EQ(Count("ZEV_SCJY_JMSXB"), 0);
+}
+
+// Every column of each stored row comes back from the property it was written from: rows filled
+// with a distinct value per property, saved, loaded and compared property by property.
+TEST_F(JMXXTest, StoredRowsComeBackWithEveryProperty) {
+  ComPtr<IJMSXItems> rows = List({});
+  for (int32_t seed : {1, 2}) {
+    ComPtr<IJMSXItem> row;
+    mgr_->NewJMSXItem(row.put());
+    FillEveryProperty(*row, seed);
+    row->SetNSRID(u"N'" + IntToWide(seed));  // the row's own key: every row of one period
+    row->SetSKSSQQ(kQ);
+    row->SetSKSSQZ(kZ);
+    row->SetBBLB(1);
+    rows->Add(row.get());
+  }
+  ASSERT_EQ(mgr_->SaveJMSX(rows.get()), 0);
+  ComPtr<IJMSXItems> loaded;
+  ASSERT_EQ(mgr_->LoadJMSXItems(kQ, kZ, 1, loaded.put()), 0);
+  ASSERT_EQ(loaded->GetCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    ComPtr<IJMSXItem> saved, back;
+    rows->GetItem(i, saved.put());
+    loaded->GetItem(i, back.put());
+    ExpectSameProps(*saved, *back);
+  }
+
+  ComPtr<ISSXDItem> item;
+  mgr_->NewSSXDItem(item.put());
+  FillEveryProperty(*item, 3);
+  item->SetKJYWRID(kAgent);  // the saver's: the current agent
+  item->SetNSRID(u"N001");   // a person of the register
+  item->SetSSXDDM(u"0702");  // a treaty the dictionary names
+  ASSERT_EQ(mgr_->SaveSSXD(item.get()), 0);
+  ComPtr<ISSXDItem> back;
+  ASSERT_EQ(
+      mgr_->LoadSSXDItem(u"N001", PropText(*item, u"SKSSQQ"), PropText(*item, u"SKSSQZ"), item->GetBBLB(), back.put()),
+      0);
+  ASSERT_TRUE(back);
+  // XDGJDM is the record's (the loader gives the register's), UPDATESTATUS the save's status.
+  ExpectSameProps(*item, *back, {u"XDGJDM", u"UPDATESTATUS"});
+  EXPECT_NE(PropText(*back, u"SSXDMCJTK"), u"");
+  EXPECT_TRUE(ErrorEntries(*mgr_).empty());
 }
 
 // ---- Treaty rows in the database ----
@@ -645,8 +730,8 @@ TEST_F(JMXXTest, TreatySaveWritesOnlyForPersonsOfTheRegisterButAlwaysDeletes) {
   // The stored row of each case, put there first.
   auto stored = [&](const WideString& nsrid) {
     db_->Execute("DELETE FROM ZEV_SCJY_SSXDSXB");
-    db_->Execute("INSERT INTO ZEV_SCJY_SSXDSXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB) VALUES (7, '" +
-                 ToAnsi(nsrid) + "', '2024-01-01', '2024-12-31', 1)");
+    db_->Execute("INSERT INTO ZEV_SCJY_SSXDSXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB) VALUES (7, '" + ToAnsi(nsrid) +
+                 "', '2024-01-01', '2024-12-31', 1)");
   };
   struct Case {
     const char* why;
@@ -657,14 +742,51 @@ TEST_F(JMXXTest, TreatySaveWritesOnlyForPersonsOfTheRegisterButAlwaysDeletes) {
     int64_t rowsAfter;
     int32_t result = 0;
   } cases[] = {
-      {"empty NSRID, a claim for nobody: refused", u"", 1, true, 0, 1, -1},
-      {"empty NSRID, deleted: nothing", u"", 2, true, 0, 1},
-      {"item without its record: written for the person of the register", u"N001", 1, false, 1, 1},
-      {"not in the register: refused", u"N404", 1, true, 0, 1, -1},
-      {"deleted: the row goes", u"N001", 2, true, 1, 0},
-      {"deleted without a record: the row goes all the same", u"N001", 2, false, 1, 0},
-      {"deleted, no longer in the register: the row goes all the same", u"N404", 2, true, 1, 0},
-      {"written", u"N001", 1, true, 1, 1},
+      {.why = "empty NSRID, a claim for nobody: refused",
+       .nsrid = u"",
+       .status = 1,
+       .withRecord = true,
+       .statements = 0,
+       .rowsAfter = 1,
+       .result = -1},
+      {.why = "empty NSRID, deleted: nothing",
+       .nsrid = u"",
+       .status = 2,
+       .withRecord = true,
+       .statements = 0,
+       .rowsAfter = 1},
+      {.why = "item without its record: written for the person of the register",
+       .nsrid = u"N001",
+       .status = 1,
+       .withRecord = false,
+       .statements = 1,
+       .rowsAfter = 1},
+      {.why = "not in the register: refused",
+       .nsrid = u"N404",
+       .status = 1,
+       .withRecord = true,
+       .statements = 0,
+       .rowsAfter = 1,
+       .result = -1},
+      {.why = "deleted: the row goes",
+       .nsrid = u"N001",
+       .status = 2,
+       .withRecord = true,
+       .statements = 1,
+       .rowsAfter = 0},
+      {.why = "deleted without a record: the row goes all the same",
+       .nsrid = u"N001",
+       .status = 2,
+       .withRecord = false,
+       .statements = 1,
+       .rowsAfter = 0},
+      {.why = "deleted, no longer in the register: the row goes all the same",
+       .nsrid = u"N404",
+       .status = 2,
+       .withRecord = true,
+       .statements = 1,
+       .rowsAfter = 0},
+      {.why = "written", .nsrid = u"N001", .status = 1, .withRecord = true, .statements = 1, .rowsAfter = 1},
   };
   for (const Case& c : cases) {
     stored(c.nsrid);
@@ -697,9 +819,9 @@ TEST_F(JMXXTest, ServiceKeepsOneErrorListAndItsConfiguration) {
     const char16_t* date;
     bool after;
   } cases[] = {
-      {u"2022", u"2023-01-01", true},  {u"2022", u"2022-12-31", false}, {u"2022", u"2021-06-30", false},
-      {u"2022", u"", false},           {u"", u"2000-01-01", true},      {u"", u"", false},
-      {u"2022", u"2023", true},        {u"2022", u"20221231", false},
+      {u"2022", u"2023-01-01", true}, {u"2022", u"2022-12-31", false}, {u"2022", u"2021-06-30", false},
+      {u"2022", u"", false},          {u"", u"2000-01-01", true},      {u"", u"", false},
+      {u"2022", u"2023", true},       {u"2022", u"20221231", false},
   };
   for (const Case& c : cases) {
     mgr_->FKCNF = c.kcnf;
@@ -722,12 +844,12 @@ TEST_F(JMXXTest, AccessorFindsTheRegisteredServiceOrLogsWhyNot) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], u"[JMSXManager]创建生产经营减免事项接口失败！");
 
-  RegisterJMSXManager();
+  RegisterService<IJMSXManager, TJMSXManager>();
   ComPtr<IJMSXManager> svc = GetJMSXManager();
   ASSERT_TRUE(svc);
   EXPECT_EQ(svc->GetObject()->ClassName(), u"TJMSXManager");
   EXPECT_EQ(GetJMSXManager().get(), svc.get()) << "one service per host";
-  UnregisterJMSXManager();
+  UnregisterService<IJMSXManager>();
 }
 
 // ---- Rows saved where the next load and delete look ----
@@ -767,7 +889,6 @@ TEST_F(JMXXTest, TreatyClaimForNobodyTheRegisterKnowsFailsNamingIt) {
     const int64_t before = db_->StatementCount();
     EXPECT_EQ(mgr_->SaveSSXD(item.get()), c.result) << c.why;
     EXPECT_EQ(db_->StatementCount(), before) << c.why;
-    using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
     const Entries expected = c.message ? Entries{{false, kErrBusiness, c.message}} : Entries{};
     EXPECT_EQ(ErrorEntries(*mgr_), expected) << c.why;
   }
@@ -802,7 +923,6 @@ TEST_F(JMXXTest, ReductionRowsAreSavedUnderTheKeyTheyWereDeletedBy) {
   bare->SetJMSE(Amount(10000));
   ComPtr<IJMSXItems> list = List({bare, Row(u"N002", u"B", u"2", Amount(20000), 2, u"2023-01-01", u"2023-12-31")});
   const WideString refused = u"保存减免事项失败：第1行未指明纳税人、所属期或报表类别。";
-  using Entries = std::vector<std::tuple<bool, int32_t, WideString>>;
 
   EXPECT_EQ(mgr_->SaveJMSX(list.get()), -1);
   EXPECT_EQ(ErrorEntries(*mgr_), (Entries{{false, kErrBusiness, refused}}));

@@ -5,41 +5,29 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
-#include "schedules/f_ZEV_SCJY_TaxCommonImpl.h"
 #include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
 
-using refhost::TDatabase;
-using refhost::TKjywrInfo;
-using refhost::TRefHost;
+using testing_support::Amount;
+using testing_support::ErrorEntries;
 using testing_support::ErrorText;
+using testing_support::ExpectSameProps;
+using testing_support::FillEveryProperty;
 using testing_support::LogLines;
 using testing_support::PropNames;
+using testing_support::PropText;
 using testing_support::TableColumns;
+using TWorld = testing_support::TManagerWorld<TSYJKBXManager>;
 
-constexpr int32_t kAgent = 1001;
 const WideString kQ = u"2024-01-01";
 const WideString kZ = u"2024-12-31";
-
-class TWorld {
- public:
-  TWorld() {
-    host.GlobalAccess().SetDBMechanism(db.get());
-    host.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(kAgent).get());
-    mgr = NewObject<TSYJKBXManager>();
-  }
-
-  ComPtr<TDatabase> db = TDatabase::OpenTemp();
-  TRefHost host;
-  ComPtr<TSYJKBXManager> mgr;
-};
 
 ComPtr<TSYJKBXItem> Row(const WideString& nsrid, const WideString& sysbm, int32_t bblb = 1) {
   ComPtr<TSYJKBXItem> r = NewObject<TSYJKBXItem>();
@@ -49,9 +37,9 @@ ComPtr<TSYJKBXItem> Row(const WideString& nsrid, const WideString& sysbm, int32_
   r->SKSSQZ = kZ;
   r->SYSBM = sysbm;
   r->BDSXRQ = u"2024-01-15";
-  r->NDBF = Currency::FromRaw(24005678);  // 2400.5678, stored as 2400.57
-  r->YDBF = Currency::FromInt(200);
-  r->JZBQKCJE = Currency::FromRaw(10005000);
+  r->NDBF = Amount(u"2400.5678");  // stored as 2400.57
+  r->YDBF = Amount(u"200");
+  r->JZBQKCJE = Amount(u"1000.50");
   return r;
 }
 
@@ -61,10 +49,9 @@ ComPtr<TSYJKBXItems> ListOf(std::initializer_list<ComPtr<TSYJKBXItem>> rows) {
   return list;
 }
 
-ComPtr<ISYJKBXItems> Load(TSYJKBXManager& mgr, int32_t bblb = 1, int32_t* result = nullptr) {
+ComPtr<ISYJKBXItems> Load(TSYJKBXManager& mgr, int32_t bblb = 1, const WideString& q = kQ, const WideString& z = kZ) {
   ComPtr<ISYJKBXItems> list;
-  const int32_t r = mgr.LoadSYJKBXItems(kQ, kZ, bblb, list.put());
-  if (result) *result = r;
+  EXPECT_EQ(mgr.LoadSYJKBXItems(q, z, bblb, list.put()), 0) << ToAnsi(ErrorText(mgr.FErrorInfo.get()));
   return list;
 }
 
@@ -73,9 +60,7 @@ ComPtr<ISYJKBXItem> Find(ISYJKBXItems& list, const WideString& sysbm) {
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     ComPtr<ISYJKBXItem> row;
     list.GetItem(i, row.put());
-    WideString code;
-    row->GetSYSBM(code);
-    if (code == sysbm) return row;
+    if (PropText(*row, u"SYSBM") == sysbm) return row;
   }
   return nullptr;
 }
@@ -88,12 +73,11 @@ TEST(SYJKBXItem, PublishedPropertiesAreTheTableColumnsBesideTheAgentKey) {
   EXPECT_EQ(names, TableColumns(*w.db, "ZEV_SCJY_SYJKBXMXB"));
 }
 
-TEST(SYJKBXItems, SumsCopiesAndRangeChecks) {
+TEST(SYJKBXItems, SumsAndCopiesRowByRow) {
   ComPtr<TSYJKBXItem> a = Row(u"N1", u"A"), b = Row(u"N1", u"B");
-  a->JZBQKCJE = Currency::FromRaw(10005000);
-  b->JZBQKCJE = Currency::FromRaw(13995000);
+  b->JZBQKCJE = Amount(u"1399.50");
   ComPtr<TSYJKBXItems> list = ListOf({a, b});
-  EXPECT_EQ(list->SumJZBQKCJE(), Currency::FromInt(2400));
+  EXPECT_EQ(list->SumJZBQKCJE(), Amount(u"2400"));
   EXPECT_EQ(MakeObject<TSYJKBXItems>()->SumJZBQKCJE(), Currency());
 
   ComPtr<TSYJKBXItems> copy = MakeObject<TSYJKBXItems>();
@@ -101,53 +85,59 @@ TEST(SYJKBXItems, SumsCopiesAndRangeChecks) {
   ASSERT_EQ(copy->GetCount(), 2);
   ComPtr<ISYJKBXItem> first;
   copy->GetItem(0, first.put());
-  EXPECT_NE(first->GetObject(), a->GetObject());
+  EXPECT_NE(first->GetObject(), a->GetObject()) << "a copy, not the row";
   EXPECT_TRUE(SamePropTexts(*first, a->AsBusinessObject()));
-  ComPtr<ISYJKBXItem> none;
-  copy->GetItem(2, none.put());
-  EXPECT_FALSE(none);
+  copy->Assign(copy.get());
+  EXPECT_EQ(copy->GetCount(), 2) << "a list assigned to itself stays as it is";
   copy->Assign(nullptr);
   EXPECT_EQ(copy->GetCount(), 0);
 }
 
-TEST(SYJKBXStorage, SaveThenLoadGivesEqualRowsOfEveryPersonOfTheKind) {
+TEST(SYJKBXStorage, EveryColumnComesBackAsSaved) {
+  TWorld w;
+  ComPtr<TSYJKBXItem> row = NewObject<TSYJKBXItem>();
+  FillEveryProperty(*row->AsBusinessObject(), 7);
+  ASSERT_EQ(w.mgr->SaveSYJKBX(ListOf({row}).get()), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  ComPtr<ISYJKBXItems> back = Load(*w.mgr, row->BBLB, row->SKSSQQ, row->SKSSQZ);
+  ASSERT_EQ(back->GetCount(), 1);
+  ComPtr<ISYJKBXItem> loaded;
+  back->GetItem(0, loaded.put());
+  ExpectSameProps(*loaded, *row->AsBusinessObject());
+}
+
+TEST(SYJKBXStorage, LoadGivesTheRowsOfEveryPersonOfThePeriodAndKindInPlaceOfTheList) {
   TWorld w;
   ComPtr<TSYJKBXItems> saved = ListOf({Row(u"N'1", u"SY'001"), Row(u"N'1", u"SY002"), Row(u"N2", u"SY003")});
   ASSERT_EQ(w.mgr->SaveSYJKBX(saved.get()), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
   ASSERT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N2", u"SY900", 2)}).get()), 0);
+  EXPECT_EQ(
+      w.db->StatementLog()[0],
+      u" INSERT INTO ZEV_SCJY_SYJKBXMXB(KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SYSBM, BDSXRQ, NDBF, YDBF, JZBQKCJE) "
+      u"VALUES(1001, 'N''1', '2024-01-01', '2024-12-31', 1, 'SY''001', '2024-01-15',          2400.57,"
+      u"           200.00,          1000.50) ");
 
   ComPtr<ISYJKBXItems> back = Load(*w.mgr);
-  ASSERT_TRUE(back);
-  ASSERT_EQ(back->GetCount(), 3) << "the rows of every person of the agent, period and kind";
-  for (int32_t i = 0; i < saved->GetCount(); ++i) {
-    ComPtr<ISYJKBXItem> row;
-    saved->GetItem(i, row.put());
-    WideString code;
-    row->GetSYSBM(code);
+  ASSERT_EQ(back->GetCount(), 3);
+  for (const WideString code : {u"SY'001", u"SY002", u"SY003"}) {
     ComPtr<ISYJKBXItem> loaded = Find(*back, code);
     ASSERT_TRUE(loaded) << ToAnsi(code);
-    EXPECT_TRUE(SamePropTexts(*loaded, row.get())) << ToAnsi(code);
-    EXPECT_EQ(loaded->GetNDBF(), Currency::FromRaw(24005700)) << "stored with two decimals";
+    EXPECT_EQ(loaded->GetNDBF(), Amount(u"2400.57")) << "stored with two decimals";
   }
-  EXPECT_NE(w.db->StatementLog()[0].find(u"'SY''001'"), WideString::npos);
 
-  // Loading again replaces the list's content.
-  ComPtr<ISYJKBXItems> list = back;
-  ISYJKBXItems* raw = list.detach();
+  ISYJKBXItems* raw = back.get();
   ASSERT_EQ(w.mgr->LoadSYJKBXItems(kQ, kZ, 2, &raw), 0);
-  list.attach(raw);
-  EXPECT_EQ(list.get(), back.get());
-  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(raw, back.get()) << "the given list is filled";
+  EXPECT_EQ(back->GetCount(), 1);
 }
 
 TEST(SYJKBXStorage, DeleteRemovesOnePersonsRowsOfThePeriodAndKind) {
   TWorld w;
   ASSERT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N1", u"A"), Row(u"N1", u"B", 2), Row(u"N2", u"C")}).get()), 0);
   ASSERT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N1"), 0);
-  ComPtr<ISYJKBXItems> kind1 = Load(*w.mgr, 1), kind2 = Load(*w.mgr, 2);
+  ComPtr<ISYJKBXItems> kind1 = Load(*w.mgr, 1);
   EXPECT_EQ(kind1->GetCount(), 1);
   EXPECT_TRUE(Find(*kind1, u"C"));
-  EXPECT_EQ(kind2->GetCount(), 1);
+  EXPECT_EQ(Load(*w.mgr, 2)->GetCount(), 1);
 
   w.db->FailStatement(1);
   EXPECT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N2"), -1);
@@ -176,6 +166,16 @@ TEST(SYJKBXStorage, AFailedInsertLeavesTheTableAsItWasAndSaysWhatFailed) {
   }
 }
 
+TEST(SYJKBXStorage, ARefusedCommitAnswersMinusOneNamingTheReason) {
+  TWorld w;
+  w.db->HoldReadLock(true);
+  EXPECT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N1", u"A")}).get()), -1);
+  w.db->HoldReadLock(false);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存商业健康保险失败：提交事务失败：database is locked");
+  EXPECT_EQ(w.db->TransactionDepth(), 0);
+  EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
+}
+
 TEST(SYJKBXStorage, AnEmptyListInsideAnEnclosingTransactionKeepsTheEnclosingWork) {
   TWorld w;
   w.db->BeginTrans();
@@ -189,26 +189,27 @@ TEST(SYJKBXStorage, AnEmptyListInsideAnEnclosingTransactionKeepsTheEnclosingWork
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 2);
 }
 
-TEST(SYJKBXStorage, AFailedQueryOrAMissingAgentAnswersMinusOne) {
+TEST(SYJKBXStorage, AFailedQueryOrAnExceptionAnswersMinusOneWithTheMessage) {
   TWorld w;
   ASSERT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N1", u"A")}).get()), 0);
   ComPtr<ISYJKBXItems> list = Load(*w.mgr);
   w.db->FailStatement(1, u"no such table");
-  ISYJKBXItems* raw = list.detach();
+  ISYJKBXItems* raw = list.get();
   EXPECT_EQ(w.mgr->LoadSYJKBXItems(kQ, kZ, 1, &raw), -1);
-  list.attach(raw);
   EXPECT_EQ(list->GetCount(), 1) << "the list is left alone";
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"查询商业健康保险失败。");
   EXPECT_EQ(LogLines(w.host.Debugger()).back(),
             u"[TSYJKBXManager.LoadSYJKBXItems]查询商业健康保险失败。 SELECT * FROM ZEV_SCJY_SYJKBXMXB WHERE "
             u"KJYWRID=1001 AND SKSSQQ='***' AND SKSSQZ='***' AND BBLB=1  no such table");
 
-  // An exception is logged under the operation and adds nothing.
+  // An exception (here: the host knows no agent) is logged under the operation and its message
+  // added with the code of exceptions.
   w.mgr->FErrorInfo->Clear();
   w.host.GlobalAccess().SetKjywrInfoRaises(true);
   EXPECT_EQ(w.mgr->SaveSYJKBX(ListOf({Row(u"N1", u"B")}).get()), -1);
-  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"");
-  EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYJKBXManager.SaveSYJKBX]"), 0u);
+  EXPECT_EQ(ErrorEntries(*w.mgr),
+            (std::vector<std::tuple<bool, int32_t, WideString>>{{false, 1000001, u"未取得当前扣缴义务人信息。"}}));
+  EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYJKBXManager.SaveSYJKBX]未取得当前扣缴义务人信息。"), 0u);
 }
 
 TEST(SYJKBXManager, TheChecksAndThePaymentQueryRefuseUntilTheyAreOffered) {
@@ -231,8 +232,7 @@ TEST(SYJKBXStorage, RowsAreSavedUnderTheKeyTheyWereDeletedBy) {
   ComPtr<TSYJKBXItem> bare = Row(u"", u"BARE", 0);
   bare->SKSSQQ.clear();
   bare->SKSSQZ.clear();
-  ComPtr<TSYJKBXItem> other = Row(u"N2", u"OTHER", 2);
-  ComPtr<TSYJKBXItems> list = ListOf({bare, other});
+  ComPtr<TSYJKBXItems> list = ListOf({bare, Row(u"N2", u"OTHER", 2)});
 
   EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存商业健康保险失败：第1行未指明纳税人、所属期或报表类别。");
@@ -245,13 +245,26 @@ TEST(SYJKBXStorage, RowsAreSavedUnderTheKeyTheyWereDeletedBy) {
   for (const WideString code : {u"BARE", u"OTHER"}) {
     ComPtr<ISYJKBXItem> row = Find(*back, code);
     ASSERT_TRUE(row) << ToAnsi(code);
-    EXPECT_EQ(testing_support::PropText(*row, u"NSRID"), u"N1") << ToAnsi(code);
+    EXPECT_EQ(PropText(*row, u"NSRID"), u"N1") << ToAnsi(code);
     EXPECT_EQ(row->GetBBLB(), 1) << ToAnsi(code);
   }
   ASSERT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N1"), 0);
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
   EXPECT_EQ(w.mgr->SaveSYJKBX(MakeObject<TSYJKBXItems>().get()), 0);
   EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1) << "the key served one save";
+
+  // A delete that fails, even before its statement, leaves no key behind ...
+  ASSERT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N1"), 0);
+  w.host.GlobalAccess().SetKjywrInfoRaises(true);
+  EXPECT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N2"), -1);
+  w.host.GlobalAccess().SetKjywrInfoRaises(false);
+  EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1);
+  // ... nor does a save that fails before it writes.
+  ASSERT_EQ(w.mgr->DeleteSYJKBX(kQ, kZ, 1, u"N1"), 0);
+  w.host.GlobalAccess().SetKjywrInfoRaises(true);
+  EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1);
+  w.host.GlobalAccess().SetKjywrInfoRaises(false);
+  EXPECT_EQ(w.mgr->SaveSYJKBX(list.get()), -1);
 }
 
 }  // namespace

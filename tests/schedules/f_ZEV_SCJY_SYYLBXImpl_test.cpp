@@ -9,40 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
-#include "schedules/f_ZEV_SCJY_TaxCommonImpl.h"
 #include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
 
-using refhost::TDatabase;
-using refhost::TKjywrInfo;
-using refhost::TRefHost;
+using testing_support::Amount;
 using testing_support::ErrorText;
+using testing_support::ExpectSameProps;
+using testing_support::FillEveryProperty;
 using testing_support::LogLines;
 using testing_support::PropNames;
+using testing_support::PropText;
 using testing_support::TableColumns;
+using TWorld = testing_support::TManagerWorld<TSYYLBXManager>;
 
-constexpr int32_t kAgent = 1001;
 const WideString kQ = u"2023-01-01";
-
-Currency Yuan(double v) { return Currency::FromDouble(v); }
-
-class TWorld {
- public:
-  TWorld() {
-    host.GlobalAccess().SetDBMechanism(db.get());
-    host.GlobalAccess().SetKjywrInfo(MakeObject<TKjywrInfo>(kAgent).get());
-    mgr = NewObject<TSYYLBXManager>();
-  }
-
-  ComPtr<TDatabase> db = TDatabase::OpenTemp();
-  TRefHost host;
-  ComPtr<TSYYLBXManager> mgr;
-};
+const WideString kZ = u"2023-06-30";
 
 // A row that passes every field rule.
 ComPtr<TSYYLBXItem> Row(const WideString& account = u"ZH001", const WideString& code = u"0123") {
@@ -50,14 +35,14 @@ ComPtr<TSYYLBXItem> Row(const WideString& account = u"ZH001", const WideString& 
   r->NSRID = u"N1";
   r->BBLB = 1;
   r->SKSSQQ = kQ;
-  r->SKSSQZ = u"2023-06-30";
+  r->SKSSQZ = kZ;
   r->SYYLZHBH = account;
   r->BSJYM = code;
   r->SBKCYF_Q = u"202301";
   r->SBKCYF_Z = u"202306";
-  r->NDBF = Yuan(5000);
-  r->YDBF = Yuan(400);
-  r->BQKCJE = Yuan(1000);
+  r->NDBF = Amount(u"5000");
+  r->YDBF = Amount(u"400");
+  r->BQKCJE = Amount(u"1000");
   return r;
 }
 
@@ -84,23 +69,32 @@ using TChange = std::function<void(TSYYLBXItem&)>;
 struct TCheckCase {
   const char* what;
   std::vector<TChange> rows;  // one row per change, each from Row()
-  const char16_t* skssqz;
-  double income, rate;        // the base of the cap is income × rate / 100
-  const char16_t* message;    // nullptr: passes
+  const char16_t* skssqz = u"2023-06-30";
+  const char16_t* income = u"100000";  // the base of the cap is income × rate / 100
+  const char16_t* rate = u"50";
+  const char16_t* message = nullptr;  // nullptr: passes
 };
 
 const TChange kAsIs = [](TSYYLBXItem&) {};
-TChange Deduct(double bqkcje, double ndbf = 5000) {
+TChange Deduct(const char16_t* bqkcje, const char16_t* ndbf = u"5000") {
   return [=](TSYYLBXItem& r) {
-    r.BQKCJE = Yuan(bqkcje);
-    r.NDBF = Yuan(ndbf);
+    r.BQKCJE = Amount(bqkcje);
+    r.NDBF = Amount(ndbf);
   };
 }
-TChange Annual(double bqkcje, double ndbf) {
+TChange Annual(const char16_t* bqkcje, const char16_t* ndbf) {
   return [=](TSYYLBXItem& r) {
     r.BBLB = 2;
-    r.BQKCJE = Yuan(bqkcje);
-    r.NDBF = Yuan(ndbf);
+    r.BQKCJE = Amount(bqkcje);
+    r.NDBF = Amount(ndbf);
+  };
+}
+// Another account (so that the row is no repeat) deducting `bqkcje`, of report kind `bblb`.
+TChange Beside(const char16_t* bqkcje, int32_t bblb = 1) {
+  return [=](TSYYLBXItem& r) {
+    r.SYYLZHBH = u"ZH002";
+    r.BBLB = bblb;
+    r.BQKCJE = Amount(bqkcje);
   };
 }
 TChange Other(const char16_t* account, const char16_t* code) {
@@ -110,91 +104,80 @@ TChange Other(const char16_t* account, const char16_t* code) {
   };
 }
 
-TEST(SYYLBXCheck, FieldRulesRepeatedAccountsAndTheCap) {
-  const TCheckCase cases[] = {
-      // Field rules, the first failing one reported with its row.
-      {"no account", {[](TSYYLBXItem& r) { r.SYYLZHBH.clear(); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【税延养老账户编号】不能为空。"},
-      {"no first month", {[](TSYYLBXItem& r) { r.SBKCYF_Q.clear(); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【申报扣除月份】不能为空。"},
-      {"no last month", {[](TSYYLBXItem& r) { r.SBKCYF_Z.clear(); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【申报扣除月份】不能为空。"},
-      {"month 00 passes", {[](TSYYLBXItem& r) { r.SBKCYF_Q = u"201800"; }}, u"2023-06-30", 100000, 50, nullptr},
-      {"first after last", {[](TSYYLBXItem& r) { r.SBKCYF_Q = u"202306"; r.SBKCYF_Z = u"202305"; }}, u"2023-06-30",
-       100000, 50, u"【行1】申报扣除月份起不能大于申报扣除月份止。"},
-      {"no code", {[](TSYYLBXItem& r) { r.BSJYM.clear(); }}, u"2023-06-30", 100000, 50, u"【行1】【报税校验码】不能为空。"},
-      {"code with a letter", {[](TSYYLBXItem& r) { r.BSJYM = u"12a4"; }}, u"2023-06-30", 100000, 50,
-       u"【行1】【报税校验码】必须为四位数字。"},
-      {"code of three", {[](TSYYLBXItem& r) { r.BSJYM = u"123"; }}, u"2023-06-30", 100000, 50,
-       u"【行1】【报税校验码】必须为四位数字。"},
-      {"no premium", {[](TSYYLBXItem& r) { r.NDBF = Currency(); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【年度保费】不能为空。"},
-      {"negative premium", {[](TSYYLBXItem& r) { r.NDBF = Yuan(-100); r.YDBF = Yuan(-200); }}, u"2023-06-30", 100000,
-       50, u"【行1】【年度保费】不能小于0。"},
-      {"negative monthly premium", {[](TSYYLBXItem& r) { r.YDBF = Yuan(-0.01); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【月度保费】不能小于0。"},
-      {"monthly above annual", {[](TSYYLBXItem& r) { r.YDBF = Yuan(5000.01); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【月度保费】不能大于【年度保费】。"},
-      {"monthly equal to annual", {[](TSYYLBXItem& r) { r.YDBF = Yuan(5000); }}, u"2023-06-30", 100000, 50, nullptr},
-      {"no deduction", {[](TSYYLBXItem& r) { r.BQKCJE = Currency(); }}, u"2023-06-30", 100000, 50,
-       u"【行1】【本期扣除金额】不能为空。"},
-      // A negative deduction would lower the total to the cap and hide the row above it.
-      {"a row over the cap", {Deduct(4000)}, u"2023-06-30", 100000, 50,
-       u"税延养老保险扣除上限为3000.00，您填写的值已超上限，请注意。"},
-      {"the same row with a negative one beside it", {Deduct(4000), [](TSYYLBXItem& r) { r.SYYLZHBH = u"ZH002"; r.BQKCJE = Yuan(-1000); }},
-       u"2023-06-30", 100000, 50, u"【行2】【本期扣除金额】不能小于0。"},
-      // Repeated accounts.
-      {"same account and code", {kAsIs, kAsIs}, u"2023-06-30", 100000, 50,
-       u"【行2】税延养老账户编号/报税校验码【ZH001,0123】已存在，请勿重复添加。"},
-      {"same account, letter case aside", {kAsIs, Other(u"zh001", u"0123")}, u"2023-06-30", 100000, 50,
-       u"【行2】税延养老账户编号/报税校验码【zh001,0123】已存在，请勿重复添加。"},
-      {"same account, other code", {kAsIs, Other(u"ZH001", u"0124")}, u"2023-06-30", 100000, 50, nullptr},
-      // The cap: 6 % of the base against 1000 a month, 12000 for an annual declaration from
-      // 2022, then no more than the premiums.
-      {"6 % of 50000 is the cap", {Deduct(3000)}, u"2023-06-30", 100000, 50, nullptr},
-      {"a cent over 6 %", {Deduct(3000.01)}, u"2023-06-30", 100000, 50,
-       u"税延养老保险扣除上限为3000.00，您填写的值已超上限，请注意。"},
-      {"1000 a month", {Deduct(1000)}, u"2023-01-31", 100000, 100, nullptr},
-      {"a cent over 1000 a month", {Deduct(1000.01)}, u"2023-01-31", 100000, 100,
-       u"税延养老保险扣除上限为1000.00，您填写的值已超上限，请注意。"},
-      {"6 % rounded to cents", {Deduct(2000)}, u"2023-06-30", 33333.33, 100, nullptr},
-      {"annual from 2022 limited by the premium", {Annual(5000, 5000)}, u"2023-12-31", 100000, 50, nullptr},
-      {"a cent over the premium", {Annual(5000.01, 5000)}, u"2023-12-31", 100000, 50,
-       u"税延养老保险扣除上限为5000.00，您填写的值已超上限，请注意。"},
-      {"annual 2022 above 6 %", {Annual(12000, 20000)}, u"2022-12-31", 100000, 50, nullptr},
-      {"annual 2022 a cent over 12000", {Annual(12000.01, 20000)}, u"2022-12-31", 100000, 50,
-       u"税延养老保险扣除上限为12000.00，您填写的值已超上限，请注意。"},
-      {"annual before 2022: 12000 is below 6 % of 500000", {Annual(12000, 20000)}, u"2021-12-31", 1000000, 50,
-       nullptr},
-      {"annual before 2022 a cent over", {Annual(12000.01, 20000)}, u"2021-12-31", 1000000, 50,
-       u"税延养老保险扣除上限为12000.00，您填写的值已超上限，请注意。"},
-      {"annual before 2022 by the month", {Annual(1001, 20000)}, u"2021-01-31", 1000000, 50,
-       u"税延养老保险扣除上限为1000.00，您填写的值已超上限，请注意。"},
-      {"only the first row's kind counts: prepayment first",
-       {Deduct(3000.01, 5000), [](TSYYLBXItem& r) { r.BBLB = 2; r.SYYLZHBH = u"ZH002"; r.BQKCJE = Yuan(0.01); }},
-       u"2023-12-31", 100000, 50, u"税延养老保险扣除上限为3000.00，您填写的值已超上限，请注意。"},
-      {"only the first row's kind counts: annual first",
-       {Annual(6000, 5000), [](TSYYLBXItem& r) { r.SYYLZHBH = u"ZH002"; r.BQKCJE = Yuan(0.01); }}, u"2023-12-31",
-       100000, 50, nullptr},
-      {"no rows", {}, u"no date", 0, 0, nullptr},
-  };
-  for (const TCheckCase& c : cases) {
-    TWorld w;
-    std::vector<ComPtr<TSYYLBXItem>> rows;
-    for (const TChange& change : c.rows) {
-      rows.push_back(Row());
-      change(*rows.back());
-    }
-    w.mgr->FErrorInfo->AddError(1, u"stale");
-    const int32_t result = w.mgr->CheckSYYLBX(kQ, c.skssqz, Yuan(c.income), Yuan(c.rate), ListOf(rows).get());
-    EXPECT_EQ(result, c.message ? -1 : 0) << c.what;
-    EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), c.message ? c.message : u"") << c.what;
+void ExpectCheck(const TCheckCase& c) {
+  TWorld w;
+  std::vector<ComPtr<TSYYLBXItem>> rows;
+  for (const TChange& change : c.rows) {
+    rows.push_back(Row());
+    change(*rows.back());
   }
+  w.mgr->FErrorInfo->AddError(1, u"stale");
+  const int32_t result = w.mgr->CheckSYYLBX(kQ, c.skssqz, Amount(c.income), Amount(c.rate), ListOf(rows).get());
+  EXPECT_EQ(result, c.message ? -1 : 0) << c.what;
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), c.message ? c.message : u"") << c.what;
+}
+
+TEST(SYYLBXCheck, TheFirstFailingFieldRuleNamesItsRow) {
+  const TCheckCase cases[] = {
+      {.what = "no account",
+       .rows = {[](TSYYLBXItem& r) { r.SYYLZHBH.clear(); }},
+       .message = u"【行1】【税延养老账户编号】不能为空。"},
+      {.what = "no first month",
+       .rows = {[](TSYYLBXItem& r) { r.SBKCYF_Q.clear(); }},
+       .message = u"【行1】【申报扣除月份】不能为空。"},
+      {.what = "no last month",
+       .rows = {[](TSYYLBXItem& r) { r.SBKCYF_Z.clear(); }},
+       .message = u"【行1】【申报扣除月份】不能为空。"},
+      {.what = "month 00 passes", .rows = {[](TSYYLBXItem& r) { r.SBKCYF_Q = u"201800"; }}},
+      {.what = "first after last",
+       .rows = {[](TSYYLBXItem& r) {
+         r.SBKCYF_Q = u"202306";
+         r.SBKCYF_Z = u"202305";
+       }},
+       .message = u"【行1】申报扣除月份起不能大于申报扣除月份止。"},
+      {.what = "no code",
+       .rows = {[](TSYYLBXItem& r) { r.BSJYM.clear(); }},
+       .message = u"【行1】【报税校验码】不能为空。"},
+      {.what = "code with a letter",
+       .rows = {[](TSYYLBXItem& r) { r.BSJYM = u"12a4"; }},
+       .message = u"【行1】【报税校验码】必须为四位数字。"},
+      {.what = "code of three",
+       .rows = {[](TSYYLBXItem& r) { r.BSJYM = u"123"; }},
+       .message = u"【行1】【报税校验码】必须为四位数字。"},
+      {.what = "no premium",
+       .rows = {[](TSYYLBXItem& r) { r.NDBF = Currency(); }},
+       .message = u"【行1】【年度保费】不能为空。"},
+      {.what = "negative premium",
+       .rows = {[](TSYYLBXItem& r) {
+         r.NDBF = Amount(u"-100");
+         r.YDBF = Amount(u"-200");
+       }},
+       .message = u"【行1】【年度保费】不能小于0。"},
+      {.what = "negative monthly premium",
+       .rows = {[](TSYYLBXItem& r) { r.YDBF = Amount(u"-0.01"); }},
+       .message = u"【行1】【月度保费】不能小于0。"},
+      {.what = "monthly above annual",
+       .rows = {[](TSYYLBXItem& r) { r.YDBF = Amount(u"5000.01"); }},
+       .message = u"【行1】【月度保费】不能大于【年度保费】。"},
+      {.what = "monthly equal to annual", .rows = {[](TSYYLBXItem& r) { r.YDBF = Amount(u"5000"); }}},
+      {.what = "no deduction",
+       .rows = {[](TSYYLBXItem& r) { r.BQKCJE = Currency(); }},
+       .message = u"【行1】【本期扣除金额】不能为空。"},
+      // A negative deduction would lower the total to the cap and hide the row above it.
+      {.what = "a row over the cap",
+       .rows = {Deduct(u"4000")},
+       .message = u"税延养老保险扣除上限为3000.00，您填写的值已超上限，请注意。"},
+      {.what = "the same row with a negative one beside it",
+       .rows = {Deduct(u"4000"), Beside(u"-1000")},
+       .message = u"【行2】【本期扣除金额】不能小于0。"},
+      {.what = "no rows", .rows = {}, .skssqz = u"no date", .income = u"0", .rate = u"0"},
+  };
+  for (const TCheckCase& c : cases) ExpectCheck(c);
 }
 
 TEST(SYYLBXCheck, AMonthAbove12AndTheBadFormatsNameTheirRule) {
   const struct {
-    std::function<void(TSYYLBXItem&)> change;
+    TChange change;
     const char16_t* message;
   } cases[] = {
       {[](TSYYLBXItem& r) { r.SBKCYF_Q = u"20231"; }, u"申报扣除月份格式不正确，请填写格式如：201801"},
@@ -206,48 +189,129 @@ TEST(SYYLBXCheck, AMonthAbove12AndTheBadFormatsNameTheirRule) {
     TWorld w;
     ComPtr<TSYYLBXItem> second = Row(u"ZH002");
     c.change(*second);
-    EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, u"2023-06-30", Yuan(100000), Yuan(50), ListOf({Row(), second}).get()), -1);
+    EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, kZ, Amount(u"100000"), Amount(u"50"), ListOf({Row(), second}).get()), -1);
     EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), WideString(u"【行2】") + c.message);
   }
 }
 
+TEST(SYYLBXCheck, AnAccountAndCodeStandOnceLetterCaseAside) {
+  const TCheckCase cases[] = {
+      {.what = "same account and code",
+       .rows = {kAsIs, kAsIs},
+       .message = u"【行2】税延养老账户编号/报税校验码【ZH001,0123】已存在，请勿重复添加。"},
+      {.what = "same account, letter case aside",
+       .rows = {kAsIs, Other(u"zh001", u"0123")},
+       .message = u"【行2】税延养老账户编号/报税校验码【zh001,0123】已存在，请勿重复添加。"},
+      {.what = "same account, other code", .rows = {kAsIs, Other(u"ZH001", u"0124")}},
+  };
+  for (const TCheckCase& c : cases) ExpectCheck(c);
+}
+
+// The cap: 6 % of income × rate / 100 against 1000 a month up to the period end's month, 12000
+// for an annual declaration from 2022 on, then no more than the premiums.
+TEST(SYYLBXCheck, TheDeductionsStayWithinTheCap) {
+  const TCheckCase cases[] = {
+      {.what = "6 % of 50000 is the cap", .rows = {Deduct(u"3000")}},
+      {.what = "a cent over 6 %",
+       .rows = {Deduct(u"3000.01")},
+       .message = u"税延养老保险扣除上限为3000.00，您填写的值已超上限，请注意。"},
+      {.what = "1000 a month", .rows = {Deduct(u"1000")}, .skssqz = u"2023-01-31", .rate = u"100"},
+      {.what = "a cent over 1000 a month",
+       .rows = {Deduct(u"1000.01")},
+       .skssqz = u"2023-01-31",
+       .rate = u"100",
+       .message = u"税延养老保险扣除上限为1000.00，您填写的值已超上限，请注意。"},
+      {.what = "6 % rounded to cents", .rows = {Deduct(u"2000")}, .income = u"33333.33", .rate = u"100"},
+      // 6 % of 2468.50 × 50 / 100 = 1234.25 is exactly 74.055: the half cent goes up (a double
+      // holds 74.05499…).
+      {.what = "a half cent rounds away from zero", .rows = {Deduct(u"74.06")}, .income = u"2468.50"},
+      {.what = "a cent over the half cent rounded up",
+       .rows = {Deduct(u"74.07")},
+       .income = u"2468.50",
+       .message = u"税延养老保险扣除上限为74.06，您填写的值已超上限，请注意。"},
+      {.what = "annual from 2022 limited by the premium", .rows = {Annual(u"5000", u"5000")}, .skssqz = u"2023-12-31"},
+      {.what = "a cent over the premium",
+       .rows = {Annual(u"5000.01", u"5000")},
+       .skssqz = u"2023-12-31",
+       .message = u"税延养老保险扣除上限为5000.00，您填写的值已超上限，请注意。"},
+      {.what = "annual 2022 above 6 %", .rows = {Annual(u"12000", u"20000")}, .skssqz = u"2022-12-31"},
+      {.what = "annual 2022 a cent over 12000",
+       .rows = {Annual(u"12000.01", u"20000")},
+       .skssqz = u"2022-12-31",
+       .message = u"税延养老保险扣除上限为12000.00，您填写的值已超上限，请注意。"},
+      {.what = "annual before 2022: 12000 is below 6 % of 500000",
+       .rows = {Annual(u"12000", u"20000")},
+       .skssqz = u"2021-12-31",
+       .income = u"1000000"},
+      {.what = "annual before 2022 a cent over",
+       .rows = {Annual(u"12000.01", u"20000")},
+       .skssqz = u"2021-12-31",
+       .income = u"1000000",
+       .message = u"税延养老保险扣除上限为12000.00，您填写的值已超上限，请注意。"},
+      {.what = "annual before 2022 by the month",
+       .rows = {Annual(u"1001", u"20000")},
+       .skssqz = u"2021-01-31",
+       .income = u"1000000",
+       .message = u"税延养老保险扣除上限为1000.00，您填写的值已超上限，请注意。"},
+      {.what = "only the first row's kind counts: prepayment first",
+       .rows = {Deduct(u"3000.01"), Beside(u"0.01", 2)},
+       .skssqz = u"2023-12-31",
+       .message = u"税延养老保险扣除上限为3000.00，您填写的值已超上限，请注意。"},
+      {.what = "only the first row's kind counts: annual first",
+       .rows = {Annual(u"6000", u"5000"), Beside(u"0.01")},
+       .skssqz = u"2023-12-31"},
+  };
+  for (const TCheckCase& c : cases) ExpectCheck(c);
+}
+
 TEST(SYYLBXCheck, APeriodEndThatIsNoDateFailsNamingIt) {
   TWorld w;
-  EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, u"2023-13-45", Yuan(100000), Yuan(50), ListOf({Row()}).get()), -1);
+  EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, u"2023-13-45", Amount(u"100000"), Amount(u"50"), ListOf({Row()}).get()), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()),
             u"税款所属期止[2023-13-45]不是有效的日期，无法计算税延养老保险扣除上限。");
 }
 
+TEST(SYYLBXCheck, AnExceptionInTheFieldRulesIsLoggedAndFailsTheRowWithoutAMessage) {
+  TWorld w;
+  w.host.GlobalAccess().SetBaseFuncs(nullptr);
+  EXPECT_EQ(w.mgr->CheckSYYLBX(kQ, kZ, Amount(u"100000"), Amount(u"50"), ListOf({Row()}).get()), -1);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"【行1】");
+  EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYYLBXManager.DoCheckSYYLBX]无法取得基础函数组件。"), 0u);
+}
+
 // ---- Storage ----
 
-ComPtr<ISYYLBXItems> Load(TSYYLBXManager& mgr, int32_t bblb = 1) {
+ComPtr<ISYYLBXItems> Load(TSYYLBXManager& mgr, int32_t bblb = 1, const WideString& q = kQ, const WideString& z = kZ) {
   ComPtr<ISYYLBXItems> list;
-  EXPECT_EQ(mgr.LoadSYYLBXItems(kQ, u"2023-06-30", bblb, list.put()), 0);
+  EXPECT_EQ(mgr.LoadSYYLBXItems(q, z, bblb, list.put()), 0) << ToAnsi(ErrorText(mgr.FErrorInfo.get()));
   return list;
 }
 
-TEST(SYYLBXStorage, SaveThenLoadGivesEqualRows) {
+TEST(SYYLBXStorage, EveryColumnComesBackAsSaved) {
+  TWorld w;
+  ComPtr<TSYYLBXItem> row = NewObject<TSYYLBXItem>();
+  FillEveryProperty(*row->AsBusinessObject(), 3);
+  ASSERT_EQ(w.mgr->SaveSYYLBX(ListOf({row}).get()), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  ComPtr<ISYYLBXItems> back = Load(*w.mgr, row->BBLB, row->SKSSQQ, row->SKSSQZ);
+  ASSERT_EQ(back->GetCount(), 1);
+  ComPtr<ISYYLBXItem> loaded;
+  back->GetItem(0, loaded.put());
+  ExpectSameProps(*loaded, *row->AsBusinessObject());
+}
+
+TEST(SYYLBXStorage, MonthsAndCodesAreQuotedTextsAndAmountsHaveTwoDecimals) {
   TWorld w;
   ComPtr<TSYYLBXItem> a = Row(u"ZH'001", u"0007"), b = Row(u"ZH002");
-  b->NSRID = u"N'2";
-  a->BQKCJE = Currency::FromRaw(12345678);  // 1234.5678, stored as 1234.57
+  a->BQKCJE = Amount(u"1234.5678");
   ComPtr<TSYYLBXItems> saved = ListOf({a, b});
   ASSERT_EQ(w.mgr->SaveSYYLBX(saved.get()), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  const WideString& insert = w.db->StatementLog()[0];
+  EXPECT_NE(insert.find(u"'0007', '202301', '202306',          5000.00,"), WideString::npos) << ToAnsi(insert);
   ComPtr<ISYYLBXItems> back = Load(*w.mgr);
   ASSERT_EQ(back->GetCount(), 2);
-  for (int32_t i = 0; i < 2; ++i) {
-    ComPtr<ISYYLBXItem> loaded;
-    back->GetItem(i, loaded.put());
-    WideString account;
-    loaded->GetSYYLZHBH(account);
-    const ComPtr<TSYYLBXItem>& original = account == u"ZH'001" ? a : b;
-    EXPECT_TRUE(SamePropTexts(*loaded, original->AsBusinessObject())) << ToAnsi(account);
-  }
-  const WideString& insert = w.db->StatementLog()[0];
-  EXPECT_NE(insert.find(u"'0007', '202301', '202306',          5000.00,"), WideString::npos)
-      << "months and codes quoted, amounts with two decimals: " << ToAnsi(insert);
+  EXPECT_EQ(back->SumBQKCJE(), Amount(u"2234.57")) << "stored as 1234.57";
+  EXPECT_EQ(saved->SumBQKCJE(), Amount(u"2234.5678"));
   EXPECT_EQ(MakeObject<TSYYLBXItems>()->SumBQKCJE(), Currency());
-  EXPECT_EQ(saved->SumBQKCJE(), Currency::FromRaw(22345678));
 }
 
 TEST(SYYLBXStorage, AFailedInsertLeavesTheTableAsItWas) {
@@ -261,11 +325,11 @@ TEST(SYYLBXStorage, AFailedInsertLeavesTheTableAsItWas) {
 
   w.mgr->FErrorInfo->Clear();
   w.db->FailStatement(1);
-  EXPECT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), -1);
+  EXPECT_EQ(w.mgr->DeleteSYYLBX(kQ, kZ, 1, u"N1"), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"删除税延养老保险失败。");
   for (const WideString& line : LogLines(w.host.Debugger()))
     EXPECT_EQ(line.find(u"'N1'"), WideString::npos) << ToAnsi(line);
-  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), 0);
+  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, kZ, 1, u"N1"), 0);
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
 }
 
@@ -299,17 +363,17 @@ TEST(SYYLBXStorage, RowsAreSavedUnderTheKeyTheyWereDeletedBy) {
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"保存税延养老保险失败：第1行未指明纳税人、所属期或报表类别。");
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
 
-  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), 0);
+  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, kZ, 1, u"N1"), 0);
   ASSERT_EQ(w.mgr->SaveSYYLBX(list.get()), 0);
   ComPtr<ISYYLBXItems> back = Load(*w.mgr);
   ASSERT_EQ(back->GetCount(), 2);
   for (int32_t i = 0; i < 2; ++i) {
     ComPtr<ISYYLBXItem> row;
     back->GetItem(i, row.put());
-    EXPECT_EQ(testing_support::PropText(*row, u"NSRID"), u"N1") << i;
+    EXPECT_EQ(PropText(*row, u"NSRID"), u"N1") << i;
     EXPECT_EQ(row->GetBBLB(), 1) << i;
   }
-  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, u"2023-06-30", 1, u"N1"), 0);
+  ASSERT_EQ(w.mgr->DeleteSYYLBX(kQ, kZ, 1, u"N1"), 0);
   EXPECT_EQ(Load(*w.mgr)->GetCount(), 0);
   EXPECT_EQ(w.mgr->SaveSYYLBX(MakeObject<TSYYLBXItems>().get()), 0);
   EXPECT_EQ(w.mgr->SaveSYYLBX(list.get()), -1) << "the key served one save";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
@@ -260,6 +261,17 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The reduction of the row's tax-treaty item; 0 without one or for one marked deleted
   // (UPDATESTATUS 2), which no longer claims its benefit.
   static Currency TreatyJmse(IYJSBTZZItem& item);
+  // The rows of a list (nil: none), held while the caller walks them.
+  template <class IRow, class IList>
+  static std::vector<ComPtr<IRow>> RowsOf(IList* list) {
+    std::vector<ComPtr<IRow>> rows;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+      ComPtr<IRow> row;
+      list->GetItem(i, row.put());
+      if (row) rows.push_back(row);
+    }
+    return rows;
+  }
 
  private:
   // One investor by the enterprise row's levy mode, all or none: on a failure every figure of
@@ -278,6 +290,11 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   void CalcJmse(IYJSBTZZItem& item);
   void PrepaidTaxStep(IYJSBTZZItem& item);
   void TaxDueStep(IYJSBTZZItem& item, bool keepNegativeInLastPeriod);
+  // The taxable income just set, floored at 0, then the rate, tax, reductions, prepaid tax and
+  // tax due from it.
+  void TaxFromIncome(IYJSBTZZItem& item, bool keepNegativeInLastPeriod);
+  // The investor's share of the assessed income (SRZE × YSSDL) less its deductions, to the cent.
+  Currency AssessedIncomeLessDeductions(IYJSBTZZItem& item);
   // Whether the period ending on `skssqz` is the last of its year; raises where it cannot tell.
   bool LastPeriodOfYear(const WideString& skssqz);
 

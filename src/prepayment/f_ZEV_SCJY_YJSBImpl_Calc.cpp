@@ -84,17 +84,6 @@ struct TRowFigures {
   }
 };
 
-template <class IRow, class IList>
-std::vector<ComPtr<IRow>> RowsOf(IList* list) {
-  std::vector<ComPtr<IRow>> rows;
-  for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-    ComPtr<IRow> row;
-    list->GetItem(i, row.put());
-    if (row) rows.push_back(row);
-  }
-  return rows;
-}
-
 ComPtr<IYJXXItem> PrepaidItem(IYJSBTZZItem& item) {
   ComPtr<IYJXXItem> prepaid;
   item.GetYJXXItem(prepaid.put());
@@ -390,6 +379,19 @@ void TYJSBManager::TaxDueStep(IYJSBTZZItem& item, bool keepNegativeInLastPeriod)
   item.SetYBTSE(due < Currency() && !keep ? Currency() : due);
 }
 
+void TYJSBManager::TaxFromIncome(IYJSBTZZItem& item, bool keepNegativeInLastPeriod) {
+  FloorAtZero(item);
+  RateAndTaxByIncome(item);
+  CalcJmse(item);
+  PrepaidTaxStep(item);
+  TaxDueStep(item, keepNegativeInLastPeriod);
+}
+
+Currency TYJSBManager::AssessedIncomeLessDeductions(IYJSBTZZItem& item) {
+  IYJSBQYItem& qy = *FYJSBQYItem;
+  return (ShareOf(Decimal(qy.GetSRZE()) * Decimal(qy.GetYSSDL()), item) - Deductions(item)).RoundTo(2);
+}
+
 // ---- The levy-mode formulas ----
 
 // 1: the actual profit, shared, less the deductions and the donations.
@@ -420,23 +422,14 @@ void TYJSBManager::DoCalculateTax_SNYYNSSDEDBL(IYJSBTZZItem& item) {
   if (item.GetUPDATESTATUS() == 3)
     item.SetYNSSDE(item.GetSNYYNSSDE() *
                    MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ)));
-  FloorAtZero(item);
-  RateAndTaxByIncome(item);
-  CalcJmse(item);
-  PrepaidTaxStep(item);
-  TaxDueStep(item, false);
+  TaxFromIncome(item, false);
 }
 
 // 3: the assessed rate on the income, shared, less the special and other deductions.
 void TYJSBManager::DoCalculateTax_ASRZEHDYNSSDL(IYJSBTZZItem& item) {
   item.SetTZZJCFY({});
-  IYJSBQYItem& qy = *FYJSBQYItem;
-  item.SetYNSSDE((ShareOf(Decimal(qy.GetSRZE()) * Decimal(qy.GetYSSDL()), item) - Deductions(item)).RoundTo(2));
-  FloorAtZero(item);
-  RateAndTaxByIncome(item);
-  CalcJmse(item);
-  PrepaidTaxStep(item);
-  TaxDueStep(item, true);
+  item.SetYNSSDE(AssessedIncomeLessDeductions(item));
+  TaxFromIncome(item, true);
 }
 
 // 4: the assessed rate on the income derived from the cost, CBFYZE × YSSDL ÷ (1 − YSSDL),
@@ -444,29 +437,20 @@ void TYJSBManager::DoCalculateTax_ASRZEHDYNSSDL(IYJSBTZZItem& item) {
 void TYJSBManager::DoCalculateTax_ACBFYHDYSSDL(IYJSBTZZItem& item) {
   item.SetTZZJCFY({});
   IYJSBQYItem& qy = *FYJSBQYItem;
-  const Decimal costShare = Decimal(Currency::FromInt(1)) - Decimal(qy.GetYSSDL());
   if (qy.GetYSSDL() == Currency::FromInt(1)) throw Exception(u"核定应税所得率为100%，无法由成本费用换算应纳税所得额。");
+  const Decimal costShare = Decimal(Currency::FromInt(1)) - Decimal(qy.GetYSSDL());
   const Decimal hundred(100, 0);
   const Decimal numerator = Decimal(qy.GetCBFYZE()) * Decimal(qy.GetYSSDL()) * Decimal(item.GetFPBL()) -
                             Deductions(item) * hundred * costShare;
   item.SetYNSSDE(Decimal::Quotient(numerator, hundred * costShare, 2));
-  FloorAtZero(item);
-  RateAndTaxByIncome(item);
-  CalcJmse(item);
-  PrepaidTaxStep(item);
-  TaxDueStep(item, true);
+  TaxFromIncome(item, true);
 }
 
 // 5: as 3, with the default deduction of a row not yet confirmed.
 void TYJSBManager::DoCalculateTax_QTFSSDL(IYJSBTZZItem& item) {
   if (item.GetUPDATESTATUS() == 3) DefaultDeduction(item);
-  IYJSBQYItem& qy = *FYJSBQYItem;
-  item.SetYNSSDE((ShareOf(Decimal(qy.GetSRZE()) * Decimal(qy.GetYSSDL()), item) - Deductions(item)).RoundTo(2));
-  FloorAtZero(item);
-  RateAndTaxByIncome(item);
-  CalcJmse(item);
-  PrepaidTaxStep(item);
-  TaxDueStep(item, true);
+  item.SetYNSSDE(AssessedIncomeLessDeductions(item));
+  TaxFromIncome(item, true);
 }
 
 // 6: the assessed taxable income of a month, shared, for the months of the period; no
@@ -475,11 +459,7 @@ void TYJSBManager::DoCalculateTax_HDYNSSDE(IYJSBTZZItem& item) {
   item.SetTZZJCFY({});
   const int32_t months = MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
   item.SetYNSSDE((ShareOf(Decimal(FYJSBQYItem->GetYYNSSDE()), item) * Decimal(months, 0)).RoundTo(2));
-  FloorAtZero(item);
-  RateAndTaxByIncome(item);
-  CalcJmse(item);
-  PrepaidTaxStep(item);
-  TaxDueStep(item, true);
+  TaxFromIncome(item, true);
 }
 
 // 7: the tax is the levy rate (held in YSSDL) on the shared income; the taxable income is the

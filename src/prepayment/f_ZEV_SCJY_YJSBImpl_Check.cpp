@@ -37,17 +37,6 @@ constexpr const char16_t* kSharesAbove100 = u"当前投资者分配比例合计�
 constexpr const char16_t* kAssessedIncomeAbove =
     u"收入总额必须大于等于定期定额申报的\"累计计税依据合计值\"和\"累计核定计税依据合计值\"取大值";
 
-template <class IRow, class IList>
-std::vector<ComPtr<IRow>> RowsOf(IList* list) {
-  std::vector<ComPtr<IRow>> rows;
-  for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-    ComPtr<IRow> row;
-    list->GetItem(i, row.put());
-    if (row) rows.push_back(row);
-  }
-  return rows;
-}
-
 template <class I, class S>
 ComPtr<I> Held(S& object, void (S::*get)(I**)) {
   ComPtr<I> out;

@@ -176,6 +176,7 @@ int32_t TSYJKBXManager::DownloadJFQK(const WideString& zrrdah, const WideString&
     call.Tag = kMethod;
     call.ReportExceptions = true;
     call.ApplyNoAnswer = true;
+    // The display shows the wait only: its position is not moved.
     call.ProgressText = u"正在处理中，请稍后...";
     call.FirstPosition = std::nullopt;
     call.Step = std::nullopt;

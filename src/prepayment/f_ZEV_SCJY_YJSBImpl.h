@@ -256,7 +256,7 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   static int32_t MonthCount(const WideString& skssqq, const WideString& skssqz);
   // The month number (1 to 12) of a date text; raises for a text that is no date.
   static int32_t MonthOf(const WideString& date);
-  // The investor's name from its assessment record; its NSRID when the record names nobody.
+  // The investor's name from its assessment record (empty when there is none).
   static WideString InvestorName(IYJSBTZZItem& item);
   // The reduction of the row's tax-treaty item; 0 without one or for one marked deleted
   // (UPDATESTATUS 2), which no longer claims its benefit.

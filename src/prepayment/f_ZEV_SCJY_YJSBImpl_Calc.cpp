@@ -36,8 +36,16 @@ constexpr const char16_t* kLineBreak = u"\n\r";
 
 ComPtr<IJMSXManager> Reductions() { return Required(GetJMSXManager(), u"减免事项服务"); }
 
+// The investor as a failure names it: its name, or its person identifier when the assessment
+// record names nobody.
+WideString NamedInvestor(IYJSBTZZItem& item) {
+  const WideString name = TYJSBManager::InvestorName(item);
+  return name.empty() ? TextOf(item, &IYJSBTZZItem::GetNSRID) : name;
+}
+
 // The figures the calculation may write on an investor row, taken to be put back when the
-// calculation of the row cannot finish.
+// calculation of the row cannot finish. (The donation summary's caps are not among them: every
+// calculation and check works them out again from its base before they are read.)
 struct TRowFigures {
   Currency TZZJCFY, XZFJJCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YYJSE, SJYJ, SJYuJ, HXZGYJSE, YBTSE;
   int32_t UPDATESTATUS = 0;
@@ -179,7 +187,7 @@ int32_t TYJSBManager::CalculateTax() {
     std::vector<WideString> failed;
     for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get())) {
       if (row->SBLock()) continue;
-      if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(InvestorName(*row) + u"：" + *failure);
+      if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
     }
     if (failed.empty()) return 0;
     WideString message = u"以下投资者的税款未能计算，其数据保持不变：";
@@ -193,7 +201,7 @@ int32_t TYJSBManager::CalculateTaxForTZZItem(IYJSBTZZItem* item) {
     FErrorInfo->Clear();
     if (!item) return Fail(u"未指明要计算税款的投资者。");
     if (const TRuleResult failure = CalculateRow(*item))
-      return Fail(InvestorName(*item) + u"的税款未能计算，其数据保持不变：" + *failure);
+      return Fail(NamedInvestor(*item) + u"的税款未能计算，其数据保持不变：" + *failure);
     return 0;
   });
 }

@@ -22,8 +22,9 @@ constexpr int64_t kHealthInsuranceCap = 2400;
 // × 0.0006, FPBL in per cent), at most so much a month of the year up to the period's end.
 const Decimal kPensionShareOfIncome(6, 4);
 constexpr int64_t kPensionCapPerMonth = 1000;
-// The donation caps are measured from the year the detail schedule came in, by its rows.
-constexpr std::u16string_view kDonationDetailsFromYear = u"2021";
+// The donation rule: whether the caps are those the donation summary works out for its detail
+// rows (from the year the detail schedule came in) or the base alone, by the year of the period.
+constexpr TDatedValue<bool> kDonationCapsByRows[] = {{u"", false}, {u"2021", true}};
 // The largest income figure the declaration takes (ten thousand million).
 constexpr int64_t kIncomeFigureLimit = 10000000000;
 
@@ -175,7 +176,7 @@ TRuleResult TYJSBManager::DonationRuleFailure(IYJSBTZZItem& item, const WideStri
   if (!details) return Passes();
 
   const Currency donated = item.GetZYKCDGRJZZC();
-  if (TextOf(item, &IYJSBTZZItem::GetSKSSQQ).substr(0, 4) < kDonationDetailsFromYear) {
+  if (!ValueOn<bool>(kDonationCapsByRows, TextOf(item, &IYJSBTZZItem::GetSKSSQQ).substr(0, 4)).value_or(false)) {
     if (donated > base) return FailsWith(name + u" [准予扣除的捐赠额]不能超过上限【" + base.ToText(2) + u"】！");
     return Passes();
   }

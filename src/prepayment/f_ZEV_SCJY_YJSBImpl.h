@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
+#include "../frame/f_RuleIntf.h"
 #include "../schedules/f_ZEV_SCJY_SLXXIntf.h"
 #include "f_ZEV_SCJY_YJSBIntf.h"
 
@@ -270,6 +272,67 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // information.
   int32_t DoRunGZ(IYJSBTZZItem& item);
   int32_t DoRollBackGZ(IYJSBTZZItem& item);
+
+  // ---- Tax calculation and validation (_Calc, _Check) ----
+ public:
+  // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax manager,
+  // HXZGYJSE from the row's prepaid-tax item, UPDATESTATUS 1 when SJYJ, SJYuJ or HXZGYJSE
+  // changed. 0, or -1 (logged) with the row unchanged.
+  int32_t DoCalculateYYJSE(IYJSBTZZItem* item);
+  // The months of a period, counting only the month numbers of its two dates (a period of
+  // January to March gives 3; the years are not looked at). A text that is no date raises.
+  static int32_t MonthCount(const WideString& skssqq, const WideString& skssqz);
+  // The month number (1 to 12) of a date text; raises for a text that is no date.
+  static int32_t MonthOf(const WideString& date);
+  // The investor's name from its assessment record (empty when there is none).
+  static WideString InvestorName(IYJSBTZZItem& item);
+  // The reduction of the row's tax-treaty item; 0 without one or for one marked deleted
+  // (UPDATESTATUS 2), which no longer claims its benefit.
+  static Currency TreatyJmse(IYJSBTZZItem& item);
+  // The rows of a list (nil: none), held while the caller walks them.
+  template <class IRow, class IList>
+  static std::vector<ComPtr<IRow>> RowsOf(IList* list) {
+    std::vector<ComPtr<IRow>> rows;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+      ComPtr<IRow> row;
+      list->GetItem(i, row.put());
+      if (row) rows.push_back(row);
+    }
+    return rows;
+  }
+
+ private:
+  // One investor by the enterprise row's levy mode, all or none: on a failure every figure of
+  // the row and its reduction rows are put back as they were, and the reason is answered.
+  TRuleResult CalculateRow(IYJSBTZZItem& item);
+  // The seven levy-mode formulas; each raises, naming the reason, where it cannot finish.
+  void DoCalculateTax_ABQJSDYNSSDE(IYJSBTZZItem& item);
+  void DoCalculateTax_SNYYNSSDEDBL(IYJSBTZZItem& item);
+  void DoCalculateTax_ASRZEHDYNSSDL(IYJSBTZZItem& item);
+  void DoCalculateTax_ACBFYHDYSSDL(IYJSBTZZItem& item);
+  void DoCalculateTax_QTFSSDL(IYJSBTZZItem& item);
+  void DoCalculateTax_HDYNSSDE(IYJSBTZZItem& item);
+  void DoCalculateTax_QTFSZSL(IYJSBTZZItem& item);
+  // The steps the formulas share.
+  void RateAndTaxByIncome(IYJSBTZZItem& item);
+  void CalcJmse(IYJSBTZZItem& item);
+  void PrepaidTaxStep(IYJSBTZZItem& item);
+  void TaxDueStep(IYJSBTZZItem& item, bool keepNegativeInLastPeriod);
+  // The taxable income just set, floored at 0, then the rate, tax, reductions, prepaid tax and
+  // tax due from it.
+  void TaxFromIncome(IYJSBTZZItem& item, bool keepNegativeInLastPeriod);
+  // The investor's share of the assessed income (SRZE × YSSDL) less its deductions, to the cent.
+  Currency AssessedIncomeLessDeductions(IYJSBTZZItem& item);
+  // Whether the period ending on `skssqz` is the last of its year; raises where it cannot tell.
+  bool LastPeriodOfYear(const WideString& skssqz);
+
+  // The first failing rule of one investor (the name of the investor in front), or nothing.
+  TRuleResult InvestorRuleFailure(IYJSBTZZItem& item);
+  TRuleResult DonationRuleFailure(IYJSBTZZItem& item, const WideString& name);
+  bool CheckGtgsjbzsJmsx(IYJSBTZZItem& item);
+  // The first failing rule of the enterprise row, or nothing.
+  TRuleResult ProfitRuleFailure();
+  int32_t DoCheckYjsbData(IYJSBTZZItems* items);
 };
 
 }  // namespace tarnwick

@@ -24,51 +24,14 @@ int32_t TYJSBManager::DownloadYJXX(const WideString& /*skssqq*/, const WideStrin
   return -1;
 }
 
-int32_t TYJSBManager::CheckYJSBData() {
-  NotYetAvailable("TYJSBManager.CheckYJSBData");
-  return -1;
-}
-
-int32_t TYJSBManager::CheckDataForTZZItem(IYJSBTZZItem* /*item*/) {
-  NotYetAvailable("TYJSBManager.CheckDataForTZZItem");
-  return -1;
-}
-
-int32_t TYJSBManager::CalculateTax() {
-  NotYetAvailable("TYJSBManager.CalculateTax");
-  return -1;
-}
-
-int32_t TYJSBManager::CalculateTaxForTZZItem(IYJSBTZZItem* /*item*/) {
-  NotYetAvailable("TYJSBManager.CalculateTaxForTZZItem");
-  return -1;
-}
-
 int32_t TYJSBManager::InitByHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
   NotYetAvailable("TYJSBManager.InitByHDXX");
   return -1;
 }
 
-void TYJSBManager::GetSBFSName(int32_t /*sbfs*/, WideString& out) {
-  out.clear();
-  NotYetAvailable("TYJSBManager.GetSBFSName");
-}
-
 int32_t TYJSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/,
                                     IYJSBTZZItems** /*missing*/, IYJSBTZZItems** /*missingLocked*/) {
   NotYetAvailable("TYJSBManager.MatchWithHDXX");
-  return -1;
-}
-
-void TYJSBManager::ResetTax() { NotYetAvailable("TYJSBManager.ResetTax"); }
-
-int32_t TYJSBManager::CheckYjsbData4Profit() {
-  NotYetAvailable("TYJSBManager.CheckYjsbData4Profit");
-  return -1;
-}
-
-int32_t TYJSBManager::CheckYJSBData(IYJSBTZZItems* /*items*/) {
-  NotYetAvailable("TYJSBManager.CheckYJSBData");
   return -1;
 }
 
@@ -90,11 +53,6 @@ int32_t TYJSBManager::QuerySfscsb(const WideString& /*skssqq*/, const WideString
 int32_t TYJSBManager::SaveYqjnqygm(const AnsiString& /*qyhxlxDm*/, const AnsiString& /*mdnd*/) {
   NotYetAvailable("TYJSBManager.SaveYqjnqygm");
   return -1;
-}
-
-bool TYJSBManager::IsLastPeriodOfYear(const WideString& /*skssqz*/) {
-  NotYetAvailable("TYJSBManager.IsLastPeriodOfYear");
-  return false;
 }
 
 int32_t TYJSBManager::DownloadMBYQNDKSSX(IProgressView* /*progress*/) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
+#include "../frame/f_RuleIntf.h"
 #include "f_ZEV_SCJY_SYJKBXIntf.h"
 
 namespace tarnwick {
@@ -58,6 +60,16 @@ class TSYJKBXManager final : public TManagerImpl<ISYJKBXManager> {
                        IProgressView* progress) override;
 
  private:
+  // The first failing rule of the rows, or nothing.
+  TRuleResult RowsRuleFailure(ISYJKBXItems* items);
+  // The name of another person of the agent whose stored rows (any period, either report kind)
+  // carry the row's code; empty for none or for a person the taxpayer register does not know;
+  // nothing when the table could not be read (the failure reported).
+  std::optional<WideString> CheckFoundSYSBM(ISYJKBXItem& row);
+  // The same among the investors of the declaration that the service of the row's report kind
+  // holds open.
+  WideString CheckFoundSYSBMInDeclaration(ISYJKBXItem& row);
+
   TPersonRows<TSYJKBXItems, TSYJKBXItem> FRows;
 };
 

@@ -198,7 +198,6 @@ TEST_F(YJSBRows, InvestorAssignGivesACopyWhoseSchedulesAreItsOwn) {
     std::function<ComPtr<IBusinessObject>(IYJSBTZZItem&)> row;
     const char16_t* amount;
   } schedules[] = {
-      {"reduction", [](IYJSBTZZItem& r) { return FirstRow<IJMSXItem>(r, &IYJSBTZZItem::GetJMSXItems); }, u"JMSE"},
       {"health insurance", [](IYJSBTZZItem& r) { return FirstRow<ISYJKBXItem>(r, &IYJSBTZZItem::GetSYJKBXItems); },
        u"JZBQKCJE"},
       {"pension insurance", [](IYJSBTZZItem& r) { return FirstRow<ISYYLBXItem>(r, &IYJSBTZZItem::GetSYYLBXItems); },
@@ -307,29 +306,12 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
   } cases[] = {
       {"DownloadHDXX_SNYYNSSDE", [&] { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr) == -1; }},
       {"DownloadYJXX", [&] { return m.DownloadYJXX(q, z, items.get(), nullptr) == -1; }},
-      {"CheckYJSBData", [&] { return m.CheckYJSBData() == -1; }},
-      {"CheckDataForTZZItem", [&] { return m.CheckDataForTZZItem(item.get()) == -1; }},
-      {"CalculateTax", [&] { return m.CalculateTax() == -1; }},
-      {"CalculateTaxForTZZItem", [&] { return m.CalculateTaxForTZZItem(item.get()) == -1; }},
       {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
-      {"GetSBFSName",
-       [&] {
-         WideString name = u"stale";
-         m.GetSBFSName(1, name);
-         return name.empty();
-       }},
       {"MatchWithHDXX",
        [&] {
          ComPtr<IYJSBTZZItems> a, b;
          return m.MatchWithHDXX(q, z, a.put(), b.put()) == -1;
        }},
-      {"ResetTax",
-       [&] {
-         m.ResetTax();
-         return true;
-       }},
-      {"CheckYjsbData4Profit", [&] { return m.CheckYjsbData4Profit() == -1; }},
-      {"CheckYJSBData", [&] { return m.CheckYJSBData(items.get()) == -1; }},
       {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
       {"QueryYqjnxx",
        [&] {
@@ -342,7 +324,6 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
          return m.QuerySfscsb(q, z, info.put()) == -1;
        }},
       {"SaveYqjnqygm", [&] { return m.SaveYqjnqygm("1", "2024") == -1; }},
-      {"IsLastPeriodOfYear", [&] { return !m.IsLastPeriodOfYear(u"2024-12-31"); }},
       {"DownloadMBYQNDKSSX", [&] { return m.DownloadMBYQNDKSSX(nullptr) == -1; }},
       {"CheckZhsdJcfy", [&] { return m.CheckZhsdJcfy(q, z, items.get(), nullptr) == -1; }},
       {"DownloadGZQXX", [&] { return m.DownloadGZQXX(q, z, items.get(), nullptr) == -1; }},

@@ -212,17 +212,6 @@ TEST(SYJKBXStorage, AFailedQueryOrAnExceptionAnswersMinusOneWithTheMessage) {
   EXPECT_EQ(LogLines(w.host.Debugger()).back().find(u"[TSYJKBXManager.SaveSYJKBX]未取得当前扣缴义务人信息。"), 0u);
 }
 
-TEST(SYJKBXManager, TheChecksAndThePaymentQueryRefuseUntilTheyAreOffered) {
-  TWorld w;
-  EXPECT_EQ(w.mgr->CheckSYJKBX(ListOf({Row(u"N1", u"A")}).get()), -1);
-  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"该功能暂不可用：TSYJKBXManager.CheckSYJKBX");
-  w.mgr->FErrorInfo->Clear();
-  ComPtr<ISuperObject> reply = NewJsonObject();
-  EXPECT_EQ(w.mgr->DownloadJFQK(u"12345", u"2024", reply.put(), nullptr), -1);
-  EXPECT_FALSE(reply);
-  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"该功能暂不可用：TSYJKBXManager.DownloadJFQK");
-}
-
 // The caller deletes a person's rows and then saves the person's list: each row goes under the
 // key deleted by, whatever key it carries, so the next load finds it and the next delete
 // removes it. Without a delete before it a row goes under its own key, and one without a

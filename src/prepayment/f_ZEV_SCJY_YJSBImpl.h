@@ -2,7 +2,9 @@
 // prepayment service TYJSBManager with its loading from ZEV_SCJY_YJSB_QYXX and
 // ZEV_SCJY_YJSB_TZZXX. The sources are split by concern: _Rows (the rows and the list),
 // _Manager (the service's construction, accessors, factories, Init and registration), _Load
-// (reading a declaration) and _Pending (the operations not offered yet).
+// (reading a declaration), _Calc (the tax by levy mode), _Check (validation), _Save (saving and
+// the declaration records), _GZ (correction), _Excel (the form-A workbook) and _Pending (the
+// operations not offered yet).
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,9 @@ struct ISYJKBXManager : IBusinessObject {
   // *items held (*items nil: a new list). The callers pick a person's rows themselves.
   virtual int32_t LoadSYJKBXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                   ISYJKBXItems** items) = 0;
-  // Checks one investor's rows. Not offered yet: answers -1 with a message saying so.
+  // Checks one investor's rows: each row's own fields, and that no other person of the open
+  // declarations or of the stored rows of the period uses the same policy code. 0, or -1 with
+  // the first failure's message.
   virtual int32_t CheckSYJKBX(ISYJKBXItems* items) = 0;
   // Deletes one person's rows of the period and report kind, inside the caller's transaction.
   virtual int32_t DeleteSYJKBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
@@ -74,8 +76,8 @@ struct ISYJKBXManager : IBusinessObject {
   virtual int32_t SaveSYJKBX(ISYJKBXItems* items) = 0;
   virtual void NewSYJKBXItem(ISYJKBXItem** out) = 0;
   virtual void NewSYJKBXItems(ISYJKBXItems** out) = 0;
-  // A person's insurance payments of a year from the remote service. Not offered yet: answers
-  // -1 with a message saying so, *out nil.
+  // A person's insurance payments of a year from the remote service ("NR032"): the reply's data
+  // in *out, or -1 with a message and *out nil.
   virtual int32_t DownloadJFQK(const WideString& zrrdah, const WideString& year, ISuperObject** out,
                                IProgressView* progress) = 0;
 };

@@ -46,7 +46,9 @@ double TBaseFuncs::StrToDateTime(const WideString& text) {
   return TryEncodeDate(y, m, d, v) ? v : 0;
 }
 
-void TBaseFuncs::FloatToText(double value, int32_t digits, WideString& out) { out = ToWide(FloatToFixed(value, digits)); }
+void TBaseFuncs::FloatToText(double value, int32_t digits, WideString& out) {
+  out = ToWide(FloatToFixed(value, digits));
+}
 
 void TBaseFuncs::GetVerifyRule(const WideString& section, const WideString& name, WideString& out) {
   auto it = rules_.find({UpperCase(section), UpperCase(name)});
@@ -58,9 +60,8 @@ void TBaseFuncs::SetVerifyRule(const WideString& section, const WideString& name
 }
 
 bool TBaseFuncs::IsAlphaNumeric(const AnsiString& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 bool TBaseFuncs::IsDigits(const WideString& text) {
@@ -76,7 +77,6 @@ void TAppPaths::SetTemplateDir(const std::string& dir) {
   if (!d.empty() && d.back() != '/') d.push_back('/');
   templateDir_ = ToWide(d);
 }
-
 
 double TBaseFuncs::RoundTo(double value, int32_t digits) {
   if (!std::isfinite(value)) return value;
@@ -101,7 +101,7 @@ double TBaseFuncs::RoundTo(double value, int32_t digits) {
   // Digits kept: those standing at 10^-digits or above.
   const int64_t keep = static_cast<int64_t>(exponent) + digits + 1;
   if (keep >= static_cast<int64_t>(mantissa.size())) return value;  // nothing to drop
-  if (keep < 0) return 0.0;                                           // below half a unit
+  if (keep < 0) return 0.0;                                         // below half a unit
 
   std::string kept = mantissa.substr(0, static_cast<size_t>(keep));
   int resultExponent = exponent;

@@ -63,8 +63,7 @@ void TDKDJCompanyManager::LoadFixture(const std::string& path) {
 void TDKDJCompanyManager::AddFromJson(ISuperObject* fixture, const std::string& source) {
   if (!fixture || fixture->DataType() != TJsonType::Object) Fault(source, "is no object");
   ForEachMember(fixture, u"groups", source, [&](const WideString& group, ISuperObject* params) {
-    if (!params || params->DataType() != TJsonType::Object)
-      Fault(source, "group " + ToAnsi(group) + " is no object");
+    if (!params || params->DataType() != TJsonType::Object) Fault(source, "group " + ToAnsi(group) + " is no object");
     for (int32_t i = 0; i < params->MemberCount(); ++i) {
       const WideString code = params->MemberName(i);
       SetGroupParam(group, code, ValueText(params->Get(code).get()));
@@ -80,8 +79,8 @@ void TDKDJCompanyManager::AddFromJson(ISuperObject* fixture, const std::string& 
       ComPtr<ISuperObject> version = v->At(i);
       if (!version || version->DataType() != TJsonType::Object)
         Fault(source, "a version of parameter " + ToAnsi(code) + " is no object");
-      AddParamVersion(code, {MemberText(*version, u"from"), MemberText(*version, u"to"),
-                             MemberText(*version, u"value")});
+      AddParamVersion(code,
+                      {MemberText(*version, u"from"), MemberText(*version, u"to"), MemberText(*version, u"value")});
     }
   });
   if (fixture->Has(u"queryFailure")) queryFailure_ = MemberText(*fixture, u"queryFailure");

@@ -78,8 +78,7 @@ class TDKDJCompanyManager : public TInterfacedImpl<IDKDJCompanyManager> {
 
   // IDKDJCompanyManager. Codes are matched exactly; the answer lists the requested codes that
   // the group holds, in the order requested. QueryParams clears the error information first.
-  void QueryParams(const WideString& group, const WideString& codes, IInterface* context,
-                   ISuperObject** out) override;
+  void QueryParams(const WideString& group, const WideString& codes, IInterface* context, ISuperObject** out) override;
   // The first version valid at the date (date 0: the first version).
   void GetParam(const WideString& code, double date, ICompanyParam** out) override;
   // Reads the first version of the parameter.

@@ -12,9 +12,7 @@ void TErrorInfo::GetErrorText(WideString& out) {
 
 void TErrorInfo::AddHint(const WideString& message) { entries_.push_back({true, 0, message}); }
 
-void TErrorInfo::AddError(int32_t code, const WideString& message) {
-  entries_.push_back({false, code, message});
-}
+void TErrorInfo::AddError(int32_t code, const WideString& message) { entries_.push_back({false, code, message}); }
 
 void TErrorInfo::AddErrors(IErrorInfo* source) {
   if (!source) return;

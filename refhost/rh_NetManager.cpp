@@ -1,6 +1,5 @@
 #include "rh_NetManager.h"
 
-
 #include "../src/platform/p_Exceptions.h"
 #include "rh_AppServices.h"
 #include "rh_ErrorInfo.h"
@@ -51,8 +50,7 @@ int32_t IntMember(ISuperObject* v, const WideString& where) {
 // One reply of a rule: exactly one of "reply", "replyText", "fail".
 TNetReply ReadReply(ISuperObject* o, const WideString& where) {
   const bool hasReply = o->Has(u"reply"), hasText = o->Has(u"replyText"), hasFail = o->Has(u"fail");
-  if (int(hasReply) + int(hasText) + int(hasFail) != 1)
-    FixtureFault(where, u"应恰有 reply、replyText、fail 之一");
+  if (int(hasReply) + int(hasText) + int(hasFail) != 1) FixtureFault(where, u"应恰有 reply、replyText、fail 之一");
   if (hasReply) {
     ComPtr<ISuperObject> reply = o->Get(u"reply");
     return TNetReply::Answer(reply ? reply->AsJSon() : WideString(u"null"));
@@ -69,8 +67,7 @@ TReplyRule ReadRule(const WideString& code, ISuperObject* o, const WideString& w
     if (when->DataType() != TJsonType::Object) FixtureFault(where + u".when", u"应为对象");
     std::vector<WideString> contains, absent;
     if (when->Has(u"bodyContains")) contains.push_back(TextMember(when.get(), u"bodyContains", where + u".when"));
-    if (when->Has(u"bodyNotContains"))
-      absent.push_back(TextMember(when.get(), u"bodyNotContains", where + u".when"));
+    if (when->Has(u"bodyNotContains")) absent.push_back(TextMember(when.get(), u"bodyNotContains", where + u".when"));
     rule.When = [contains, absent](const WideString& body) {
       for (const WideString& c : contains)
         if (body.find(c) == WideString::npos) return false;
@@ -80,8 +77,7 @@ TReplyRule ReadRule(const WideString& code, ISuperObject* o, const WideString& w
     };
   }
   if (ComPtr<ISuperObject> seq = o->Get(u"sequence")) {
-    if (seq->DataType() != TJsonType::Array || seq->Length() == 0)
-      FixtureFault(where + u".sequence", u"应为非空数组");
+    if (seq->DataType() != TJsonType::Array || seq->Length() == 0) FixtureFault(where + u".sequence", u"应为非空数组");
     for (int32_t i = 0; i < seq->Length(); ++i) {
       const WideString at = where + u".sequence[" + ToWide(std::to_string(i)) + u"]";
       ComPtr<ISuperObject> item = seq->At(i);
@@ -205,8 +201,7 @@ TScriptedNetManager::TScriptedNetManager() {
   lastError_ = MakeObject<TErrorInfo>();
 }
 
-TScriptedNetManager::TScriptedNetManager(std::shared_ptr<TNetTransport> transport)
-    : transport_(std::move(transport)) {
+TScriptedNetManager::TScriptedNetManager(std::shared_ptr<TNetTransport> transport) : transport_(std::move(transport)) {
   if (!transport_) throw Exception(WideString(u"网络管理组件没有传输通道"));
   script_ = dynamic_cast<TScriptedTransport*>(transport_.get());
   lastError_ = MakeObject<TErrorInfo>();

@@ -101,9 +101,8 @@ void TServiceFactory::RegisterService(const TGUID& iid, IInterface* service) {
 
 void TServiceFactory::RegisterNamedService(const TGUID& iid, const WideString& name, IInterface* service) {
   ++counters_.RegisterNamedService;
-  auto it = std::find_if(namedServices_.begin(), namedServices_.end(), [&](const auto& e) {
-    return std::get<0>(e) == iid && SameText(std::get<1>(e), name);
-  });
+  auto it = std::find_if(namedServices_.begin(), namedServices_.end(),
+                         [&](const auto& e) { return std::get<0>(e) == iid && SameText(std::get<1>(e), name); });
   if (!service) {
     if (it != namedServices_.end()) namedServices_.erase(it);
   } else if (it != namedServices_.end()) {

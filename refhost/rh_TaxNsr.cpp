@@ -112,8 +112,8 @@ void TTaxNsrManager::Add(const TNsrData& person) {
   items_.push_back(std::move(item));
 }
 
-void TTaxNsrManager::Add(const WideString& nsrid, const WideString& xm, const WideString& zzlx,
-                         const WideString& zzhm, const WideString& zrrdah) {
+void TTaxNsrManager::Add(const WideString& nsrid, const WideString& xm, const WideString& zzlx, const WideString& zzhm,
+                         const WideString& zrrdah) {
   Add(TNsrData{nsrid, xm, zzlx, zzhm, zrrdah});
 }
 
@@ -135,7 +135,9 @@ void TTaxNsrManager::FindNsrByZZ(const WideString& zzlx, const WideString& zzhm,
 
 void TTaxNsrManager::GetNsrList(INsrList** out) { ComPtr<INsrList>(MakeObject<TNsrList>(items_)).copy_to(out); }
 
-void TTaxNsrManager::NewNsrItem(INsrItem** out) { ComPtr<INsrItem>(MakeObject<TNsrItem>(TNsrData{}, verifier_)).copy_to(out); }
+void TTaxNsrManager::NewNsrItem(INsrItem** out) {
+  ComPtr<INsrItem>(MakeObject<TNsrItem>(TNsrData{}, verifier_)).copy_to(out);
+}
 
 void TTaxNsrManager::FindNsrByNSRID(const WideString& nsrid, INsrItem** out) {
   auto it = byNsrid_.find(nsrid);

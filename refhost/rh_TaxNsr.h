@@ -17,17 +17,17 @@ namespace tarnwick::refhost {
 
 // One person's record as the register holds it.
 struct TNsrData {
-  WideString NSRID;   // the person's key
-  WideString XM;      // name
-  WideString ZZLX;    // identity document type
-  WideString ZZHM;    // identity document number
-  WideString ZRRDAH;  // file number at the remote service, exactly as the register holds it
+  WideString NSRID;     // the person's key
+  WideString XM;        // name
+  WideString ZZLX;      // identity document type
+  WideString ZZHM;      // identity document number
+  WideString ZRRDAH;    // file number at the remote service, exactly as the register holds it
   WideString NSRSBH{};  // taxpayer identification number
   WideString MC{};      // name, address and telephone of the tax-treaty sheet
   WideString LXDZ{};
   WideString LXDH{};
-  WideString GJDM{};    // country code for tax treaties
-  WideString GJ{};      // nationality
+  WideString GJDM{};  // country code for tax treaties
+  WideString GJ{};    // nationality
   bool Disabled = false;
   bool LonelyOld = false;
   bool MartyrFamily = false;

@@ -65,8 +65,7 @@ std::optional<bool> Holds(std::u16string_view check, const WideString& value) {
     const auto options = Split(arg, u',');
     return std::find(options.begin(), options.end(), std::u16string_view(value)) != options.end();
   }
-  if (SameText(name, u"nochars") && hasArg)
-    return value.find_first_of(arg) == WideString::npos;
+  if (SameText(name, u"nochars") && hasArg) return value.find_first_of(arg) == WideString::npos;
   if (SameText(name, u"len") || SameText(name, u"minlen") || SameText(name, u"maxlen")) {
     const std::optional<size_t> n = Number(arg);
     if (!n) return std::nullopt;

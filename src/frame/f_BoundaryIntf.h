@@ -38,8 +38,7 @@ R GuardedCall(const char* method, IErrorInfo* errors, F&& body, R onException) {
 // exception that escapes the body is logged as "[method]" + message, and the operation answers
 // `onException` (nothing, for a body without result). Not traced.
 template <class F, class R = decltype(std::declval<F&>()())>
-  requires(!std::is_void_v<R>)
-R LoggedCall(const char* method, F&& body, R onException) {
+requires(!std::is_void_v<R>) R LoggedCall(const char* method, F&& body, R onException) {
   try {
     return body();
   } catch (...) {
@@ -49,7 +48,7 @@ R LoggedCall(const char* method, F&& body, R onException) {
 }
 
 template <class F>
-  requires std::is_void_v<decltype(std::declval<F&>()())>
+requires std::is_void_v<decltype(std::declval<F&>()())>
 void LoggedCall(const char* method, F&& body) {
   try {
     body();

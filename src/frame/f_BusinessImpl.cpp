@@ -305,9 +305,7 @@ void TBusinessObject::EnsurePropList() {
   FOwnsPropList = true;
 }
 
-void RaiseListIndexError(int32_t index) {
-  throw EListError(ToWide(Format("List index out of bounds (%d)", {index})));
-}
+void RaiseListIndexError(int32_t index) { throw EListError(ToWide(Format("List index out of bounds (%d)", {index}))); }
 
 const TPropInfo* TBusinessObject::PropAt(int32_t index) {
   EnsurePropList();
@@ -515,8 +513,8 @@ void TBusinessObject::SetPropInfoText(const TPropInfo& prop, const WideString& t
   } catch (const ERangeError&) {
     throw ERangeError(u"给[" + ClassName() + u"." + prop.Name + u"]属性赋值异常，[" + text + u"]数据过大或者过小。");
   } catch (...) {
-    throw EConvertError(u"给[" + ClassName() + u"." + prop.Name + u"]属性赋值异常，[" + text + u"]不是正确的" +
-                        label + u"数据格式。");
+    throw EConvertError(u"给[" + ClassName() + u"." + prop.Name + u"]属性赋值异常，[" + text + u"]不是正确的" + label +
+                        u"数据格式。");
   }
 }
 

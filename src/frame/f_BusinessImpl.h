@@ -70,8 +70,8 @@ template <class E>
 struct TEnumTraits;
 
 // A property value in the form its kind is stored in.
-using TPropValue = std::variant<std::monostate, int64_t, double, Currency, WideString, AnsiString,
-                                ComPtr<IInterface>, TObject*>;
+using TPropValue =
+    std::variant<std::monostate, int64_t, double, Currency, WideString, AnsiString, ComPtr<IInterface>, TObject*>;
 
 struct TPropInfo {
   WideString Name;
@@ -307,8 +307,12 @@ struct TPropTraits<ComPtr<I>> {
   static constexpr TTypeKind kKind = TTypeKind::Interface;
   static constexpr const char16_t* kTypeName = u"IInterface";
   static constexpr int64_t kMin = 0, kMax = 0;
-  [[gnu::noinline]] static TPropValue To(const ComPtr<I>& v) { return ComPtr<IInterface>(static_cast<IInterface*>(v.get())); }
-  [[gnu::noinline]] static ComPtr<I> From(const TPropValue& v) { return QueryAs<I>(std::get<ComPtr<IInterface>>(v).get()); }
+  [[gnu::noinline]] static TPropValue To(const ComPtr<I>& v) {
+    return ComPtr<IInterface>(static_cast<IInterface*>(v.get()));
+  }
+  [[gnu::noinline]] static ComPtr<I> From(const TPropValue& v) {
+    return QueryAs<I>(std::get<ComPtr<IInterface>>(v).get());
+  }
 };
 
 template <class T>
@@ -375,7 +379,8 @@ class TPropTableBuilder {
     if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Setter)>, std::nullptr_t>)
       write = &WriteThunk<Field, Setter>;
     if constexpr (requires { Traits::Enum(); })
-      AddPropInfo(out_, name, Traits::kKind, nullptr, Traits::kMin, 0, Traits::Enum(), &ReadThunk<Field, Getter>, write);
+      AddPropInfo(out_, name, Traits::kKind, nullptr, Traits::kMin, 0, Traits::Enum(), &ReadThunk<Field, Getter>,
+                  write);
     else
       AddPropInfo(out_, name, Traits::kKind, Traits::kTypeName, Traits::kMin, Traits::kMax, nullptr,
                   &ReadThunk<Field, Getter>, write);
@@ -449,6 +454,7 @@ ComPtr<T> NewObject() {
   return ComPtr<T>(p);
 }
 
+// clang-format off
 // ---- What one line of a property list expands to ----
 // The first argument of a line is a type token: WideString, AnsiString, Integer, Int64,
 // Boolean, Currency, Double, TDate, TTime, TDateTime, or Intf(interface), Object(class),
@@ -534,5 +540,7 @@ ComPtr<T> NewObject() {
   const ::tarnwick::TBusinessClass& GetClass() const override { return StaticClass(); }
 
 #define TW_NO_PROPS(P)
+
+// clang-format on
 
 }  // namespace tarnwick

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <ostream>
 #include <span>
-#include <vector>
 #include <utility>
+#include <vector>
 
-#include "f_CommonIntf.h"
-#include "f_ServiceIntf.h"
 #include "../platform/p_Exceptions.h"
 #include "../platform/p_FloatText.h"
 #include "../platform/p_Json.h"
+#include "f_CommonIntf.h"
+#include "f_ServiceIntf.h"
 
 namespace tarnwick {
 
@@ -110,9 +110,12 @@ void AppendQuoted(AnsiString& out, const AnsiString& text) {
 size_t EstimatedLength(std::string_view format, std::span<const TFormatArg> args) {
   size_t n = format.size();
   for (const TFormatArg& a : args) {
-    if (const auto* s = std::get_if<AnsiString>(&a.value())) n += s->size() + 2;
-    else if (const auto* w = std::get_if<WideString>(&a.value())) n += w->size() * 3 + 2;
-    else n += 20;
+    if (const auto* s = std::get_if<AnsiString>(&a.value()))
+      n += s->size() + 2;
+    else if (const auto* w = std::get_if<WideString>(&a.value()))
+      n += w->size() * 3 + 2;
+    else
+      n += 20;
   }
   return n;
 }
@@ -187,9 +190,12 @@ AnsiString FormatImpl(std::string_view format, std::span<const TFormatArg> args,
       }
       case 'f': {
         const int prec = precision < 0 ? 2 : (precision > 18 ? 18 : precision);
-        if (const auto* c = std::get_if<Currency>(&arg.value())) body = FixedFromCurrency(*c, prec);
-        else if (const auto* d = std::get_if<double>(&arg.value())) body = WithSeparator(FloatToFixed(*d, prec));
-        else RaiseInvalidFormat(format);
+        if (const auto* c = std::get_if<Currency>(&arg.value()))
+          body = FixedFromCurrency(*c, prec);
+        else if (const auto* d = std::get_if<double>(&arg.value()))
+          body = WithSeparator(FloatToFixed(*d, prec));
+        else
+          RaiseInvalidFormat(format);
         break;
       }
     }
@@ -227,8 +233,10 @@ WideString NormaliseDateText(const WideString& text) {
     s.reserve(e - b);
     for (size_t k = b; k < e; ++k) {
       const char16_t ch = text[k];
-      if (ch == u'.' || ch == u'/' || ch == u'年' || ch == u'月') s += u'-';
-      else if (ch != u'日') s += ch;
+      if (ch == u'.' || ch == u'/' || ch == u'年' || ch == u'月')
+        s += u'-';
+      else if (ch != u'日')
+        s += ch;
     }
   }
   WideString r;
@@ -247,10 +255,11 @@ WideString NormaliseDateText(const WideString& text) {
 
 // ---- Logging ----
 
-void WriteErrorLine(IDebugger& debugger, const AnsiString& text, const AnsiString& extra, int32_t level,
-                    bool wide) {
-  if (wide) debugger.LogErrorW(ToWide(text), ToWide(extra), level);
-  else debugger.LogErrorA(text, extra, level);
+void WriteErrorLine(IDebugger& debugger, const AnsiString& text, const AnsiString& extra, int32_t level, bool wide) {
+  if (wide)
+    debugger.LogErrorW(ToWide(text), ToWide(extra), level);
+  else
+    debugger.LogErrorA(text, extra, level);
 }
 
 bool BeginsWithBracket(std::string_view s) { return !s.empty() && s.front() == '['; }
@@ -302,8 +311,7 @@ void TraceLeave(const AnsiString& method, const AnsiString& extra) {
   try {
     ComPtr<IDebugger> debugger = GetDebugger();
     if (debugger && debugger->GetEnabled()) debugger->TraceLeave(ToWide(method), ToWide(extra));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void LogError(const AnsiString& text, const AnsiString& extra, int32_t level) {
@@ -318,11 +326,12 @@ void LogError(const AnsiString& text, const AnsiString& extra, int32_t level) {
 void LogError(const WideString& text) {
   try {
     if (ComPtr<IDebugger> debugger = GetDebugger()) {
-      if (!text.empty() && text.front() == u'[') debugger->LogErrorW(text, WideString(), 0);
-      else debugger->LogErrorA(ToAnsi(text), AnsiString(), 0);
+      if (!text.empty() && text.front() == u'[')
+        debugger->LogErrorW(text, WideString(), 0);
+      else
+        debugger->LogErrorA(ToAnsi(text), AnsiString(), 0);
     }
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void LogErrorFmt(std::string_view format, TFormatArgs args, const AnsiString& extra, int32_t level) {
@@ -336,8 +345,7 @@ void LogErrorFmt(std::string_view format, TFormatArgs args, const AnsiString& ex
     }
     if (ComPtr<IDebugger> debugger = GetDebugger())
       WriteErrorLine(*debugger, text, extra, level, BeginsWithBracket(format));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 WideString CurrentExceptionMessage() {

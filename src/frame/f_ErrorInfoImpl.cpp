@@ -49,7 +49,7 @@ class TLocalErrorInfo final : public TInterfacedImpl<IErrorInfo, ILocalErrorInfo
 };
 
 struct TRoutineState {
-  bool lookedUp = false;        // a factory has been asked; `routine` is its answer
+  bool lookedUp = false;  // a factory has been asked; `routine` is its answer
   TNewErrorInfoProc routine = nullptr;
   bool fallbackReported = false;
 };

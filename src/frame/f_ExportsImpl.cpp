@@ -14,8 +14,7 @@ TW_EXPORT TClass GetServiceClass_50F165E61988(const char16_t* name, WideString* 
     // Only an allocation can fail here; the reason is handed on where it still fits.
     try {
       if (errorText) *errorText = u"unknown exception";
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return cls;
 }
@@ -23,15 +22,13 @@ TW_EXPORT TClass GetServiceClass_50F165E61988(const char16_t* name, WideString* 
 TW_EXPORT void ServicesFinal_50F165E61988() {
   try {
     RunServicesFinal();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 TW_EXPORT void ServicesInit_50F165E61988(const char16_t* params) {
   try {
     RunServicesInit(params ? WideString(params) : WideString());
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 // The library finds the factory by itself through the host's window class.
@@ -41,6 +38,5 @@ TW_EXPORT void SetAppHandle_50F165E61988(THandle handle) {
   // The first call may allocate the library's registry state.
   try {
     AdoptAppHandle(handle);
-  } catch (...) {
-  }
+  } catch (...) {}
 }

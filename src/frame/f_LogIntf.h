@@ -30,8 +30,7 @@ class TTraceScope {
 void LogError(const AnsiString& text, const AnsiString& extra = AnsiString(), int32_t level = 0);
 void LogError(const WideString& text);
 // As LogError for the formatted text; the "[" test is made on the format.
-void LogErrorFmt(std::string_view format, TFormatArgs args, const AnsiString& extra = AnsiString(),
-                 int32_t level = 0);
+void LogErrorFmt(std::string_view format, TFormatArgs args, const AnsiString& extra = AnsiString(), int32_t level = 0);
 
 // The statement as it may stand in a log line: every quoted text literal is replaced by '***'
 // (names, identity numbers, telephone numbers and addresses travel as such literals), while

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "../platform/p_Exceptions.h"
-#include "f_CommonIntf.h"
-#include "f_ProgressImpl.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_NetMgrIntf.h"
 #include "../host/f_ProgressIntf.h"
 #include "../host/f_TaxNsrIntf.h"
+#include "../platform/p_Exceptions.h"
+#include "f_CommonIntf.h"
+#include "f_ProgressImpl.h"
 #include "f_ServiceIntf.h"
 
 namespace tarnwick {
@@ -261,8 +261,10 @@ bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, i
   // without a display the closing object below does it as the scope ends.
   TRequestGroup group(net.get());
   const std::function<void()> handBack = [&] {
-    if (call.Way == TSendWay::Queued) group.Free();
-    else if (call.FreeGroupZeroWhenSync) net->FreeBatch(0);
+    if (call.Way == TSendWay::Queued)
+      group.Free();
+    else if (call.FreeGroupZeroWhenSync)
+      net->FreeBatch(0);
   };
   std::optional<TProgressRun> run;
   if (!call.ProgressText.empty()) {
@@ -274,8 +276,7 @@ bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, i
     ~TClosing() {
       try {
         if (action) (*action)();
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   } closing{run ? nullptr : &handBack};
   if (run && call.FirstPosition) run->Start(*call.FirstPosition);
@@ -333,8 +334,8 @@ bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* pr
 
 bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, const WideString& body,
                     const TAnswerApplier& apply) {
-  return SendRequests(call, errors, progress, 1, [&body](const TBatch&) { return std::optional<WideString>(body); },
-                      apply);
+  return SendRequests(
+      call, errors, progress, 1, [&body](const TBatch&) { return std::optional<WideString>(body); }, apply);
 }
 
 }  // namespace tarnwick

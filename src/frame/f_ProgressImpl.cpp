@@ -6,8 +6,10 @@
 namespace tarnwick {
 
 TProgressRun::TProgressRun(IProgressView* viewOrNil, const WideString& message, TProgressBar bar) : bar_(bar) {
-  if (viewOrNil) view_ = viewOrNil;
-  else view_ = MakeObject<TDefaultProgressView>();
+  if (viewOrNil)
+    view_ = viewOrNil;
+  else
+    view_ = MakeObject<TDefaultProgressView>();
   view_->ShowProgress(message, 100, u"进度");
 }
 
@@ -17,16 +19,13 @@ TProgressRun::~TProgressRun() {
   try {
     SetPosition(100);
     Application().ProcessMessages();
-  } catch (...) {
-  }
+  } catch (...) {}
   try {
     if (beforeHide_) beforeHide_();
-  } catch (...) {
-  }
+  } catch (...) {}
   try {
     view_->HideProgress();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TProgressRun::Start(int32_t first) {
@@ -44,8 +43,10 @@ int32_t TProgressRun::Position() const {
 }
 
 void TProgressRun::SetPosition(int32_t value) {
-  if (bar_ == TProgressBar::Main) view_->SetPosition(value);
-  else view_->SetProgress(value);
+  if (bar_ == TProgressBar::Main)
+    view_->SetPosition(value);
+  else
+    view_->SetProgress(value);
 }
 
 }  // namespace tarnwick

@@ -7,8 +7,8 @@
 
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_DBIntf.h"
-#include "../host/f_DecFeedIntf.h"
 #include "../host/f_DKDJCompanyIntf.h"
+#include "../host/f_DecFeedIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
@@ -163,8 +163,7 @@ void RunServicesFinal() {
     if (i >= s.finalProcs.size() || !s.finalProcs[i]) continue;
     try {
       s.finalProcs[i]();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 }
 

@@ -143,31 +143,31 @@ class TServiceAccessor final : public TServiceCache {
 // ---- The host's services, declared once ----
 // X(interface, accessor, creation-failure message, log tag): the tag nil makes the accessor
 // raise on failure; with a tag it logs the failure and answers nil.
-#define TW_HOST_SERVICES(X)                                                                       \
-  X(IGlobalAccess, GetGlobalAccess, u"创建全局访问接口失败！", nullptr)                            \
-  X(ITaxNsrManager, GetTaxNsrManager, u"创建纳税人管理接口失败！", u"[TaxNsrManager]")             \
-  X(IHDXXManager, GetHDXXManager, u"创建核定信息系统管理接口失败！", u"[HDXXManager]")             \
-  X(IScheduleManager, GetScheduleManager, u"创建附表管理接口失败！", u"[ZEV_ScheduleManager]")     \
+#define TW_HOST_SERVICES(X)                                                                             \
+  X(IGlobalAccess, GetGlobalAccess, u"创建全局访问接口失败！", nullptr)                                 \
+  X(ITaxNsrManager, GetTaxNsrManager, u"创建纳税人管理接口失败！", u"[TaxNsrManager]")                  \
+  X(IHDXXManager, GetHDXXManager, u"创建核定信息系统管理接口失败！", u"[HDXXManager]")                  \
+  X(IScheduleManager, GetScheduleManager, u"创建附表管理接口失败！", u"[ZEV_ScheduleManager]")          \
   X(ISCJYDecFeedManager, GetDecFeedManager, u"创建生产经营申报反馈接口失败！", u"[SCJYDecFeedManager]") \
-  X(ICodeDict, GetCodeDict, u"创建编码字典访问接口失败！", nullptr)                                \
+  X(ICodeDict, GetCodeDict, u"创建编码字典访问接口失败！", nullptr)                                     \
   X(IDKDJCompanyManager, GetDKDJCompanyManager, u"创建代扣代缴系统管理接口失败！", u"[DKDJCompanyManager]")
 
 // X(interface, accessor, source accessor, operation of the source): one operation of a host
 // service, nil when the source is nil.
-#define TW_HOST_FORWARDERS(X)                                          \
-  X(IDBMechanism, GetDBMechanism, GetGlobalAccess, GetDBMechanism)     \
-  X(IAppService, GetAppService, GetGlobalAccess, GetAppService)        \
-  X(IBaseFuncs, GetBaseFuncs, GetGlobalAccess, GetBaseFuncs)           \
-  X(IAppPaths, GetAppPaths, GetGlobalAccess, GetAppPaths)              \
-  X(IAppOptions, GetAppOptions, GetGlobalAccess, GetAppOptions)        \
-  X(IDBQuery, GetDBQuery, GetGlobalAccess, GetDBQuery)                 \
-  X(INetManager, GetNetManager, GetGlobalAccess, GetNetManager)        \
-  X(ICodeTable20, GetCodeTable20, GetCodeDict, GetCodeTable20)         \
-  X(ICodeTable21, GetCodeTable21, GetCodeDict, GetCodeTable21)         \
-  X(ICodeTable22, GetCodeTable22, GetCodeDict, GetCodeTable22)         \
-  X(ICodeTable30, GetCodeTable30, GetCodeDict, GetCodeTable30)         \
-  X(ICodeTable34, GetCodeTable34, GetCodeDict, GetCodeTable34)         \
-  X(ICodeTable48, GetCodeTable48, GetCodeDict, GetCodeTable48)         \
+#define TW_HOST_FORWARDERS(X)                                      \
+  X(IDBMechanism, GetDBMechanism, GetGlobalAccess, GetDBMechanism) \
+  X(IAppService, GetAppService, GetGlobalAccess, GetAppService)    \
+  X(IBaseFuncs, GetBaseFuncs, GetGlobalAccess, GetBaseFuncs)       \
+  X(IAppPaths, GetAppPaths, GetGlobalAccess, GetAppPaths)          \
+  X(IAppOptions, GetAppOptions, GetGlobalAccess, GetAppOptions)    \
+  X(IDBQuery, GetDBQuery, GetGlobalAccess, GetDBQuery)             \
+  X(INetManager, GetNetManager, GetGlobalAccess, GetNetManager)    \
+  X(ICodeTable20, GetCodeTable20, GetCodeDict, GetCodeTable20)     \
+  X(ICodeTable21, GetCodeTable21, GetCodeDict, GetCodeTable21)     \
+  X(ICodeTable22, GetCodeTable22, GetCodeDict, GetCodeTable22)     \
+  X(ICodeTable30, GetCodeTable30, GetCodeDict, GetCodeTable30)     \
+  X(ICodeTable34, GetCodeTable34, GetCodeDict, GetCodeTable34)     \
+  X(ICodeTable48, GetCodeTable48, GetCodeDict, GetCodeTable48)     \
   X(ICodeTable65, GetCodeTable65, GetCodeDict, GetCodeTable65)
 
 #define TW_DECLARE_HOST_ACCESSOR(I, Name, ...) \

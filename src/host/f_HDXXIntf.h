@@ -67,11 +67,10 @@ struct IHDXXManager : IInterface {
 
   // The enterprise's assessment of the period: 0 and the record, or -1 with the reason in the
   // error information.
-  virtual int32_t QueryHDXX(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid,
-                            IHDXXQYItem** out) = 0;
+  virtual int32_t QueryHDXX(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, IHDXXQYItem** out) = 0;
   // The assessed investors of a prepayment period (kind 1); 0, or -1 as above.
-  virtual int32_t QueryHDXXTZZItems(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid,
-                                    int32_t kind, IHDXXTZZItems** out) = 0;
+  virtual int32_t QueryHDXXTZZItems(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, int32_t kind,
+                                    IHDXXTZZItems** out) = 0;
   // The assessed investors of an annual period (kind 1); 0, or -1 as above.
   virtual int32_t QueryHDXXTZZItemsByYear(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid,
                                           int32_t kind, IHDXXTZZItems** out) = 0;

@@ -113,26 +113,33 @@ bool Currency::TryParse(std::u16string_view text, Currency& out) {
   bool overflow = false;
   auto push = [&](char16_t c) {
     const uint64_t d = static_cast<uint64_t>(c - u'0');
-    if (mag > (kNegLimit - d) / 10) overflow = true;
-    else mag = mag * 10 + d;
+    if (mag > (kNegLimit - d) / 10)
+      overflow = true;
+    else
+      mag = mag * 10 + d;
   };
 
   size_t digits = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) push(text[i]);
   int decimals = 0;
-  int firstDropped = -1;       // the fifth decimal, if any
-  bool droppedTail = false;    // any nonzero decimal after the fifth
+  int firstDropped = -1;     // the fifth decimal, if any
+  bool droppedTail = false;  // any nonzero decimal after the fifth
   if (i < text.size() && text[i] == u'.') {
     for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits, ++decimals) {
-      if (decimals < 4) push(text[i]);
-      else if (decimals == 4) firstDropped = text[i] - u'0';
-      else if (text[i] != u'0') droppedTail = true;
+      if (decimals < 4)
+        push(text[i]);
+      else if (decimals == 4)
+        firstDropped = text[i] - u'0';
+      else if (text[i] != u'0')
+        droppedTail = true;
     }
   }
   if (digits == 0 || i != text.size()) return false;
   for (int k = decimals; k < 4 && !overflow; ++k) {
-    if (mag > kNegLimit / 10) overflow = true;
-    else mag *= 10;
+    if (mag > kNegLimit / 10)
+      overflow = true;
+    else
+      mag *= 10;
   }
   if (overflow) return false;
 
@@ -214,8 +221,10 @@ Currency Decimal::Quotient(const Decimal& numerator, const Decimal& denominator,
   const int shift = denominator.scale_ + decimals - numerator.scale_;
   Wide n = numerator.units_, d = denominator.units_;
   if (shift > kMaxScale || -shift > kMaxScale) RaiseRangeError();
-  if (shift >= 0) n = Multiplied(n, Pow10(shift));
-  else d = Multiplied(d, Pow10(-shift));
+  if (shift >= 0)
+    n = Multiplied(n, Pow10(shift));
+  else
+    d = Multiplied(d, Pow10(-shift));
   const Wide rounded = RoundedQuotient(n, d, TTie::AwayFromZero);
   return Currency::FromWide(Multiplied(rounded, static_cast<Wide>(kPow10[4 - decimals])));
 }

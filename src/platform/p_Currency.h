@@ -60,15 +60,9 @@ class Currency {
   Currency operator*(Currency o) const;
   Currency operator/(Currency o) const;  // a zero divisor raises ERangeError
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Currency operator*(T n) const {
-    return MulWhole(static_cast<Wide>(n));
-  }
+  requires(!std::same_as<T, bool>) Currency operator*(T n) const { return MulWhole(static_cast<Wide>(n)); }
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Currency operator/(T n) const {
-    return DivWhole(static_cast<Wide>(n));
-  }
+  requires(!std::same_as<T, bool>) Currency operator/(T n) const { return DivWhole(static_cast<Wide>(n)); }
   // True ratios only (see above): through double, rounded to four decimals, halves to even.
   Currency operator*(double f) const { return FromDouble(ToDouble() * f); }
   Currency operator/(double d) const { return FromDouble(ToDouble() / d); }

@@ -64,8 +64,7 @@ int DaysInMonth(int year, int month) {
 }
 
 bool IsValidDate(int year, int month, int day) {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-         day <= DaysInMonth(year, month);
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
 bool TryEncodeDate(int year, int month, int day, double& out) {
@@ -75,8 +74,7 @@ bool TryEncodeDate(int year, int month, int day, double& out) {
 }
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, double& out) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      msec < 0 || msec > 999)
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
     return false;
   const int64_t ms = ((hour * 60LL + minute) * 60 + second) * 1000 + msec;
   out = static_cast<double>(ms) / static_cast<double>(kMSecsPerDay);
@@ -91,7 +89,8 @@ double EncodeDate(int year, int month, int day) {
 
 double EncodeTime(int hour, int minute, int second, int msec) {
   double v = 0;
-  if (!TryEncodeTime(hour, minute, second, msec, v)) throw EConvertError(WideString(u"Invalid argument to time encode"));
+  if (!TryEncodeTime(hour, minute, second, msec, v))
+    throw EConvertError(WideString(u"Invalid argument to time encode"));
   return v;
 }
 

@@ -23,11 +23,11 @@ class Exception : public std::exception {
   std::string ansi_;
 };
 
-#define TW_DECLARE_EXCEPTION(Name, BaseName)            \
-  class Name : public BaseName {                        \
-   public:                                              \
-    using BaseName::BaseName;                           \
-    ~Name() override;                                   \
+#define TW_DECLARE_EXCEPTION(Name, BaseName) \
+  class Name : public BaseName {             \
+   public:                                   \
+    using BaseName::BaseName;                \
+    ~Name() override;                        \
   };
 
 TW_DECLARE_EXCEPTION(EConvertError, Exception)

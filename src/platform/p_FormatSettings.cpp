@@ -24,9 +24,12 @@ void DateOrder(const WideString& format, DatePart order[3]) {
   bool seenY = false, seenM = false, seenD = false;
   for (char16_t c : format) {
     if (n == 3) break;
-    if ((c == u'y' || c == u'Y') && !seenY) seenY = true, order[n++] = DatePart::Year;
-    else if ((c == u'm' || c == u'M') && !seenM) seenM = true, order[n++] = DatePart::Month;
-    else if ((c == u'd' || c == u'D') && !seenD) seenD = true, order[n++] = DatePart::Day;
+    if ((c == u'y' || c == u'Y') && !seenY)
+      seenY = true, order[n++] = DatePart::Year;
+    else if ((c == u'm' || c == u'M') && !seenM)
+      seenM = true, order[n++] = DatePart::Month;
+    else if ((c == u'd' || c == u'D') && !seenD)
+      seenD = true, order[n++] = DatePart::Day;
   }
   if (n != 3) {
     order[0] = DatePart::Month;
@@ -118,17 +121,25 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, double& out) {
   if (n == 3) {
     for (int i = 0; i < 3; ++i) {
       switch (order[i]) {
-        case DatePart::Year: year = values[i], yearDigits = digits[i]; break;
-        case DatePart::Month: month = values[i]; break;
-        case DatePart::Day: day = values[i]; break;
+        case DatePart::Year:
+          year = values[i], yearDigits = digits[i];
+          break;
+        case DatePart::Month:
+          month = values[i];
+          break;
+        case DatePart::Day:
+          day = values[i];
+          break;
       }
     }
   } else {
     // Month and day in the order the format has them.
     int k = 0;
     for (DatePart p : order) {
-      if (p == DatePart::Month) month = values[k++];
-      else if (p == DatePart::Day) day = values[k++];
+      if (p == DatePart::Month)
+        month = values[k++];
+      else if (p == DatePart::Day)
+        day = values[k++];
     }
     year = CurrentYear();
     yearDigits = 4;

@@ -49,8 +49,8 @@ std::u16string GuidToString(const TGUID& g) {
 }
 
 bool TryStringToGuid(const std::u16string& text, TGUID& out) {
-  if (text.size() != 38 || text[0] != u'{' || text[9] != u'-' || text[14] != u'-' ||
-      text[19] != u'-' || text[24] != u'-' || text[37] != u'}')
+  if (text.size() != 38 || text[0] != u'{' || text[9] != u'-' || text[14] != u'-' || text[19] != u'-' ||
+      text[24] != u'-' || text[37] != u'}')
     return false;
   TGUID g;
   uint64_t v = 0;

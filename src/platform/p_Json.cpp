@@ -254,7 +254,8 @@ class TJsonValue final : public TInterfacedImpl<ISuperObject> {
 
   void Put(const WideString& key, ISuperObject* value) override {
     RequireType(TJsonType::Object, "Put");
-    ComPtr<ISuperObject> held = value ? ComPtr<ISuperObject>(value) : ComPtr<ISuperObject>(MakeObject<TJsonValue>(TJsonType::Null));
+    ComPtr<ISuperObject> held =
+        value ? ComPtr<ISuperObject>(value) : ComPtr<ISuperObject>(MakeObject<TJsonValue>(TJsonType::Null));
     auto it = index_.find(key);
     if (it != index_.end()) {
       members_[it->second].second = std::move(held);
@@ -290,7 +291,8 @@ class TJsonValue final : public TInterfacedImpl<ISuperObject> {
 
   void Add(ISuperObject* value) override {
     RequireType(TJsonType::Array, "Add");
-    elements_.push_back(value ? ComPtr<ISuperObject>(value) : ComPtr<ISuperObject>(MakeObject<TJsonValue>(TJsonType::Null)));
+    elements_.push_back(value ? ComPtr<ISuperObject>(value)
+                              : ComPtr<ISuperObject>(MakeObject<TJsonValue>(TJsonType::Null)));
   }
 
   ComPtr<ISuperObject> Clone() override {
@@ -572,9 +574,8 @@ WideString JsonQuote(std::u16string_view text) {
 }
 
 ComPtr<ISuperObject> JsonFileNumber(const WideString& zrrdah) {
-  const bool digitsOnly = !zrrdah.empty() && std::all_of(zrrdah.begin(), zrrdah.end(), [](char16_t c) {
-    return c >= u'0' && c <= u'9';
-  });
+  const bool digitsOnly =
+      !zrrdah.empty() && std::all_of(zrrdah.begin(), zrrdah.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
   if (digitsOnly && (zrrdah.size() == 1 || zrrdah[0] != u'0')) return TJsonValue::Number(ToAnsi(zrrdah));
   return TJsonValue::String(zrrdah);
 }

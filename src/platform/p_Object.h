@@ -62,8 +62,7 @@ class TInterfacedImpl : public TObject, public First, public Rest... {
     *out = nullptr;
     if (iid == IInterface::IID) {
       *out = static_cast<IInterface*>(static_cast<First*>(this));
-    } else if (!(detail::QueryChain<First>(this, iid, out) ||
-                 (detail::QueryChain<Rest>(this, iid, out) || ...))) {
+    } else if (!(detail::QueryChain<First>(this, iid, out) || (detail::QueryChain<Rest>(this, iid, out) || ...))) {
       return E_NOINTERFACE;
     }
     _AddRef();

@@ -44,20 +44,20 @@ class TChildItem final : public TBusinessObject {
   TW_PUBLISHED(TChildItem, TBusinessObject, TCHILDITEM_PROPS)
 };
 
-#define TSAMPLEITEM_PROPS(P)                                  \
-  P(Integer, KJYWRID)                                         \
-  P(Int64, BIG)                                               \
-  P(WideString, NSRID)                                        \
-  P(AnsiString, BZ)                                           \
-  P(Boolean, SFYX)                                            \
-  P(Currency, NDBF)                                           \
-  P(Double, BL)                                               \
-  P(TDate, RQ)                                                \
-  P(TDateTime, SJ)                                            \
-  P(TTime, SK)                                                \
-  P(Enum, KIND, TSampleKind)                                        \
-  P(Intf, CHILD, IBusinessObject)                           \
-  P(Object, OWNED, TChildItem)                                       \
+#define TSAMPLEITEM_PROPS(P)      \
+  P(Integer, KJYWRID)             \
+  P(Int64, BIG)                   \
+  P(WideString, NSRID)            \
+  P(AnsiString, BZ)               \
+  P(Boolean, SFYX)                \
+  P(Currency, NDBF)               \
+  P(Double, BL)                   \
+  P(TDate, RQ)                    \
+  P(TDateTime, SJ)                \
+  P(TTime, SK)                    \
+  P(Enum, KIND, TSampleKind)      \
+  P(Intf, CHILD, IBusinessObject) \
+  P(Object, OWNED, TChildItem)    \
   P(WideString, COMPUTED, &TSampleItem::ReadComputed, nullptr)
 
 class TSampleItem final : public TBusinessImpl<ISampleItem> {
@@ -96,10 +96,10 @@ TEST(BusinessObject, PropertyListInDeclarationOrderWithKindCodes) {
   ComPtr<TSampleItem> item = NewObject<TSampleItem>();
   ASSERT_EQ(item->GetPropCount(), 14);
   const std::vector<std::pair<WideString, int32_t>> expected = {
-      {u"KJYWRID", pdtInteger}, {u"BIG", pdtInt64},         {u"NSRID", pdtString},   {u"BZ", pdtString},
-      {u"SFYX", pdtEnumeration}, {u"NDBF", pdtCurrency},   {u"BL", pdtFloat},       {u"RQ", pdtDate},
-      {u"SJ", pdtDateTime},     {u"SK", pdtTime},          {u"KIND", pdtEnumeration}, {u"CHILD", pdtInterface},
-      {u"OWNED", pdtClass},     {u"COMPUTED", pdtString}};
+      {u"KJYWRID", pdtInteger},  {u"BIG", pdtInt64},      {u"NSRID", pdtString},     {u"BZ", pdtString},
+      {u"SFYX", pdtEnumeration}, {u"NDBF", pdtCurrency},  {u"BL", pdtFloat},         {u"RQ", pdtDate},
+      {u"SJ", pdtDateTime},      {u"SK", pdtTime},        {u"KIND", pdtEnumeration}, {u"CHILD", pdtInterface},
+      {u"OWNED", pdtClass},      {u"COMPUTED", pdtString}};
   for (int32_t i = 0; i < 14; ++i) {
     WideString name;
     item->GetPropName(i, name);
@@ -143,9 +143,18 @@ TEST(BusinessObject, TextReadsTable) {
     const char16_t* name;
     const char16_t* text;
   } cases[] = {
-      {u"KJYWRID", u"-42"},  {u"BIG", u"9007199254740993"}, {u"NSRID", u"张三"},      {u"BZ", u"备注"},
-      {u"SFYX", u"1"},       {u"NDBF", u"1234.57"},         {u"BL", u"2.68"},        {u"RQ", u"2024-01-31"},
-      {u"SJ", u"2024-01-31 12:30:05"}, {u"SK", u"08:05:00"}, {u"KIND", u"skSome"},  {u"COMPUTED", u"C-张三"},
+      {u"KJYWRID", u"-42"},
+      {u"BIG", u"9007199254740993"},
+      {u"NSRID", u"张三"},
+      {u"BZ", u"备注"},
+      {u"SFYX", u"1"},
+      {u"NDBF", u"1234.57"},
+      {u"BL", u"2.68"},
+      {u"RQ", u"2024-01-31"},
+      {u"SJ", u"2024-01-31 12:30:05"},
+      {u"SK", u"08:05:00"},
+      {u"KIND", u"skSome"},
+      {u"COMPUTED", u"C-张三"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(*item, c.name), WideString(c.text)) << ToAnsi(c.name);
 
@@ -172,13 +181,25 @@ TEST(BusinessObject, TextWritesTable) {
     const char16_t* text;
     const char16_t* readBack;
   } cases[] = {
-      {u"KJYWRID", u"17", u"17"},          {u"KJYWRID", u" 2.5 ", u"2"},          {u"KJYWRID", u"3.5", u"4"},
-      {u"KJYWRID", u"-2147483648", u"-2147483648"}, {u"BIG", u"9007199254740993", u"9007199254740993"},
-      {u"NDBF", u"1,234.50", u"1234.50"},   {u"NDBF", u"￥1,234.50", u"1234.50"}, {u"NDBF", u"", u"0.00"},
-      {u"NDBF", u"  -7 ", u"-7.00"},       {u"NDBF", u"100.0", u"100.00"},         {u"SFYX", u"true", u"1"},
-      {u"SFYX", u"FALSE", u"0"},           {u"SFYX", u"1", u"1"},                  {u"SFYX", u"0", u"0"},
-      {u"KIND", u"1", u"skAll"},           {u"KIND", u"skNone", u"skNone"},       {u"RQ", u"2024/1/31", u"2024-01-31"},
-      {u"NSRID", u"O'Brien", u"O'Brien"},  {u"BZ", u"中文", u"中文"},
+      {u"KJYWRID", u"17", u"17"},
+      {u"KJYWRID", u" 2.5 ", u"2"},
+      {u"KJYWRID", u"3.5", u"4"},
+      {u"KJYWRID", u"-2147483648", u"-2147483648"},
+      {u"BIG", u"9007199254740993", u"9007199254740993"},
+      {u"NDBF", u"1,234.50", u"1234.50"},
+      {u"NDBF", u"￥1,234.50", u"1234.50"},
+      {u"NDBF", u"", u"0.00"},
+      {u"NDBF", u"  -7 ", u"-7.00"},
+      {u"NDBF", u"100.0", u"100.00"},
+      {u"SFYX", u"true", u"1"},
+      {u"SFYX", u"FALSE", u"0"},
+      {u"SFYX", u"1", u"1"},
+      {u"SFYX", u"0", u"0"},
+      {u"KIND", u"1", u"skAll"},
+      {u"KIND", u"skNone", u"skNone"},
+      {u"RQ", u"2024/1/31", u"2024-01-31"},
+      {u"NSRID", u"O'Brien", u"O'Brien"},
+      {u"BZ", u"中文", u"中文"},
   };
   for (const Case& c : cases) {
     item->SetPropTextByName(c.name, c.text);
@@ -315,8 +336,7 @@ TEST(BusinessObject, ReferenceCountingAndInterfaces) {
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(item->QueryInterface(GuidFromText("{00000000-0000-0000-0000-000000000001}"), &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_THROW(ComPtr<IBusinessObject>(NewObject<TChildItem>()->AsBusinessObject()).as<ISampleItem>(),
-               EIntfCastError);
+  EXPECT_THROW(ComPtr<IBusinessObject>(NewObject<TChildItem>()->AsBusinessObject()).as<ISampleItem>(), EIntfCastError);
   // The generated accessors serve the interface.
   viaIntf->SetNDBF(Currency::FromInt(12));
   EXPECT_EQ(item->NDBF, Currency::FromInt(12));
@@ -433,12 +453,9 @@ TEST(BusinessObject, AmountTextIsReadExactlyOverTheWholeRange) {
     const char16_t* text;
     int64_t raw;
   } cases[] = {
-      {u"1000000000000.0001", 10000000000000001},
-      {u"999999999999.9999", 9999999999999999},
-      {u"-999,999,999,999.9999", -9999999999999999},
-      {u"922337203685477.5807", INT64_MAX},
-      {u"￥922,337,203,685,477.5807", INT64_MAX},
-      {u" -922337203685477.5808 ", INT64_MIN},
+      {u"1000000000000.0001", 10000000000000001},    {u"999999999999.9999", 9999999999999999},
+      {u"-999,999,999,999.9999", -9999999999999999}, {u"922337203685477.5807", INT64_MAX},
+      {u"￥922,337,203,685,477.5807", INT64_MAX},    {u" -922337203685477.5808 ", INT64_MIN},
       {u"123456789012.34565", 1234567890123456},  // past four decimals: halves to even
   };
   for (const Case& c : cases) {

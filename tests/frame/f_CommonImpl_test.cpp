@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"AmountPadded", SQL("%16.2f", {Amount(u"1234.5")}), "         1234.50"},
         FormatCase{"RatioPadded", SQL("%16.4f", {Amount(u"0.125")}), "          0.1250"},
         FormatCase{"AmountUnpadded", SQL("%.2f", {Amount(u"1234.5")}), "1234.50"},
-        FormatCase{"AmountHalfAwayFromZero", SQL("%.2f,%.2f", {Amount(u"2.005"), Amount(u"-2.005")}),
-                   "2.01,-2.01"},
+        FormatCase{"AmountHalfAwayFromZero", SQL("%.2f,%.2f", {Amount(u"2.005"), Amount(u"-2.005")}), "2.01,-2.01"},
         FormatCase{"AmountRoundingToZeroHasNoSign", SQL("%.2f", {Amount(u"-0.0049")}), "0.00"},
         FormatCase{"AmountMoreDecimalsThanHeld", SQL("%.6f", {Amount(u"1.2345")}), "1.234500"},
         FormatCase{"DoubleFifteenDigitsThenHalfUp", SQL("%.2f,%.2f", {2.675, -2.675}), "2.68,-2.68"},
@@ -222,9 +221,12 @@ TEST(LogError, RoutesByLeadingBracket) {
     const char16_t* text;
   };
   const Expected expected[] = {
-      {Kind::ErrorW, u"[TYJSBManager.Init]失败"}, {Kind::ErrorA, u"数据库错误"},
-      {Kind::ErrorA, u""},                        {Kind::ErrorW, u"[TNDSBManager.SaveNDSBData]异常"},
-      {Kind::ErrorA, u"宽文本"},                  {Kind::ErrorW, u"[T.M]5"},
+      {Kind::ErrorW, u"[TYJSBManager.Init]失败"},
+      {Kind::ErrorA, u"数据库错误"},
+      {Kind::ErrorA, u""},
+      {Kind::ErrorW, u"[TNDSBManager.SaveNDSBData]异常"},
+      {Kind::ErrorA, u"宽文本"},
+      {Kind::ErrorW, u"[T.M]5"},
       {Kind::ErrorA, u"[not a tag"},
   };
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -298,8 +300,12 @@ TEST(GuardedCall, CaughtExceptionIsTracedLoggedAndAdded) {
 
 TEST(GuardedCall, SuccessAnswersTheBodysValue) {
   TRefHost host;
-  EXPECT_EQ(GuardedCall("T.M", nullptr, [] { return 0; }, -1), 0);
-  EXPECT_EQ(GuardedCall("T.M", nullptr, []() -> bool { throw 1; }, false), false);
+  EXPECT_EQ(GuardedCall(
+                "T.M", nullptr, [] { return 0; }, -1),
+            0);
+  EXPECT_EQ(GuardedCall(
+                "T.M", nullptr, []() -> bool { throw 1; }, false),
+            false);
   ASSERT_EQ(host.Debugger().Lines().size(), 1u);
   EXPECT_EQ(host.Debugger().Lines()[0].text.rfind(u"[T.M]", 0), 0u);
 }

@@ -5,8 +5,8 @@
 
 #include "frame/f_BusinessImpl.h"
 #include "frame/f_CommonIntf.h"
-#include "host/f_DBIntf.h"
 #include "frame/f_ServiceIntf.h"
+#include "host/f_DBIntf.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
 
@@ -86,8 +86,8 @@ TEST(DBRoundTrip, TextsComeBackUnchangedAndAmountsAtTheirStoredPrecision) {
     const char16_t* nsrid;
     const char16_t* mc;
     const char16_t* dm;
-    Currency je, bl;                // written
-    Currency storedJe, storedBl;    // read back: amounts with two decimals, ratios with four
+    Currency je, bl;              // written
+    Currency storedJe, storedBl;  // read back: amounts with two decimals, ratios with four
   } cases[] = {
       {u"O'Brien", u"张三's 商店", u"08", Amount(12345678), Amount(3333), Amount(12345700), Amount(3333)},
       {u"'", u"''", u"007", Amount(0), Amount(10000), Amount(0), Amount(10000)},

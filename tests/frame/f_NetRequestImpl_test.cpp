@@ -16,8 +16,8 @@ namespace tarnwick {
 namespace {
 
 using refhost::TLogLine;
-using refhost::TRefHost;
 using refhost::TRecordingProgressView;
+using refhost::TRefHost;
 using refhost::TScriptedNetManager;
 using refhost::TSendMode;
 using Kind = TLogLine::Kind;
@@ -161,9 +161,9 @@ TEST_F(NetRequestTest, QueuedBatchesAnswersInAnyOrderAllApplied) {
 
   EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1}));
   EXPECT_TRUE(shownWhenFreed);  // freed before the display closes
-  EXPECT_EQ(view_->Changes(), (Calls{"ShowProgress(正在获取测试信息,100,进度)", "SetPosition(20)", "pump",
-                                      "SetPosition(40)", "pump", "SetPosition(60)", "pump", "SetPosition(100)",
-                                      "pump", "HideProgress()"}));
+  EXPECT_EQ(view_->Changes(),
+            (Calls{"ShowProgress(正在获取测试信息,100,进度)", "SetPosition(20)", "pump", "SetPosition(40)", "pump",
+                   "SetPosition(60)", "pump", "SetPosition(100)", "pump", "HideProgress()"}));
   EXPECT_TRUE(TRefHost::Entries(errors_.get()).empty());
   EXPECT_TRUE(ErrorLines().empty());
 }
@@ -172,8 +172,8 @@ TEST_F(NetRequestTest, QueuedBatchesAnswersInAnyOrderAllApplied) {
 // the first answer, pending 1 without a request, pending 0 with the last request.
 TEST_F(NetRequestTest, CollectingFollowsPendingNotTheCountOfRequests) {
   AddPersons(2);
-  net_->Script().AddSequence(kCode, {refhost::TNetReply::Answer(u"{\"data\":[1]}"),
-                                     refhost::TNetReply::Answer(u"{\"data\":[2]}")});
+  net_->Script().AddSequence(
+      kCode, {refhost::TNetReply::Answer(u"{\"data\":[1]}"), refhost::TNetReply::Answer(u"{\"data\":[2]}")});
   refhost::TGroupScript script;
   script.EmptyPolls = {2};
   script.PendingAt = {{1, 2}};
@@ -182,11 +182,11 @@ TEST_F(NetRequestTest, CollectingFollowsPendingNotTheCountOfRequests) {
   call.BatchSize = 1;
 
   std::vector<int64_t> applied;
-  ASSERT_TRUE(SendRequests(call, errors_.get(), view_.get(), 2, PiecesOf(Nsrids(2)),
-                           [&](ISuperObject* data, const TBatch&) {
-                             applied.push_back(data->At(0)->AsInteger());
-                             return true;
-                           }));
+  ASSERT_TRUE(
+      SendRequests(call, errors_.get(), view_.get(), 2, PiecesOf(Nsrids(2)), [&](ISuperObject* data, const TBatch&) {
+        applied.push_back(data->At(0)->AsInteger());
+        return true;
+      }));
   EXPECT_EQ(applied, (std::vector<int64_t>{1, 2}));
   Calls polls;
   for (const std::string& c : net_->Calls())
@@ -250,9 +250,9 @@ TEST(NetRequestFailure, AtSecondBatchFreesGroupAndHidesDisplay) {
 // message of its own the operation takes over the network manager's entries.
 TEST_F(NetRequestTest, SyncBatchesStopAtFirstFailure) {
   AddPersons(120);
-  net_->Script().AddSequence(kCode, {refhost::TNetReply::Answer(u"{\"data\":{}}"),
-                                     refhost::TNetReply::Failure(u"远程服务繁忙"),
-                                     refhost::TNetReply::Answer(u"{\"data\":{}}")});
+  net_->Script().AddSequence(
+      kCode, {refhost::TNetReply::Answer(u"{\"data\":{}}"), refhost::TNetReply::Failure(u"远程服务繁忙"),
+              refhost::TNetReply::Answer(u"{\"data\":{}}")});
   std::vector<TBatch> applied;
   EXPECT_FALSE(SendRequests(SyncCall(), errors_.get(), view_.get(), 120, ObjectOf(Nsrids(120)),
                             [&](ISuperObject*, const TBatch& b) {
@@ -267,11 +267,11 @@ TEST_F(NetRequestTest, SyncBatchesStopAtFirstFailure) {
   EXPECT_EQ(applied[0].Count, 50);
   EXPECT_TRUE(net_->FreedGroups().empty());  // no group was opened
   EXPECT_EQ(TRefHost::Entries(errors_.get()), (Entries{{false, kErrBusiness, u"远程服务繁忙"}}));
-  EXPECT_EQ(ErrorLines(), (std::vector<std::pair<Kind, WideString>>{
-                              {Kind::ErrorW, u"[TTestManager.DoQuery]  远程服务繁忙"}}));
-  EXPECT_EQ(view_->Changes(), (Calls{"ShowProgress(正在查询测试信息,100,进度)", "SetPosition(20)", "pump",
-                                      "SetPosition(30)", "pump", "SetPosition(40)", "pump", "SetPosition(100)",
-                                      "pump", "HideProgress()"}));
+  EXPECT_EQ(ErrorLines(),
+            (std::vector<std::pair<Kind, WideString>>{{Kind::ErrorW, u"[TTestManager.DoQuery]  远程服务繁忙"}}));
+  EXPECT_EQ(view_->Changes(),
+            (Calls{"ShowProgress(正在查询测试信息,100,进度)", "SetPosition(20)", "pump", "SetPosition(30)", "pump",
+                   "SetPosition(40)", "pump", "SetPosition(100)", "pump", "HideProgress()"}));
 }
 
 TEST_F(NetRequestTest, SyncBatchesOfFiftyAllSentWhenAnswered) {
@@ -363,7 +363,7 @@ TEST_F(NetRequestTest, RepliesWithoutDataFail) {
       {u"{\"code\":\"00\"}", u"远程服务的应答没有data", 0},
       {u"[{\"data\":[]}]", u"远程服务的应答没有data", 0},
       {u"{\"data\":{}}", u"远程服务的应答中data不是数组", 0},
-      {u"{\"data\":null}", nullptr, 0},     // no answer: nothing to apply
+      {u"{\"data\":null}", nullptr, 0},   // no answer: nothing to apply
       {u" {\"data\":[1],}", nullptr, 1},  // read leniently
   };
   AddPersons(1);
@@ -452,8 +452,7 @@ TEST_F(NetRequestTest, CallbackFailuresEndTheOperation) {
 
   EXPECT_FALSE(SendRequests(call, errors_.get(), view_.get(), 3, PiecesOf(Nsrids(3)),
                             [](ISuperObject*, const TBatch&) -> bool { throw EConvertError(WideString(u"坏数据")); }));
-  EXPECT_EQ(TRefHost::Entries(errors_.get()),
-            (Entries{{false, kErrException, u"[TTestManager.Download]坏数据"}}));
+  EXPECT_EQ(TRefHost::Entries(errors_.get()), (Entries{{false, kErrException, u"[TTestManager.Download]坏数据"}}));
 
   int applied = 0;
   errors_->Clear();
@@ -478,7 +477,8 @@ TEST_F(NetRequestTest, SyncOperationMayHandBackGroupZero) {
   net_->SetCallHook([&](const std::string& c) {
     if (c == "FreeBatch(0)") shownWhenFreed = view_->Shown();
   });
-  EXPECT_FALSE(SendOneRequest(call, errors_.get(), view_.get(), u"{}", [](ISuperObject*, const TBatch&) { return true; }));
+  EXPECT_FALSE(
+      SendOneRequest(call, errors_.get(), view_.get(), u"{}", [](ISuperObject*, const TBatch&) { return true; }));
   EXPECT_TRUE(shownWhenFreed);
   call.ProgressText.clear();
   EXPECT_FALSE(SendOneRequest(call, errors_.get(), nullptr, u"{}", [](ISuperObject*, const TBatch&) { return true; }));

@@ -31,11 +31,16 @@ TEST(ProgressRun, StepsThenFinalHundredAndHide) {
   Download(view.get(), 3);
   const Calls expected = {
       "ShowProgress(正在获取预缴信息,100,进度)",
-      "SetPosition(20)", "pump",
-      "SetPosition(40)", "pump",
-      "SetPosition(60)", "pump",
-      "SetPosition(80)", "pump",
-      "SetPosition(100)", "pump",
+      "SetPosition(20)",
+      "pump",
+      "SetPosition(40)",
+      "pump",
+      "SetPosition(60)",
+      "pump",
+      "SetPosition(80)",
+      "pump",
+      "SetPosition(100)",
+      "pump",
       "HideProgress()",
   };
   EXPECT_EQ(view->Changes(), expected);
@@ -47,10 +52,14 @@ TEST(ProgressRun, FailingBodyStillEndsAtHundredAndHides) {
   EXPECT_THROW(Download(view.get(), 3, 2), std::runtime_error);
   const Calls expected = {
       "ShowProgress(正在获取预缴信息,100,进度)",
-      "SetPosition(20)", "pump",
-      "SetPosition(40)", "pump",
-      "SetPosition(60)", "pump",
-      "SetPosition(100)", "pump",
+      "SetPosition(20)",
+      "pump",
+      "SetPosition(40)",
+      "pump",
+      "SetPosition(60)",
+      "pump",
+      "SetPosition(100)",
+      "pump",
       "HideProgress()",
   };
   EXPECT_EQ(view->Changes(), expected);
@@ -65,9 +74,12 @@ TEST(ProgressRun, SecondBarIsMovedByItsOwnOperations) {
   }
   const Calls expected = {
       "ShowProgress(正在启动更正,100,进度)",
-      "SetProgress(10)", "pump",
-      "SetProgress(20)", "pump",
-      "SetProgress(100)", "pump",
+      "SetProgress(10)",
+      "pump",
+      "SetProgress(20)",
+      "pump",
+      "SetProgress(100)",
+      "pump",
       "HideProgress()",
   };
   EXPECT_EQ(view->Changes(), expected);

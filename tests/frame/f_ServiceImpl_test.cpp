@@ -1,6 +1,6 @@
+#include "frame/f_ServiceIntf.h"
 #include "host/f_GlobalAccessIntf.h"
 #include "host/f_HDXXIntf.h"
-#include "frame/f_ServiceIntf.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ TEST(ServiceRegistry, ParamValueTable) {
   } cases[] = {
       {"SERVICEDLL=C:\\a\\b.dll;X=1", "C:\\a\\b.dll"},
       {"X=1;SERVICEDLL=/opt/t/libtarnwick.so", "/opt/t/libtarnwick.so"},  // runs to the end
-      {"servicedll=abc", ""},                                              // letter case matters
-      {"XSERVICEDLL=a;SERVICEDLL=b", "a"},                                 // found inside a longer key
+      {"servicedll=abc", ""},                                             // letter case matters
+      {"XSERVICEDLL=a;SERVICEDLL=b", "a"},                                // found inside a longer key
       {"SERVICEDLL=;X=1", ""},
-      {"SERVICEDLL= spaced ;", " spaced "},                                // nothing trimmed
+      {"SERVICEDLL= spaced ;", " spaced "},  // nothing trimmed
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(GetParamValue(c.text, "SERVICEDLL"), c.value) << c.text;
@@ -43,7 +43,10 @@ TEST(ServiceRegistry, ServiceDllAndFolder) {
 
 std::vector<int> gCalls;
 void ProcA() { gCalls.push_back(1); }
-void ProcB() { gCalls.push_back(2); throw Exception(std::string_view("start failure")); }
+void ProcB() {
+  gCalls.push_back(2);
+  throw Exception(std::string_view("start failure"));
+}
 void ProcC() { gCalls.push_back(3); }
 
 TEST(ServiceRegistry, StartAndStopListsRunGuardedInTheirOrder) {

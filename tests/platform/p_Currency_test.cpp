@@ -42,7 +42,7 @@ TEST(Currency, TryParseReadsDecimalTextExactly) {
       {u"-922337203685477.5808", true, INT64_MIN},
       {u"-922337203685477.58075", true, INT64_MIN},  // rounds up onto the bound
       {u"922337203685477.5808", false, 0},
-      {u"922337203685477.58075", false, 0},          // rounds up past the bound
+      {u"922337203685477.58075", false, 0},  // rounds up past the bound
       {u"-922337203685477.5809", false, 0},
       {u"99999999999999999999999", false, 0},
       // Only the plain grammar.
@@ -116,17 +116,16 @@ TEST(Currency, FromDoubleRoundsHalvesToEven) {
     double value;
     int64_t raw;
   } cases[] = {
-      {0.03125, 312}, {0.15625, 1562}, {0.21875, 2188}, {-0.15625, -1562}, {-0.21875, -2188},
-      {1234.5678, 12345678}, {-0.00004, 0}, {9.0e14, 9000000000000000000},
+      {0.03125, 312},    {0.15625, 1562},       {0.21875, 2188}, {-0.15625, -1562},
+      {-0.21875, -2188}, {1234.5678, 12345678}, {-0.00004, 0},   {9.0e14, 9000000000000000000},
   };
   for (const auto& c : cases) EXPECT_EQ(Currency::FromDouble(c.value).Raw(), c.raw) << c.value;
   EXPECT_EQ((Currency::FromInt(1) * 0.03125).Raw(), 312);
 }
 
 TEST(Currency, FromDoubleRefusesWhatInt64CannotHold) {
-  for (double v : {1e15, -1e15, 9223372036854775808.0 / 10000 * 1.0000001,
-                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                   std::numeric_limits<double>::quiet_NaN()})
+  for (double v : {1e15, -1e15, 9223372036854775808.0 / 10000 * 1.0000001, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
     EXPECT_THROW(Currency::FromDouble(v), ERangeError) << v;
   EXPECT_THROW(Currency::FromInt(1) / 0.0, ERangeError);
 }

@@ -61,9 +61,9 @@ TEST(Json, WriterEscapesOnlyQuoteBackslashSlashAndNul) {
 
 TEST(Json, NoKeyOrValueCanChangeTheStructure) {
   const WideString hostile[] = {
-      u"\"",        u"\\",         u"\\\"",           u"a\",\"b\":\"c",      u"\"}]",  u"x\\",
-      u"/*",        u"//",         u"\"+\"",          u"\\u0022",            u"",      u"\\\\\"",
-      u"\"\n}\n{\"", u"end\\\\", u"\x01\"\x02\\\x03",
+      u"\"",  u"\\",     u"\\\"",       u"a\",\"b\":\"c", u"\"}]",
+      u"x\\", u"/*",     u"//",         u"\"+\"",         u"\\u0022",
+      u"",    u"\\\\\"", u"\"\n}\n{\"", u"end\\\\",       u"\x01\"\x02\\\x03",
   };
   for (const WideString& h : hostile) {
     auto body = NewJsonObject();
@@ -109,18 +109,45 @@ TEST(Json, ReadsLeniently) {
   ASSERT_TRUE(wide);
   EXPECT_EQ(wide->Get(u"姓名")->AsString(), u"张三");
   // Ill-formed UTF-8 inside a text does not make the reply unreadable.
-  auto broken = ParseJson(std::string_view("[\"a\xFF" "b\"]"));
+  auto broken =
+      ParseJson(std::string_view("[\"a\xFF"
+                                 "b\"]"));
   ASSERT_TRUE(broken);
   EXPECT_EQ(broken->At(0)->AsString(), u"a\uFFFDb");
 }
 
 TEST(Json, InvalidTextsAreNil) {
   const std::string texts[] = {
-      "",           "   ",       "\xEF\xBB\xBF", "{",          "[1,2",       "{\"a\"}",    "{'a':1}",
-      "{a:1}",      "01",        "1 2",          "{} x",       "{}{}",       "tru",        "\"abc",
-      "[1,]]",      "[,]",       "{,}",          "[1,,2]",     "+1",         ".5",         "1.",
-      "0x10",       "\"\\x\"",   "\"\\ud800\"", "/* open",    "{} /* c */", "nan",        "[1]\x01",
-      std::string("{}\0{}", 5), std::string("[\"a\0", 4),
+      "",
+      "   ",
+      "\xEF\xBB\xBF",
+      "{",
+      "[1,2",
+      "{\"a\"}",
+      "{'a':1}",
+      "{a:1}",
+      "01",
+      "1 2",
+      "{} x",
+      "{}{}",
+      "tru",
+      "\"abc",
+      "[1,]]",
+      "[,]",
+      "{,}",
+      "[1,,2]",
+      "+1",
+      ".5",
+      "1.",
+      "0x10",
+      "\"\\x\"",
+      "\"\\ud800\"",
+      "/* open",
+      "{} /* c */",
+      "nan",
+      "[1]\x01",
+      std::string("{}\0{}", 5),
+      std::string("[\"a\0", 4),
   };
   for (const std::string& t : texts) {
     EXPECT_FALSE(ParseJson(std::string_view(t))) << "[" << t << "]";
@@ -128,7 +155,9 @@ TEST(Json, InvalidTextsAreNil) {
 }
 
 TEST(Json, NestingIsLimited) {
-  const auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+  const auto nested = [](int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+  };
   EXPECT_TRUE(ParseJson(std::string_view(nested(kJsonMaxDepth))));
   EXPECT_FALSE(ParseJson(std::string_view(nested(kJsonMaxDepth + 1))));
   EXPECT_FALSE(ParseJson(std::string_view(nested(100000))));
@@ -138,8 +167,8 @@ TEST(Json, NestingIsLimited) {
 
 TEST(Json, NumbersKeepTheirExactText) {
   const std::string numbers[] = {
-      "12345678901234567890",                       // 20 digits, past 64 bits
-      "1234567890123456789012345678901234567890",   // 40 digits
+      "12345678901234567890",                      // 20 digits, past 64 bits
+      "1234567890123456789012345678901234567890",  // 40 digits
       "-98765432109876543210987654321",
       "0.10000000000000000000000000001",
       "1.50",
@@ -160,7 +189,8 @@ TEST(Json, NumbersKeepTheirExactText) {
 }
 
 TEST(Json, NewJsonNumberTakesOnlyJsonNumbers) {
-  const char* refused[] = {"", "-", "+1", "01", "-01", "1.", ".5", "1e", "1e+", "0x1", " 1", "1 ", "NaN", "Infinity", "1,5", "١"};
+  const char* refused[] = {"",    "-",   "+1", "01", "-01", "1.",       ".5",  "1e",
+                           "1e+", "0x1", " 1", "1 ", "NaN", "Infinity", "1,5", "١"};
   for (const char* t : refused) EXPECT_FALSE(NewJsonNumber(t)) << t;
   const char* taken[] = {"0", "-0", "10", "0.5", "-0.5e-7", "1E9"};
   for (const char* t : taken) EXPECT_TRUE(NewJsonNumber(t)) << t;

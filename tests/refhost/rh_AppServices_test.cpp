@@ -90,9 +90,9 @@ TEST(BaseFuncs, RoundToHalvesAwayFromZeroOnTheDecimalValue) {
 // ---- GetJsonStr ----
 
 TEST(BaseFuncs, GetJsonStrGivesEachKindAsText) {
-  auto json = ParseJson(std::string_view(
-      R"({"s":"文本 \"q\"","n":12345678901234567890,"d":-1.50,"t":true,"f":false,"z":null,)"
-      R"("a":[1,"x",{"k":null}],"o":{"k":"v/w"},"e":"","num":"007"})"));
+  auto json =
+      ParseJson(std::string_view(R"({"s":"文本 \"q\"","n":12345678901234567890,"d":-1.50,"t":true,"f":false,"z":null,)"
+                                 R"("a":[1,"x",{"k":null}],"o":{"k":"v/w"},"e":"","num":"007"})"));
   ASSERT_TRUE(json);
   struct Case {
     const char16_t* key;
@@ -141,8 +141,14 @@ TEST(KjywrInfo, ReadsItsIdentifierFromAFixture) {
   EXPECT_EQ(TKjywrInfo::LoadFromFile(TempFile("text", R"({"KJYWRID":"-42"})"))->GetKJYWRID(), -42);
 
   const std::string refused[] = {
-      R"({"KJYWRID":1.5})", R"({"KJYWRID":"12a"})", R"({"KJYWRID":""})", R"({"KJYWRID":2147483648})",
-      R"({"KJYWRID":true})", R"({"kjywrid":1})", R"([1])", "not json",
+      R"({"KJYWRID":1.5})",
+      R"({"KJYWRID":"12a"})",
+      R"({"KJYWRID":""})",
+      R"({"KJYWRID":2147483648})",
+      R"({"KJYWRID":true})",
+      R"({"kjywrid":1})",
+      R"([1])",
+      "not json",
   };
   for (const std::string& content : refused) {
     EXPECT_THROW(TKjywrInfo::LoadFromFile(TempFile("bad", content)), Exception) << content;

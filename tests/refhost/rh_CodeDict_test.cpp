@@ -52,9 +52,9 @@ TEST(CodeDict, NameTablesAnswerTheFixtureAndEmptyForUnknownCodes) {
             u"日本");
   EXPECT_EQ(Ask(*dict, &ICodeDict::GetCodeTable30, [](ICodeTable30& t, WideString& o) { t.GetName(u"3", o); }),
             u"合伙企业");
-  EXPECT_EQ(Ask(*dict, &ICodeDict::GetCodeTable48,
-                [](ICodeTable48& t, WideString& o) { t.GetName(u"SXA031901222", o); }),
-            u"个体工商户年应纳税所得额减半征收个人所得税");
+  EXPECT_EQ(
+      Ask(*dict, &ICodeDict::GetCodeTable48, [](ICodeTable48& t, WideString& o) { t.GetName(u"SXA031901222", o); }),
+      u"个体工商户年应纳税所得额减半征收个人所得税");
   EXPECT_EQ(Ask(*dict, &ICodeDict::GetCodeTable65, [](ICodeTable65& t, WideString& o) { t.GetName(u"2", o); }),
             u"全额扣除捐赠");
   EXPECT_EQ(Ask(*dict, &ICodeDict::GetCodeTable65, [](ICodeTable65& t, WideString& o) { t.GetName(u"9", o); }), u"");

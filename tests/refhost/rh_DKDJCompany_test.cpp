@@ -38,8 +38,7 @@ TEST(DKDJCompanyManager, GroupQueryAnswersTheRequestedCodesInRequestOrder) {
   IInterface* context = static_cast<IErrorInfo*>(object.get());
 
   ComPtr<ISuperObject> answer;
-  company->QueryParams(u"CS_SB_XGCS", u"TSRQ_JMSX_KXSKC_KCNF,SB_MISSING,SB_SCJY_JBZS_EDPZ", context,
-                       answer.put());
+  company->QueryParams(u"CS_SB_XGCS", u"TSRQ_JMSX_KXSKC_KCNF,SB_MISSING,SB_SCJY_JBZS_EDPZ", context, answer.put());
   ASSERT_TRUE(answer);
   // A parameter written as JSON in the fixture travels as its JSON text; unknown codes and
   // codes not asked for are left out.
@@ -92,14 +91,10 @@ TEST(DKDJCompanyManager, ParametersByDateAndTheirValues) {
     int32_t mode;
     bool is;
   } cases[] = {
-      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"2", 1, true},
-      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"3", 1, false},
-      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"1,2", 1, false},
-      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"1,2", 0, true},
-      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"2", 0, false},
-      {u"SB_JYSD_GTGSHJBZS_SHXYDM_PZ", u"93", 1, true},
-      {u"SB_JYSD_GTGSHJBZS_SHXYDM_PZ", u"9", 1, false},
-      {u"SB_NONE", u"", 1, false},
+      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"2", 1, true},    {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"3", 1, false},
+      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"1,2", 1, false}, {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"1,2", 0, true},
+      {u"SB_JYSD_GTGSHJBZS_KZZTDJLX_PZ", u"2", 0, false},   {u"SB_JYSD_GTGSHJBZS_SHXYDM_PZ", u"93", 1, true},
+      {u"SB_JYSD_GTGSHJBZS_SHXYDM_PZ", u"9", 1, false},     {u"SB_NONE", u"", 1, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(company->IsParamValue(c.code, c.value, c.mode), c.is) << ToAnsi(c.code) << " " << ToAnsi(c.value);

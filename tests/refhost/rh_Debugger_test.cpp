@@ -53,9 +53,7 @@ TEST(Debugger, RecordsTraceCallsEvenWhenSwitchedOff) {
 
 TEST(Debugger, AppendsOnlyErrorLinesToTheLogFileInOrder) {
   const std::string path = TempPath("order");
-  {
-    std::ofstream(path) << "earlier\n";
-  }
+  { std::ofstream(path) << "earlier\n"; }
   auto d = MakeObject<TDebugger>();
   d->SetLogFile(path);
   d->LogErrorA("first", "", 0);

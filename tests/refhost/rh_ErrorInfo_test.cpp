@@ -59,7 +59,8 @@ TEST(ErrorInfo, AddErrorsCopiesEveryEntryOfTheSource) {
   info->AddError(kErrBusiness, u"first");
   info->AddErrors(sub.get());
   info->AddErrors(nullptr);
-  const Entries expected{{false, kErrBusiness, u"first"}, {false, kErrFileName, u"/tmp/hint.txt"}, {true, 0, u"notice"}};
+  const Entries expected{
+      {false, kErrBusiness, u"first"}, {false, kErrFileName, u"/tmp/hint.txt"}, {true, 0, u"notice"}};
   EXPECT_EQ(TRefHost::Entries(info.get()), expected);
   // Copies, not shared entries: changing the source afterwards changes nothing here.
   sub->Clear();

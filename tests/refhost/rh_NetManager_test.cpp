@@ -58,12 +58,14 @@ std::string Poll(TScriptedNetManager& net, int32_t group) {
 TEST(ScriptedNetManager, RepliesByCodeBodyAndSequence) {
   auto net = MakeObject<TScriptedNetManager>();
   net->Script()
-      .AddReplyWhen(u"NR001", [](const WideString& b) { return b.find(u"x") != WideString::npos; },
-                    TNetReply::Answer(u"{\"data\":\"x\"}"))
+      .AddReplyWhen(
+          u"NR001", [](const WideString& b) { return b.find(u"x") != WideString::npos; },
+          TNetReply::Answer(u"{\"data\":\"x\"}"))
       .AddReply(u"NR001", u"{\"data\":\"other\"}")
       .AddFailure(u"NR002", u"远程服务繁忙")
       .AddSequence(u"NR003", {TNetReply::Answer(u"first"), TNetReply::Failure(u"second fails")})
-      .AddReplyWhen(u"NR004", [](const WideString&) { return false; }, TNetReply::Answer(u"never"));
+      .AddReplyWhen(
+          u"NR004", [](const WideString&) { return false; }, TNetReply::Answer(u"never"));
 
   struct Case {
     const char16_t* code;
@@ -133,9 +135,10 @@ TEST(ScriptedNetManager, RecordsEveryRequestAndCallInOrder) {
   EXPECT_EQ(r[2].Group, 42);
   EXPECT_EQ(r[2].Result, -1);
   EXPECT_EQ(net->FreedGroups(), (std::vector<int32_t>{1, 0, 1}));
-  const Calls expected = {"NewRequest(NR005)", "SendRequest(NR005)->0", "GetErrorInfo()", "NewBatch()->1",
-                          "NewRequest(NR009)", "AddToBatch(1,NR009)->0", "NewRequest(NR009)",
-                          "AddToBatch(42,NR009)->-1", "FreeBatch(1)", "FreeBatch(0)", "FreeBatch(1)"};
+  const Calls expected = {
+      "NewRequest(NR005)", "SendRequest(NR005)->0",  "GetErrorInfo()",    "NewBatch()->1",
+      "NewRequest(NR009)", "AddToBatch(1,NR009)->0", "NewRequest(NR009)", "AddToBatch(42,NR009)->-1",
+      "FreeBatch(1)",      "FreeBatch(0)",           "FreeBatch(1)"};
   EXPECT_EQ(net->Calls(), expected);
   EXPECT_EQ(hooked, expected);
   net->ClearRecording();
@@ -172,8 +175,10 @@ TEST(ScriptedNetManager, GroupAnswerOrders) {
 
 TEST(ScriptedNetManager, EmptyPollsPendingOverridesAndScriptedFailures) {
   auto net = MakeObject<TScriptedNetManager>();
-  net->Script().AddReply(u"NR009", u"{}").AddReplyWhen(
-      u"NR010", [](const WideString&) { return true; }, TNetReply::Failure(u"这一条失败"));
+  net->Script()
+      .AddReply(u"NR009", u"{}")
+      .AddReplyWhen(
+          u"NR010", [](const WideString&) { return true; }, TNetReply::Failure(u"这一条失败"));
   // Group 1: the answers of two requests as pending 2, then pending 1 without a request, then
   // pending 0 with the last one.
   TGroupScript waits;

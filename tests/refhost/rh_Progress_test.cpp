@@ -22,18 +22,16 @@ TEST(RecordingProgressView, RecordsCallsInterleavedWithMessagePumps) {
   view->EndRange();
   view->HideProgress();
   EXPECT_EQ(view->Calls(), (Calls{"ShowProgress(正在获取预缴信息,100,进度)", "SetPosition(20)", "pump",
-                                  "GetPosition()->20", "SetPosition(40)", "pump", "SetProgress(5)",
-                                  "GetProgress()->5", "BeginRange(0,50)", "EndRange()", "HideProgress()"}));
-  EXPECT_EQ(view->Changes(), (Calls{"ShowProgress(正在获取预缴信息,100,进度)", "SetPosition(20)", "pump",
-                                    "SetPosition(40)", "pump", "SetProgress(5)", "BeginRange(0,50)", "EndRange()",
-                                    "HideProgress()"}));
+                                  "GetPosition()->20", "SetPosition(40)", "pump", "SetProgress(5)", "GetProgress()->5",
+                                  "BeginRange(0,50)", "EndRange()", "HideProgress()"}));
+  EXPECT_EQ(view->Changes(),
+            (Calls{"ShowProgress(正在获取预缴信息,100,进度)", "SetPosition(20)", "pump", "SetPosition(40)", "pump",
+                   "SetProgress(5)", "BeginRange(0,50)", "EndRange()", "HideProgress()"}));
   EXPECT_FALSE(view->Shown());
 }
 
 TEST(RecordingProgressView, StopsRecordingPumpsWhenItGoesAway) {
-  {
-    auto first = MakeObject<TRecordingProgressView>();
-  }
+  { auto first = MakeObject<TRecordingProgressView>(); }
   Application().ProcessMessages();  // the hook of a view that is gone must not run
   auto second = MakeObject<TRecordingProgressView>();
   Application().ProcessMessages();

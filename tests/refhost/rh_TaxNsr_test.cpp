@@ -105,12 +105,8 @@ TEST(TaxNsrManager, AddReplacesThePersonOfTheSameKey) {
 
 TEST(TaxNsrManager, RefusesMalformedFixtures) {
   const std::string refused[] = {
-      R"({"NSRID":"A"})",
-      R"([{"NSRID":"A"}, 5])",
-      R"([{"XM":"no key"}])",
-      R"([{"NSRID":""}])",
-      R"([{"NSRID":"A","ZRRDAH":[1]}])",
-      R"([{"NSRID":{"k":1}}])",
+      R"({"NSRID":"A"})",   R"([{"NSRID":"A"}, 5])",           R"([{"XM":"no key"}])",
+      R"([{"NSRID":""}])",  R"([{"NSRID":"A","ZRRDAH":[1]}])", R"([{"NSRID":{"k":1}}])",
       "[{\"NSRID\":\"A\"}",
   };
   for (const std::string& content : refused) {

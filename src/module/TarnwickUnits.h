@@ -5,10 +5,11 @@
 
 namespace tarnwick {
 
-void InitTaxCommonUnit();  // TSRXXManager
-void InitYJSBUnit();       // TYJSBManager
-void InitJMXXUnit();       // TJMSXManager
-void InitSYJKBXUnit();     // TSYJKBXManager
-void InitSYYLBXUnit();     // TSYYLBXManager
+void InitTaxCommonUnit();    // TSRXXManager
+void InitYJSBUnit();         // TYJSBManager
+void InitJMXXUnit();         // TJMSXManager
+void InitSYJKBXUnit();       // TSYJKBXManager
+void InitSYYLBXUnit();       // TSYYLBXManager
+void InitCYQYXTZQKBGUnit();  // TCYQYXTZQKBGManager
 
 }  // namespace tarnwick

@@ -5,11 +5,13 @@
 
 namespace tarnwick {
 
-void InitTaxCommonUnit();    // TSRXXManager
-void InitYJSBUnit();         // TYJSBManager
-void InitJMXXUnit();         // TJMSXManager
-void InitSYJKBXUnit();       // TSYJKBXManager
-void InitSYYLBXUnit();       // TSYYLBXManager
-void InitCYQYXTZQKBGUnit();  // TCYQYXTZQKBGManager
+void InitTaxCommonUnit();  // TSRXXManager
+void InitYJSBUnit();       // TYJSBManager
+void InitJMXXUnit();       // TJMSXManager
+void InitSYJKBXUnit();     // TSYJKBXManager
+void InitSYYLBXUnit();     // TSYYLBXManager
+
+// TCYQYXTZQKBGManager, the last of the services.
+void InitCYQYXTZQKBGUnit();
 
 }  // namespace tarnwick

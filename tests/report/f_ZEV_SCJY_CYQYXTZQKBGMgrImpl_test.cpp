@@ -192,6 +192,15 @@ TEST(CYQYXTZQKBGQuery, ReadsEveryFieldOfEachHolding) {
   ComPtr<ICYQYXTZQKBGItem> outside;
   items->GetItem(items->GetCount(), outside.put());
   EXPECT_FALSE(outside);
+
+  // A new holding starts empty; put in place of the first, it is the one handed out there.
+  ComPtr<ICYQYXTZQKBGItem> fresh = w.NewItem();
+  EXPECT_EQ(Fields(*fresh), (std::vector<std::string>{"", "", "", "", "", "", "", "", "", "0", "0.0000"}));
+  items->SetItem(0, fresh.get());
+  ComPtr<ICYQYXTZQKBGItem> first;
+  items->GetItem(0, first.put());
+  EXPECT_EQ(first.get(), fresh.get());
+  EXPECT_THROW(items->SetItem(items->GetCount(), fresh.get()), EListError);
 }
 
 TEST(CYQYXTZQKBGQuery, EachKindOfReplyAndTheListEmptiedFirst) {

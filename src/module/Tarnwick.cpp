@@ -18,6 +18,7 @@ struct TUnits {
     InitJMXXUnit();
     InitSYJKBXUnit();
     InitSYYLBXUnit();
+    InitCYQYXTZQKBGUnit();
   }
   ~TUnits() {
     ForgetServiceCaches();

@@ -11,4 +11,7 @@ void InitJMXXUnit();       // TJMSXManager
 void InitSYJKBXUnit();     // TSYJKBXManager
 void InitSYYLBXUnit();     // TSYYLBXManager
 
+// TCYQYXTZQKBGManager, the last of the services.
+void InitCYQYXTZQKBGUnit();
+
 }  // namespace tarnwick

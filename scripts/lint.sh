@@ -21,8 +21,13 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 status=0
 echo "== format"
-if ! clang-format --dry-run --Werror "${cpp[@]}"; then
-  echo "lint: files differ from .clang-format; scripts/lint.sh --fix rewrites them" >&2
+unformatted=()
+for f in "${cpp[@]}"; do
+  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
+done
+if ((${#unformatted[@]} > 0)); then
+  printf 'lint: differs from .clang-format: %s\n' "${unformatted[@]}" >&2
+  echo "lint: scripts/lint.sh --fix rewrites them" >&2
   status=1
 fi
 

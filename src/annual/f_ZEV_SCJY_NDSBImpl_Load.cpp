@@ -81,17 +81,8 @@ bool TNDSBManager::LoadNDSBQYItem(const WideString& skssqq, const WideString& sk
 
 bool TNDSBManager::GetNDSBQYItemFromDB(const AnsiString& sql, INDSBQYItem& item) {
   static constexpr const char* kMethod = "TNDSBManager.GetNDSBQYItemFromDB";
-  return LoggedStep(kMethod, [&] {
-    const ComPtr<IDBQuery> query = NewQuery();
-    if (!query->Open(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询年度汇缴申报企业信息失败。", sql, *query);
-      return false;
-    }
-    // Only the first record counts; without one the row keeps what it held.
-    if (!query->Eof()) TRowFiller(*query).Fill(item);
-    query->Close();
-    return true;
-  });
+  return LoggedStep(
+      kMethod, [&] { return ReadFirstRecord(kMethod, *FErrorInfo, u"查询年度汇缴申报企业信息失败。", sql, item); });
 }
 
 bool TNDSBManager::LoadNDSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,

@@ -14,6 +14,7 @@
 #include "f_BoundaryIntf.h"
 #include "f_BusinessIntf.h"
 #include "f_CommonIntf.h"
+#include "f_DBAccessIntf.h"
 
 namespace tarnwick {
 
@@ -65,6 +66,20 @@ bool SameRows(const ComPtr<IList>& mine, const ComPtr<IList>& theirs) {
 template <class F>
 bool LoggedStep(const char* method, F&& body) {
   return GuardedCall(method, nullptr, std::forward<F>(body), false);
+}
+
+// The first record of `sql` into `row` by the loading rule; without a record the row keeps what
+// it held. False after a failed query, reported by `failure` as ReportFailedStatement reports it.
+inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
+                            IBusinessObject& row) {
+  const ComPtr<IDBQuery> query = NewQuery();
+  if (!query->Open(ToWide(sql))) {
+    ReportFailedStatement(method, &errors, failure, sql, *query);
+    return false;
+  }
+  if (!query->Eof()) TRowFiller(*query).Fill(row);
+  query->Close();
+  return true;
 }
 
 // A service's failure: its messages appended to `errors`, and false.

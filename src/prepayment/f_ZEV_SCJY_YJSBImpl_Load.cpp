@@ -41,17 +41,8 @@ bool TYJSBManager::LoadYJSBQYItem(const WideString& skssqq, const WideString& sk
 
 bool TYJSBManager::GetYJSBQYItemFromDB(const AnsiString& sql, IYJSBQYItem& item) {
   static constexpr const char* kMethod = "TYJSBManager.GetYJSBQYItemFromDB";
-  return LoggedStep(kMethod, [&] {
-    const ComPtr<IDBQuery> query = NewQuery();
-    if (!query->Open(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询预缴申报企业信息失败。", sql, *query);
-      return false;
-    }
-    // Only the first record counts; without one the row keeps what it held.
-    if (!query->Eof()) TRowFiller(*query).Fill(item);
-    query->Close();
-    return true;
-  });
+  return LoggedStep(kMethod,
+                    [&] { return ReadFirstRecord(kMethod, *FErrorInfo, u"查询预缴申报企业信息失败。", sql, item); });
 }
 
 bool TYJSBManager::LoadYJSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,

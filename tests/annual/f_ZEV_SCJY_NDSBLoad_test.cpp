@@ -29,9 +29,7 @@ const WideString kQ = u"2023-01-01";
 const WideString kZ = u"2023-12-31";
 const WideString kAgent = u"1001";
 
-std::vector<TKey> PersonKeys(const WideString& nsrid) {
-  return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"2"}};
-}
+const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 2, 6};
 std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"2"}}; }
 
 struct TInvestor {
@@ -62,23 +60,13 @@ class NDSBLoad : public ::testing::Test {
     ComPtr<ISRQYXTZCZSYItem> qyxtz;
     ComPtr<ISRMSSXItem> mssx;
     std::vector<ComPtr<INDSBTZZItem>> investors;
-    std::vector<std::vector<ComPtr<IJMSXItem>>> reductions;
-    std::vector<ComPtr<ISYJKBXItem>> health;
-    std::vector<ComPtr<ISYYLBXItem>> pension;
-    std::vector<ComPtr<ISSXDItem>> treaty;
+    std::vector<testing_support::TStoredPerson> schedules;
   };
 
   static std::string Status(const WideString& nsrid, int32_t bblb, const char* values) {
     return "INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT) VALUES (1001, " +
            TNDSBWorld::Quoted(nsrid) + ", '2023-01-01', '2023-12-31', " + std::to_string(bblb) + ", " + values + ")";
   }
-  static std::string Donation(const WideString& nsrid, int32_t kind, const char* amount) {
-    return "INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, JZJE, KCBL, SJKCJE) "
-           "VALUES (1001, " +
-           TNDSBWorld::Quoted(nsrid) + ", '2023-01-01', '2023-12-31', " + std::to_string(kind) + ", 0, " +
-           TNDSBWorld::Quoted(nsrid) + ", " + amount + ", 2, 100)";
-  }
-
   TStored StoreDeclaration() {
     TStored s;
     w.Exec("BEGIN");
@@ -115,23 +103,13 @@ class NDSBLoad : public ::testing::Test {
       s.investors.push_back(row);
       if (inv.annual) w.Exec(Status(inv.nsrid, 2, inv.annual));
       if (inv.prepaid) w.Exec(Status(inv.nsrid, 1, inv.prepaid));
-      s.reductions.emplace_back();
-      for (int32_t i = 0; i < inv.reductions; ++i) {
-        s.reductions.back().push_back(Held(*jmsx, &IJMSXManager::NewJMSXItem));
-        w.Store("ZEV_SCJY_JMSXB", *s.reductions.back().back(), seed++, PersonKeys(inv.nsrid));
-      }
-      s.health.push_back(Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem));
-      w.Store("ZEV_SCJY_SYJKBXMXB", *s.health.back(), seed++, PersonKeys(inv.nsrid));
-      s.pension.push_back(Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem));
-      w.Store("ZEV_SCJY_SYYLBXMXB", *s.pension.back(), seed++, PersonKeys(inv.nsrid));
-      s.treaty.push_back(Held(*jmsx, &IJMSXManager::NewSSXDItem));
-      w.Store("ZEV_SCJY_SSXDSXB", *s.treaty.back(), seed++, PersonKeys(inv.nsrid));
-      w.Exec(Donation(inv.nsrid, 6, "500.25"));
-      w.Exec(Donation(inv.nsrid, 4, "7"));  // the prepayment's summary is not the annual one
+      s.schedules.push_back(w.StorePerson(inv.nsrid, kPeriod, inv.reductions, seed));
+      w.Exec(TNDSBWorld::Donation(inv.nsrid, kPeriod, 4, "7"));  // the prepayment's summary is not the annual one
     }
     // Rows of a person who is no investor, and of the prepayment kind.
-    w.Store("ZEV_SCJY_JMSXB", *Held(*jmsx, &IJMSXManager::NewJMSXItem), 90, PersonKeys(u"X"));
-    w.Store("ZEV_SCJY_SYYLBXMXB", *Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem), 91, PersonKeys(u"X"));
+    w.Store("ZEV_SCJY_JMSXB", *Held(*jmsx, &IJMSXManager::NewJMSXItem), 90, TNDSBWorld::PersonKeys(u"X", kPeriod));
+    w.Store("ZEV_SCJY_SYYLBXMXB", *Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem), 91,
+            TNDSBWorld::PersonKeys(u"X", kPeriod));
     w.Exec(
         "INSERT INTO ZEV_SCJY_JMSXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, JMSE) VALUES "
         "(1001, 'N2', '2023-01-01', '2023-12-31', 1, 1)");
@@ -193,27 +171,8 @@ TEST_F(NDSBLoad, EveryStoredPropertyAndScheduleWithTheAnnualStatusIntoTheHeldObj
     EXPECT_EQ(row->SBLock(), inv.locked);
     EXPECT_EQ(row->GetUPDATESTATUS(), 0) << "as stored";
 
-    ComPtr<IJMSXItems> jmsx = Held(*row, &INDSBTZZItem::GetJMSXItems);
-    ASSERT_EQ(jmsx->GetCount(), inv.reductions);
-    for (int32_t r = 0; r < inv.reductions; ++r)
-      ExpectSameStored(*s.reductions[i][r], *At<IJMSXItem>(*jmsx, r), "ZEV_SCJY_JMSXB");
-    reductions += jmsx->GetCount();
-    ComPtr<ISYJKBXItems> health = Held(*row, &INDSBTZZItem::GetSYJKBXItems);
-    ASSERT_EQ(health->GetCount(), 1);
-    ExpectSameStored(*s.health[i], *At<ISYJKBXItem>(*health, 0), "ZEV_SCJY_SYJKBXMXB");
-    ComPtr<ISYYLBXItems> pension = Held(*row, &INDSBTZZItem::GetSYYLBXItems);
-    ASSERT_EQ(pension->GetCount(), 1);
-    ExpectSameStored(*s.pension[i], *At<ISYYLBXItem>(*pension, 0), "ZEV_SCJY_SYYLBXMXB");
-    ExpectSameStored(*s.treaty[i], *Held(*row, &INDSBTZZItem::GetSSXDItem), "ZEV_SCJY_SSXDSXB");
-
-    ComPtr<ISummaryDetails> donations =
-        Held(*Held(*row, &INDSBTZZItem::GetZYKCDJZZCSummaryItem), &IZEV_ZYKCDJZZCSummaryItem::GetDetails);
-    ASSERT_EQ(donations->GetCount(), 1);
-    ComPtr<ISummaryDetail> donation = At<ISummaryDetail>(*donations, 0);
-    WideString recipient;
-    donation->GetText26(recipient);
-    EXPECT_EQ(recipient, inv.nsrid) << "the investor's own summary";
-    EXPECT_EQ(donation->GetAmount29(), testing_support::Amount(u"500.25")) << "the annual kind";
+    testing_support::ExpectPersonSchedules(*row, s.schedules[i]);
+    reductions += Held(*row, &INDSBTZZItem::GetJMSXItems)->GetCount();
   }
   EXPECT_EQ(reductions, 3) << "the reduction of a person who is no investor is dropped";
 }

@@ -28,9 +28,8 @@ const WideString kZ = u"2024-06-30";
 const WideString kAgent = u"1001";
 
 // The keys of a schedule row of a person of the period.
-std::vector<TKey> PersonKeys(const WideString& nsrid) {
-  return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}};
-}
+const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 1, 4};
+std::vector<TKey> PersonKeys(const WideString& nsrid) { return TYJSBWorld::PersonKeys(nsrid, kPeriod); }
 std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}}; }
 
 struct TInvestor {
@@ -58,10 +57,7 @@ class YJSBLoad : public ::testing::Test {
     ComPtr<ISRQYXTZCZSYItem> qyxtz;
     ComPtr<ISRMSSXItem> mssx;
     std::vector<ComPtr<IYJSBTZZItem>> investors;
-    std::vector<std::vector<ComPtr<IJMSXItem>>> reductions;
-    std::vector<ComPtr<ISYJKBXItem>> health;
-    std::vector<ComPtr<ISYYLBXItem>> pension;
-    std::vector<ComPtr<ISSXDItem>> treaty;
+    std::vector<testing_support::TStoredPerson> schedules;
   };
 
   TStored StoreDeclaration() {
@@ -90,21 +86,7 @@ class YJSBLoad : public ::testing::Test {
                ", '2024-04-01', '2024-06-30', 1, " + inv.status + ")");
       w.Exec("INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT) VALUES (1001, " + person +
              ", '2024-04-01', '2024-06-30', 2, 1, 4)");
-      s.reductions.emplace_back();
-      for (int32_t i = 0; i < inv.reductions; ++i) {
-        s.reductions.back().push_back(Held(*jmsx, &IJMSXManager::NewJMSXItem));
-        w.Store("ZEV_SCJY_JMSXB", *s.reductions.back().back(), seed++, PersonKeys(inv.nsrid));
-      }
-      s.health.push_back(Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem));
-      w.Store("ZEV_SCJY_SYJKBXMXB", *s.health.back(), seed++, PersonKeys(inv.nsrid));
-      s.pension.push_back(Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem));
-      w.Store("ZEV_SCJY_SYYLBXMXB", *s.pension.back(), seed++, PersonKeys(inv.nsrid));
-      s.treaty.push_back(Held(*jmsx, &IJMSXManager::NewSSXDItem));
-      w.Store("ZEV_SCJY_SSXDSXB", *s.treaty.back(), seed++, PersonKeys(inv.nsrid));
-      w.Exec(
-          "INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, JZJE, KCBL, "
-          "SJKCJE) VALUES (1001, " +
-          person + ", '2024-04-01', '2024-06-30', 4, 0, " + person + ", 500.25, 2, 100)");
+      s.schedules.push_back(w.StorePerson(inv.nsrid, kPeriod, inv.reductions, seed));
     }
     // Schedule rows of a person who is no investor of the period, and of another period.
     w.Store("ZEV_SCJY_JMSXB", *Held(*jmsx, &IJMSXManager::NewJMSXItem), 90, PersonKeys(u"X"));
@@ -164,28 +146,8 @@ TEST_F(YJSBLoad, InitLoadsEveryStoredPropertyEveryScheduleAndTheStatusThatLocks)
     EXPECT_EQ(row->GetUPDATESTATUS(), 0) << "as stored";
     EXPECT_FALSE(Held(*row, &IYJSBTZZItem::GetSCJYDeclareInfo)) << "records are read elsewhere";
 
-    ComPtr<IJMSXItems> jmsx = Held(*row, &IYJSBTZZItem::GetJMSXItems);
-    ASSERT_EQ(jmsx->GetCount(), inv.reductions);
-    for (int32_t r = 0; r < inv.reductions; ++r)
-      ExpectSameStored(*s.reductions[i][r], *At<IJMSXItem>(*jmsx, r), "ZEV_SCJY_JMSXB");
-    reductions += jmsx->GetCount();
-    ComPtr<ISYJKBXItems> health = Held(*row, &IYJSBTZZItem::GetSYJKBXItems);
-    ASSERT_EQ(health->GetCount(), 1);
-    ExpectSameStored(*s.health[i], *At<ISYJKBXItem>(*health, 0), "ZEV_SCJY_SYJKBXMXB");
-    ComPtr<ISYYLBXItems> pension = Held(*row, &IYJSBTZZItem::GetSYYLBXItems);
-    ASSERT_EQ(pension->GetCount(), 1);
-    ExpectSameStored(*s.pension[i], *At<ISYYLBXItem>(*pension, 0), "ZEV_SCJY_SYYLBXMXB");
-    ExpectSameStored(*s.treaty[i], *Held(*row, &IYJSBTZZItem::GetSSXDItem), "ZEV_SCJY_SSXDSXB");
-
-    ComPtr<ISummaryDetails> donations =
-        Held(*Held(*row, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem), &IZEV_ZYKCDJZZCSummaryItem::GetDetails);
-    ASSERT_TRUE(donations);
-    ASSERT_EQ(donations->GetCount(), 1);
-    ComPtr<ISummaryDetail> donation = At<ISummaryDetail>(*donations, 0);
-    WideString recipient;
-    donation->GetText26(recipient);
-    EXPECT_EQ(recipient, inv.nsrid) << "the investor's own summary";
-    EXPECT_EQ(donation->GetAmount29(), testing_support::Amount(u"500.25"));
+    testing_support::ExpectPersonSchedules(*row, s.schedules[i]);
+    reductions += Held(*row, &IYJSBTZZItem::GetJMSXItems)->GetCount();
   }
   EXPECT_EQ(reductions, 3) << "the rows of a person who is no investor are not kept";
 }

@@ -25,6 +25,32 @@ struct TKey {
   WideString Value;
 };
 
+// The out-pointer getter's object.
+template <class I, class S, class O>
+ComPtr<I> Held(O& object, void (S::*get)(I**)) {
+  ComPtr<I> out;
+  (static_cast<S&>(object).*get)(out.put());
+  return out;
+}
+
+// The period and report kind of the rows a test stores, and the kind of the host's donation
+// summaries that belong to that report kind.
+struct TDeclaredPeriod {
+  WideString SKSSQQ;
+  WideString SKSSQZ;
+  int32_t BBLB = 0;
+  int32_t SummaryKind = 0;
+};
+
+// One person's schedule rows as a test stored them: reductions, one row of each insurance, a
+// treaty item, and one donation of 500.25 to a recipient named as the person.
+struct TStoredPerson {
+  std::vector<ComPtr<IJMSXItem>> Reductions;
+  ComPtr<ISYJKBXItem> Health;
+  ComPtr<ISYYLBXItem> Pension;
+  ComPtr<ISSXDItem> Treaty;
+};
+
 template <class TManager>
 class TDeclarationWorld : public TManagerWorld<TManager> {
  public:
@@ -67,6 +93,43 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
 
   void Exec(const std::string& sql) { this->db->Execute(sql); }
 
+  // The keys of a schedule row of a person of the period.
+  static std::vector<TKey> PersonKeys(const WideString& nsrid, const TDeclaredPeriod& p) {
+    return {{"KJYWRID", u"1001"},
+            {"NSRID", nsrid},
+            {"SKSSQQ", p.SKSSQQ},
+            {"SKSSQZ", p.SKSSQZ},
+            {"BBLB", IntToWide(p.BBLB)}};
+  }
+
+  // Stores `reductions` reductions and the person's other schedules of the period, each row with
+  // its own seed (`seed` counts on).
+  TStoredPerson StorePerson(const WideString& nsrid, const TDeclaredPeriod& p, int32_t reductions, int32_t& seed) {
+    TStoredPerson s;
+    const std::vector<TKey> keys = PersonKeys(nsrid, p);
+    ComPtr<IJMSXManager> jmsx = GetJMSXManager();
+    for (int32_t i = 0; i < reductions; ++i) {
+      s.Reductions.push_back(Held(*jmsx, &IJMSXManager::NewJMSXItem));
+      Store("ZEV_SCJY_JMSXB", *s.Reductions.back(), seed++, keys);
+    }
+    s.Health = Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem);
+    Store("ZEV_SCJY_SYJKBXMXB", *s.Health, seed++, keys);
+    s.Pension = Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem);
+    Store("ZEV_SCJY_SYYLBXMXB", *s.Pension, seed++, keys);
+    s.Treaty = Held(*jmsx, &IJMSXManager::NewSSXDItem);
+    Store("ZEV_SCJY_SSXDSXB", *s.Treaty, seed++, keys);
+    Exec(Donation(nsrid, p, p.SummaryKind, "500.25"));
+    return s;
+  }
+
+  // The statement of one donation of the person's summary of the given kind.
+  static std::string Donation(const WideString& nsrid, const TDeclaredPeriod& p, int32_t kind, const char* amount) {
+    return "INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, JZJE, KCBL, SJKCJE) "
+           "VALUES (1001, " +
+           Quoted(nsrid) + ", " + Quoted(p.SKSSQQ) + ", " + Quoted(p.SKSSQZ) + ", " + std::to_string(kind) + ", 0, " +
+           Quoted(nsrid) + ", " + amount + ", 2, 100)";
+  }
+
   static std::string Quoted(const WideString& text) {
     std::string q = "'";
     for (char c : ToAnsi(text)) q += c == '\'' ? std::string("''") : std::string(1, c);
@@ -87,12 +150,40 @@ inline void ExpectSameStored(IBusinessObject& expected, IBusinessObject& loaded,
   }
 }
 
-// The out-pointer getter's object.
-template <class I, class S, class O>
-ComPtr<I> Held(O& object, void (S::*get)(I**)) {
-  ComPtr<I> out;
-  (static_cast<S&>(object).*get)(out.put());
-  return out;
+// The investor's schedules loaded as `stored` holds them: each reduction in order, one row of
+// each insurance, the treaty item and the donation summary of the person.
+template <class IInvestor>
+void ExpectPersonSchedules(IInvestor& row, const TStoredPerson& stored) {
+  ComPtr<IJMSXItems> jmsx = Held(row, &IInvestor::GetJMSXItems);
+  ASSERT_EQ(jmsx->GetCount(), static_cast<int32_t>(stored.Reductions.size()));
+  for (int32_t r = 0; r < jmsx->GetCount(); ++r) {
+    ComPtr<IJMSXItem> reduction;
+    jmsx->GetItem(r, reduction.put());
+    ExpectSameStored(*stored.Reductions[r], *reduction, "ZEV_SCJY_JMSXB");
+  }
+  ComPtr<ISYJKBXItems> health = Held(row, &IInvestor::GetSYJKBXItems);
+  ASSERT_EQ(health->GetCount(), 1);
+  ComPtr<ISYJKBXItem> h;
+  health->GetItem(0, h.put());
+  ExpectSameStored(*stored.Health, *h, "ZEV_SCJY_SYJKBXMXB");
+  ComPtr<ISYYLBXItems> pension = Held(row, &IInvestor::GetSYYLBXItems);
+  ASSERT_EQ(pension->GetCount(), 1);
+  ComPtr<ISYYLBXItem> p;
+  pension->GetItem(0, p.put());
+  ExpectSameStored(*stored.Pension, *p, "ZEV_SCJY_SYYLBXMXB");
+  ExpectSameStored(*stored.Treaty, *Held(row, &IInvestor::GetSSXDItem), "ZEV_SCJY_SSXDSXB");
+
+  ComPtr<ISummaryDetails> donations =
+      Held(*Held(row, &IInvestor::GetZYKCDJZZCSummaryItem), &IZEV_ZYKCDJZZCSummaryItem::GetDetails);
+  ASSERT_TRUE(donations);
+  ASSERT_EQ(donations->GetCount(), 1);
+  ComPtr<ISummaryDetail> donation;
+  donations->GetItem(0, donation.put());
+  WideString recipient, nsrid;
+  donation->GetText26(recipient);
+  row.GetNSRID(nsrid);
+  EXPECT_EQ(recipient, nsrid) << "the investor's own summary";
+  EXPECT_EQ(donation->GetAmount29(), Amount(u"500.25")) << "the summary of the declaration's kind";
 }
 
 }  // namespace tarnwick::testing_support

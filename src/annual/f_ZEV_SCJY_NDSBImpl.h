@@ -42,8 +42,7 @@ class TMBYQNDKSItem final : public TBusinessImpl<IMBYQNDKSItem> {
 
 class TMBYQNDKSItems final : public TTypedItems<IMBYQNDKSItems, IMBYQNDKSItem, TMBYQNDKSItem> {
  public:
-  using TTypedItems::Add;
-  int32_t Add(IMBYQNDKSItem* item) override { return TTypedItems::Add(static_cast<IInterface*>(item)); }
+  int32_t AddItem(IMBYQNDKSItem* item) override { return Add(item); }
   void CalculateAll(int32_t context) override;
   bool Equals(IMBYQNDKSItems* other) override;
   void Clone(IMBYQNDKSItems** out) override;

@@ -67,14 +67,14 @@ struct IMBYQNDKSItem : IBusinessObject {
 struct IMBYQNDKSItems : IItems {
   static constexpr TGUID IID = GuidFromText("{EDFD6B2B-619C-46FB-B75A-38CD4EC59298}");
   using Parent = IItems;
-  using IItems::Add;
 
   // Nil outside the list.
   virtual void GetItem(int32_t index, IMBYQNDKSItem** out) = 0;
   // A bad index raises the list's index error.
   virtual void SetItem(int32_t index, IMBYQNDKSItem* item) = 0;
-  // Appends the line and answers its index.
-  virtual int32_t Add(IMBYQNDKSItem* item) = 0;
+  // The typed Add: appends the line and answers its index. (Named apart from IItems::Add: an
+  // overload of it would hide the inherited one in every implementation.)
+  virtual int32_t AddItem(IMBYQNDKSItem* item) = 0;
   // Each line's Calculate; the current-year line ("Y00" exactly) then takes the sum of the other
   // lines' BNDSDMBYQKSE as they stood before their own calculation.
   virtual void CalculateAll(int32_t context) = 0;

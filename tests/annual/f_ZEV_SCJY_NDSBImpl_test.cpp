@@ -46,7 +46,7 @@ ComPtr<IMBYQNDKSItem> MakeLine(const TLine& l) {
 
 ComPtr<IMBYQNDKSItems> MakeSchedule(const std::vector<TLine>& lines) {
   ComPtr<IMBYQNDKSItems> schedule = MakeObject<TMBYQNDKSItems>();
-  for (const TLine& l : lines) schedule->Add(MakeLine(l).get());
+  for (const TLine& l : lines) schedule->AddItem(MakeLine(l).get());
   return schedule;
 }
 

@@ -136,43 +136,10 @@ bool TNDSBManager::LoadNDSBTZZItems(const WideString& skssqq, const WideString& 
     }
     query->Close();
 
-    // The schedule services load the rows of every person of the period at once.
-    const ComPtr<IJMSXManager> jmsx = Required(GetJMSXManager(), u"减免事项服务");
-    const ComPtr<ISYJKBXManager> health = Required(GetSYJKBXManager(), u"商业健康保险服务");
-    const ComPtr<ISYYLBXManager> pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
-    if (!LoadPersonRows<IJMSXItems, IJMSXItem>(*FErrorInfo, *jmsx, &IJMSXManager::NewJMSXItems,
-                                               &IJMSXManager::LoadJMSXItems, skssqq, skssqz, kAnnual, investors,
-                                               &INDSBTZZItem::GetJMSXItems, &INDSBTZZItem::SetJMSXItems) ||
-        !LoadPersonRows<ISYJKBXItems, ISYJKBXItem>(*FErrorInfo, *health, &ISYJKBXManager::NewSYJKBXItems,
-                                                   &ISYJKBXManager::LoadSYJKBXItems, skssqq, skssqz, kAnnual, investors,
-                                                   &INDSBTZZItem::GetSYJKBXItems, &INDSBTZZItem::SetSYJKBXItems) ||
-        !LoadPersonRows<ISYYLBXItems, ISYYLBXItem>(*FErrorInfo, *pension, &ISYYLBXManager::NewSYYLBXItems,
-                                                   &ISYYLBXManager::LoadSYYLBXItems, skssqq, skssqz, kAnnual, investors,
-                                                   &INDSBTZZItem::GetSYYLBXItems, &INDSBTZZItem::SetSYYLBXItems))
-      return false;
-
-    // The treaty items, then the donation summaries, person by person.
-    for (int32_t i = 0; i < investors.GetCount(); ++i) {
-      ComPtr<INDSBTZZItem> investor;
-      investors.GetItem(i, investor.put());
-      if (!investor) continue;
-      ComPtr<ISSXDItem> treaty;
-      if (jmsx->LoadSSXDItem(TextOf(*investor, &INDSBTZZItem::GetNSRID), skssqq, skssqz, kAnnual, treaty.put()) == -1)
-        return ServiceFailed(*FErrorInfo, *jmsx);
-      FillOwn(*investor, &INDSBTZZItem::GetSSXDItem, &INDSBTZZItem::SetSSXDItem, treaty.get());
-    }
-    const ComPtr<IScheduleManager> schedules = Required(GetScheduleManager(), u"附表管理组件");
-    for (int32_t i = 0; i < investors.GetCount(); ++i) {
-      ComPtr<INDSBTZZItem> investor;
-      investors.GetItem(i, investor.put());
-      if (!investor) continue;
-      ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary;
-      if (schedules->LoadSummaryItem(summary.put(), kAnnualSummary, TextOf(*investor, &INDSBTZZItem::GetNSRID), skssqq,
-                                     skssqz, 0) == -1)
-        return ServiceFailed(*FErrorInfo, *schedules);
-      FillOwn(*investor, &INDSBTZZItem::GetZYKCDJZZCSummaryItem, &INDSBTZZItem::SetZYKCDJZZCSummaryItem, summary.get());
-    }
-    return true;
+    return LoadInvestorSchedules(
+        *FErrorInfo, investors, skssqq, skssqz, kAnnual, kAnnualSummary, *Required(GetJMSXManager(), u"减免事项服务"),
+        *Required(GetSYJKBXManager(), u"商业健康保险服务"), *Required(GetSYYLBXManager(), u"税延养老保险服务"),
+        *Required(GetScheduleManager(), u"附表管理组件"));
   });
 }
 

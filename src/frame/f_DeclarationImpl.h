@@ -107,14 +107,30 @@ bool LoadIncome(IErrorInfo& errors, S& srxx,
   return true;
 }
 
+// What an out-pointer getter `void (C::*)(T**)` hands out, and the row type of a typed list
+// (from its GetItem).
+template <class G>
+struct TOutType;
+template <class C, class T>
+struct TOutType<void (C::*)(T**)> {
+  using Type = T;
+};
+template <class C, class T>
+struct TOutType<void (C::*)(int32_t, T**)> {
+  using Type = T;
+};
+template <class IList>
+using TRowOf = typename TOutType<decltype(&IList::GetItem)>::Type;
+
 // The rows of every person of the period and report kind from one schedule service, each
 // handed to the list (`listOf`) of the investor of its NSRID; an investor without a list gets a
 // new one of the service. A row of a person who is no investor is dropped with the loaded list.
-template <class IList, class IRow, class S, class IInvestors, class IInvestor>
+template <class IList, class S, class IInvestors, class IInvestor>
 bool LoadPersonRows(IErrorInfo& errors, S& service, void (S::*newList)(IList**),
                     int32_t (S::*load)(const WideString&, const WideString&, int32_t, IList**),
                     const WideString& skssqq, const WideString& skssqz, int32_t bblb, IInvestors& investors,
                     void (IInvestor::*listOf)(IList**), void (IInvestor::*setList)(IList*)) {
+  using IRow = TRowOf<IList>;
   ComPtr<IList> loaded = OutOf(&service, newList);
   IList* held = loaded.detach();
   const int32_t result = (service.*load)(skssqq, skssqz, bblb, &held);
@@ -141,6 +157,48 @@ void FillOwn(R& investor, void (R::*get)(I**), void (R::*set)(I*), I* loaded) {
     own->Assign(loaded);
   else
     (investor.*set)(loaded);
+}
+
+// The schedules of every investor of a loaded declaration of report kind `bblb`: the
+// reductions, the two insurances (each service loads the rows of every person of the period at
+// once), then person by person the tax-treaty item and the host's donation summary of
+// `summaryKind`. A service's failure appends its messages to `errors` and ends with false, the
+// investors keeping the schedules handed out so far.
+template <class IInvestors, class TReductions, class THealth, class TPension, class TSummaries>
+bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const WideString& skssqq,
+                           const WideString& skssqz, int32_t bblb, int32_t summaryKind, TReductions& jmsx,
+                           THealth& health, TPension& pension, TSummaries& summaries) {
+  using IInvestor = TRowOf<IInvestors>;
+  if (!LoadPersonRows(errors, jmsx, &TReductions::NewJMSXItems, &TReductions::LoadJMSXItems, skssqq, skssqz, bblb,
+                      investors, &IInvestor::GetJMSXItems, &IInvestor::SetJMSXItems) ||
+      !LoadPersonRows(errors, health, &THealth::NewSYJKBXItems, &THealth::LoadSYJKBXItems, skssqq, skssqz, bblb,
+                      investors, &IInvestor::GetSYJKBXItems, &IInvestor::SetSYJKBXItems) ||
+      !LoadPersonRows(errors, pension, &TPension::NewSYYLBXItems, &TPension::LoadSYYLBXItems, skssqq, skssqz, bblb,
+                      investors, &IInvestor::GetSYYLBXItems, &IInvestor::SetSYYLBXItems))
+    return false;
+
+  using ITreaty = typename TOutType<decltype(&IInvestor::GetSSXDItem)>::Type;
+  using ISummary = typename TOutType<decltype(&IInvestor::GetZYKCDJZZCSummaryItem)>::Type;
+  for (int32_t i = 0; i < investors.GetCount(); ++i) {
+    ComPtr<IInvestor> investor;
+    investors.GetItem(i, investor.put());
+    if (!investor) continue;
+    ComPtr<ITreaty> treaty;
+    if (jmsx.LoadSSXDItem(TextOf(*investor, &IInvestor::GetNSRID), skssqq, skssqz, bblb, treaty.put()) == -1)
+      return ServiceFailed(errors, jmsx);
+    FillOwn(*investor, &IInvestor::GetSSXDItem, &IInvestor::SetSSXDItem, treaty.get());
+  }
+  for (int32_t i = 0; i < investors.GetCount(); ++i) {
+    ComPtr<IInvestor> investor;
+    investors.GetItem(i, investor.put());
+    if (!investor) continue;
+    ComPtr<ISummary> summary;
+    if (summaries.LoadSummaryItem(summary.put(), summaryKind, TextOf(*investor, &IInvestor::GetNSRID), skssqq, skssqz,
+                                  0) == -1)
+      return ServiceFailed(errors, summaries);
+    FillOwn(*investor, &IInvestor::GetZYKCDJZZCSummaryItem, &IInvestor::SetZYKCDJZZCSummaryItem, summary.get());
+  }
+  return true;
 }
 
 }  // namespace tarnwick

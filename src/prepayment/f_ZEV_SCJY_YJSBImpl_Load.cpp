@@ -64,46 +64,10 @@ bool TYJSBManager::LoadYJSBTZZItems(const WideString& skssqq, const WideString& 
         "B.SKSSQZ AND B.BBLB = %d  WHERE A.KJYWRID=%d AND A.SKSSQQ=%q AND A.SKSSQZ=%q ",
         {kPrepayment, CurrentKJYWRID(), skssqq, skssqz});
     if (!GetYJSBTZZItemsFromDB(sql, FYJSBTZZItems)) return false;
-    IYJSBTZZItems& investors = *FYJSBTZZItems;
-
-    // The schedule services load the rows of every person of the period at once.
-    const ComPtr<IJMSXManager> jmsx = Required(GetJMSXManager(), u"减免事项服务");
-    const ComPtr<ISYJKBXManager> health = Required(GetSYJKBXManager(), u"商业健康保险服务");
-    const ComPtr<ISYYLBXManager> pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
-    if (!LoadPersonRows<IJMSXItems, IJMSXItem>(*FErrorInfo, *jmsx, &IJMSXManager::NewJMSXItems,
-                                               &IJMSXManager::LoadJMSXItems, skssqq, skssqz, kPrepayment, investors,
-                                               &IYJSBTZZItem::GetJMSXItems, &IYJSBTZZItem::SetJMSXItems) ||
-        !LoadPersonRows<ISYJKBXItems, ISYJKBXItem>(
-            *FErrorInfo, *health, &ISYJKBXManager::NewSYJKBXItems, &ISYJKBXManager::LoadSYJKBXItems, skssqq, skssqz,
-            kPrepayment, investors, &IYJSBTZZItem::GetSYJKBXItems, &IYJSBTZZItem::SetSYJKBXItems) ||
-        !LoadPersonRows<ISYYLBXItems, ISYYLBXItem>(
-            *FErrorInfo, *pension, &ISYYLBXManager::NewSYYLBXItems, &ISYYLBXManager::LoadSYYLBXItems, skssqq, skssqz,
-            kPrepayment, investors, &IYJSBTZZItem::GetSYYLBXItems, &IYJSBTZZItem::SetSYYLBXItems))
-      return false;
-
-    // The treaty items, then the donation summaries, person by person.
-    for (int32_t i = 0; i < investors.GetCount(); ++i) {
-      ComPtr<IYJSBTZZItem> investor;
-      investors.GetItem(i, investor.put());
-      if (!investor) continue;
-      ComPtr<ISSXDItem> treaty;
-      if (jmsx->LoadSSXDItem(TextOf(*investor, &IYJSBTZZItem::GetNSRID), skssqq, skssqz, kPrepayment, treaty.put()) ==
-          -1)
-        return ServiceFailed(*FErrorInfo, *jmsx);
-      FillOwn(*investor, &IYJSBTZZItem::GetSSXDItem, &IYJSBTZZItem::SetSSXDItem, treaty.get());
-    }
-    const ComPtr<IScheduleManager> schedules = Required(GetScheduleManager(), u"附表管理组件");
-    for (int32_t i = 0; i < investors.GetCount(); ++i) {
-      ComPtr<IYJSBTZZItem> investor;
-      investors.GetItem(i, investor.put());
-      if (!investor) continue;
-      ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary;
-      if (schedules->LoadSummaryItem(summary.put(), kPrepaymentSummary, TextOf(*investor, &IYJSBTZZItem::GetNSRID),
-                                     skssqq, skssqz, 0) == -1)
-        return ServiceFailed(*FErrorInfo, *schedules);
-      FillOwn(*investor, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem, &IYJSBTZZItem::SetZYKCDJZZCSummaryItem, summary.get());
-    }
-    return true;
+    return LoadInvestorSchedules(
+        *FErrorInfo, *FYJSBTZZItems, skssqq, skssqz, kPrepayment, kPrepaymentSummary,
+        *Required(GetJMSXManager(), u"减免事项服务"), *Required(GetSYJKBXManager(), u"商业健康保险服务"),
+        *Required(GetSYYLBXManager(), u"税延养老保险服务"), *Required(GetScheduleManager(), u"附表管理组件"));
   });
 }
 

@@ -30,7 +30,6 @@ const WideString kZ = u"2023-12-31";
 const WideString kAgent = u"1001";
 
 const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 2, 6};
-std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"2"}}; }
 
 struct TInvestor {
   const char16_t* nsrid;
@@ -56,9 +55,7 @@ class NDSBLoad : public ::testing::Test {
   struct TStored {
     ComPtr<INDSBQYItem> qy;
     std::vector<ComPtr<IMBYQNDKSItem>> lines;  // by year
-    ComPtr<ISRCKDLItem> ckdl;
-    ComPtr<ISRQYXTZCZSYItem> qyxtz;
-    ComPtr<ISRMSSXItem> mssx;
+    testing_support::TStoredIncome income;
     std::vector<ComPtr<INDSBTZZItem>> investors;
     std::vector<testing_support::TStoredPerson> schedules;
   };
@@ -86,13 +83,7 @@ class NDSBLoad : public ::testing::Test {
     w.Store("ZEV_SCJY_MBYQNDKCFB", *NewLine(), 9,
             {{"KJYWRID", kAgent}, {"SKSSQQ", u"2022-01-01"}, {"SKSSQZ", u"2022-12-31"}, {"MBND", u"2019"}});
 
-    ComPtr<ISRXXManager> srxx = GetSRXXManager();
-    s.ckdl = Held(*srxx, &ISRXXManager::NewSRCKDLItem);
-    w.Store("ZEV_SCJY_DLCKQYSWTQKFB", *s.ckdl, 10, PeriodKeys());
-    s.qyxtz = Held(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem);
-    w.Store("ZEV_SCJY_QYXTZCZSYFB", *s.qyxtz, 11, PeriodKeys());
-    s.mssx = Held(*srxx, &ISRXXManager::NewSRMSSXItem);
-    w.Store("ZEV_SCJY_SRMSSXB", *s.mssx, 12, PeriodKeys());
+    s.income = w.StoreIncome(kPeriod, 10);
 
     ComPtr<IJMSXManager> jmsx = GetJMSXManager();
     seed = 20;
@@ -145,15 +136,7 @@ TEST_F(NDSBLoad, EveryStoredPropertyAndScheduleWithTheAnnualStatusIntoTheHeldObj
     EXPECT_EQ(TextOf(*line, &IMBYQNDKSItem::GetMBND), TextOf(*s.lines[i], &IMBYQNDKSItem::GetMBND)) << "by MBND";
     ExpectSameStored(*s.lines[i], *line, "ZEV_SCJY_MBYQNDKCFB");
   }
-  ComPtr<ISRCKDLItems> ckdl = Held(*qy, &INDSBQYItem::GetSRCKDLItems);
-  ComPtr<ISRQYXTZCZSYItems> qyxtz = Held(*qy, &INDSBQYItem::GetSRQYXTZCZSYItems);
-  ComPtr<ISRMSSXItems> mssx = Held(*qy, &INDSBQYItem::GetSRMSSXItems);
-  ASSERT_EQ(ckdl->GetCount(), 1);
-  ASSERT_EQ(qyxtz->GetCount(), 1);
-  ASSERT_EQ(mssx->GetCount(), 1);
-  ExpectSameStored(*s.ckdl, *At<ISRCKDLItem>(*ckdl, 0), "ZEV_SCJY_DLCKQYSWTQKFB");
-  ExpectSameStored(*s.qyxtz, *At<ISRQYXTZCZSYItem>(*qyxtz, 0), "ZEV_SCJY_QYXTZCZSYFB");
-  ExpectSameStored(*s.mssx, *At<ISRMSSXItem>(*mssx, 0), "ZEV_SCJY_SRMSSXB");
+  testing_support::ExpectIncome(*qy, s.income);
 
   ComPtr<INDSBTZZItems> investors = Investors();
   EXPECT_EQ(investors.get(), heldList.get()) << "the list is filled in place";

@@ -30,7 +30,6 @@ const WideString kAgent = u"1001";
 // The keys of a schedule row of a person of the period.
 const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 1, 4};
 std::vector<TKey> PersonKeys(const WideString& nsrid) { return TYJSBWorld::PersonKeys(nsrid, kPeriod); }
-std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}}; }
 
 struct TInvestor {
   const char16_t* nsrid;
@@ -53,9 +52,7 @@ class YJSBLoad : public ::testing::Test {
   // The stored declaration of the period, as the fixture wrote it.
   struct TStored {
     ComPtr<IYJSBQYItem> qy;
-    ComPtr<ISRCKDLItem> ckdl;
-    ComPtr<ISRQYXTZCZSYItem> qyxtz;
-    ComPtr<ISRMSSXItem> mssx;
+    testing_support::TStoredIncome income;
     std::vector<ComPtr<IYJSBTZZItem>> investors;
     std::vector<testing_support::TStoredPerson> schedules;
   };
@@ -63,15 +60,9 @@ class YJSBLoad : public ::testing::Test {
   TStored StoreDeclaration() {
     TStored s;
     w.Exec("BEGIN");  // one commit for the whole fixture
-    ComPtr<ISRXXManager> srxx = GetSRXXManager();
     s.qy = Held(*w.mgr, &IYJSBManager::NewYJSBQYItem);
     w.Store("ZEV_SCJY_YJSB_QYXX", *s.qy, 1, {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}});
-    s.ckdl = Held(*srxx, &ISRXXManager::NewSRCKDLItem);
-    w.Store("ZEV_SCJY_DLCKQYSWTQKFB", *s.ckdl, 2, PeriodKeys());
-    s.qyxtz = Held(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem);
-    w.Store("ZEV_SCJY_QYXTZCZSYFB", *s.qyxtz, 3, PeriodKeys());
-    s.mssx = Held(*srxx, &ISRXXManager::NewSRMSSXItem);
-    w.Store("ZEV_SCJY_SRMSSXB", *s.mssx, 4, PeriodKeys());
+    s.income = w.StoreIncome(kPeriod, 2);
 
     ComPtr<IJMSXManager> jmsx = GetJMSXManager();
     int32_t seed = 10;
@@ -120,15 +111,7 @@ TEST_F(YJSBLoad, InitLoadsEveryStoredPropertyEveryScheduleAndTheStatusThatLocks)
   ComPtr<IYJSBQYItem> qy = Held(*w.mgr, &IYJSBManager::GetYJSBQYItem);
   ExpectSameStored(*s.qy, *qy, "ZEV_SCJY_YJSB_QYXX");
   EXPECT_EQ(qy->GetMBYQNDKSSX(), Currency()) << "not stored";
-  ComPtr<ISRCKDLItems> ckdl = Held(*qy, &IYJSBQYItem::GetSRCKDLItems);
-  ComPtr<ISRQYXTZCZSYItems> qyxtz = Held(*qy, &IYJSBQYItem::GetSRQYXTZCZSYItems);
-  ComPtr<ISRMSSXItems> mssx = Held(*qy, &IYJSBQYItem::GetSRMSSXItems);
-  ASSERT_EQ(ckdl->GetCount(), 1);
-  ASSERT_EQ(qyxtz->GetCount(), 1);
-  ASSERT_EQ(mssx->GetCount(), 1);
-  ExpectSameStored(*s.ckdl, *At<ISRCKDLItem>(*ckdl, 0), "ZEV_SCJY_DLCKQYSWTQKFB");
-  ExpectSameStored(*s.qyxtz, *At<ISRQYXTZCZSYItem>(*qyxtz, 0), "ZEV_SCJY_QYXTZCZSYFB");
-  ExpectSameStored(*s.mssx, *At<ISRMSSXItem>(*mssx, 0), "ZEV_SCJY_SRMSSXB");
+  testing_support::ExpectIncome(*qy, s.income);
 
   ComPtr<IYJSBTZZItems> investors = Investors();
   ASSERT_EQ(investors->GetCount(), 3);

@@ -33,6 +33,16 @@ ComPtr<I> Held(O& object, void (S::*get)(I**)) {
   return out;
 }
 
+// The row type of a typed list, from its GetItem.
+template <class G>
+struct TListRow;
+template <class L, class R>
+struct TListRow<void (L::*)(int32_t, R**)> {
+  using Type = R;
+};
+template <class IList>
+using TRowOfList = typename TListRow<decltype(&IList::GetItem)>::Type;
+
 // The period and report kind of the rows a test stores, and the kind of the host's donation
 // summaries that belong to that report kind.
 struct TDeclaredPeriod {
@@ -49,6 +59,13 @@ struct TStoredPerson {
   ComPtr<ISYJKBXItem> Health;
   ComPtr<ISYYLBXItem> Pension;
   ComPtr<ISSXDItem> Treaty;
+};
+
+// The three income attachments of an enterprise row as a test stored them, one row each.
+struct TStoredIncome {
+  ComPtr<ISRCKDLItem> Export;
+  ComPtr<ISRQYXTZCZSYItem> Disposal;
+  ComPtr<ISRMSSXItem> Exempt;
 };
 
 template <class TManager>
@@ -122,6 +139,19 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
     return s;
   }
 
+  // One row of each income attachment of the period, seeds `seed` to `seed` + 2.
+  TStoredIncome StoreIncome(const TDeclaredPeriod& p, int32_t seed) {
+    const std::vector<TKey> keys = {
+        {"KJYWRID", u"1001"}, {"SKSSQQ", p.SKSSQQ}, {"SKSSQZ", p.SKSSQZ}, {"BBLB", IntToWide(p.BBLB)}};
+    ComPtr<ISRXXManager> srxx = GetSRXXManager();
+    TStoredIncome s{Held(*srxx, &ISRXXManager::NewSRCKDLItem), Held(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem),
+                    Held(*srxx, &ISRXXManager::NewSRMSSXItem)};
+    Store("ZEV_SCJY_DLCKQYSWTQKFB", *s.Export, seed, keys);
+    Store("ZEV_SCJY_QYXTZCZSYFB", *s.Disposal, seed + 1, keys);
+    Store("ZEV_SCJY_SRMSSXB", *s.Exempt, seed + 2, keys);
+    return s;
+  }
+
   // The statement of one donation of the person's summary of the given kind.
   static std::string Donation(const WideString& nsrid, const TDeclaredPeriod& p, int32_t kind, const char* amount) {
     return "INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, JZJE, KCBL, SJKCJE) "
@@ -150,6 +180,24 @@ inline void ExpectSameStored(IBusinessObject& expected, IBusinessObject& loaded,
   }
 }
 
+// The only row of a typed list, read as `stored`'s columns of `table`.
+template <class IList>
+void ExpectOnlyRow(IList* list, IBusinessObject& stored, const char* table) {
+  ASSERT_TRUE(list) << table;
+  ASSERT_EQ(list->GetCount(), 1) << table;
+  ComPtr<TRowOfList<IList>> row;
+  list->GetItem(0, row.put());
+  ExpectSameStored(stored, *row, table);
+}
+
+// The enterprise row's income attachments loaded as `stored` holds them.
+template <class IEnterprise>
+void ExpectIncome(IEnterprise& row, const TStoredIncome& stored) {
+  ExpectOnlyRow(Held(row, &IEnterprise::GetSRCKDLItems).get(), *stored.Export, "ZEV_SCJY_DLCKQYSWTQKFB");
+  ExpectOnlyRow(Held(row, &IEnterprise::GetSRQYXTZCZSYItems).get(), *stored.Disposal, "ZEV_SCJY_QYXTZCZSYFB");
+  ExpectOnlyRow(Held(row, &IEnterprise::GetSRMSSXItems).get(), *stored.Exempt, "ZEV_SCJY_SRMSSXB");
+}
+
 // The investor's schedules loaded as `stored` holds them: each reduction in order, one row of
 // each insurance, the treaty item and the donation summary of the person.
 template <class IInvestor>
@@ -161,16 +209,8 @@ void ExpectPersonSchedules(IInvestor& row, const TStoredPerson& stored) {
     jmsx->GetItem(r, reduction.put());
     ExpectSameStored(*stored.Reductions[r], *reduction, "ZEV_SCJY_JMSXB");
   }
-  ComPtr<ISYJKBXItems> health = Held(row, &IInvestor::GetSYJKBXItems);
-  ASSERT_EQ(health->GetCount(), 1);
-  ComPtr<ISYJKBXItem> h;
-  health->GetItem(0, h.put());
-  ExpectSameStored(*stored.Health, *h, "ZEV_SCJY_SYJKBXMXB");
-  ComPtr<ISYYLBXItems> pension = Held(row, &IInvestor::GetSYYLBXItems);
-  ASSERT_EQ(pension->GetCount(), 1);
-  ComPtr<ISYYLBXItem> p;
-  pension->GetItem(0, p.put());
-  ExpectSameStored(*stored.Pension, *p, "ZEV_SCJY_SYYLBXMXB");
+  ExpectOnlyRow(Held(row, &IInvestor::GetSYJKBXItems).get(), *stored.Health, "ZEV_SCJY_SYJKBXMXB");
+  ExpectOnlyRow(Held(row, &IInvestor::GetSYYLBXItems).get(), *stored.Pension, "ZEV_SCJY_SYYLBXMXB");
   ExpectSameStored(*stored.Treaty, *Held(row, &IInvestor::GetSSXDItem), "ZEV_SCJY_SSXDSXB");
 
   ComPtr<ISummaryDetails> donations =

@@ -15,6 +15,7 @@ struct TUnits {
     // The service units add their start and stop procedures here, in service order.
     InitTaxCommonUnit();
     InitYJSBUnit();
+    InitNDSBUnit();
     InitJMXXUnit();
     InitSYJKBXUnit();
     InitSYYLBXUnit();

@@ -7,6 +7,7 @@ namespace tarnwick {
 
 void InitTaxCommonUnit();  // TSRXXManager
 void InitYJSBUnit();       // TYJSBManager
+void InitNDSBUnit();       // TNDSBManager
 void InitJMXXUnit();       // TJMSXManager
 void InitSYJKBXUnit();     // TSYJKBXManager
 void InitSYYLBXUnit();     // TSYYLBXManager

@@ -1,7 +1,6 @@
 // The rows of a prepayment declaration and the investor list.
-#include <functional>
-
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../schedules/f_ZEV_SCJY_TaxCommonImpl.h"
 #include "../schedules/f_ZEV_SCJY_YJXXImpl.h"
@@ -16,36 +15,6 @@ template <class I>
 void EmptyAndDrop(ComPtr<I>& list) {
   if (list) list->Clear();
   list.reset();
-}
-
-// `target` becomes new rows (each made by `make` and filled by its own Assign) copied from the
-// rows of `source` in order; a nil source empties it. A row without a list has nothing to fill.
-template <class IList, class IRow>
-void CopyRows(IList* target, IList* source, const std::function<ComPtr<IRow>()>& make) {
-  if (!target) return;
-  target->Clear();
-  for (int32_t i = 0; source && i < source->GetCount(); ++i) {
-    ComPtr<IRow> from;
-    source->GetItem(i, from.put());
-    ComPtr<IRow> copy = make();
-    copy->Assign(from.get());
-    target->Add(copy.get());
-  }
-}
-
-// What an out-pointer operation of `object` hands out (a held object, or a new one of a
-// factory); nil when there is no object to ask.
-template <class I, class S>
-ComPtr<I> OutOf(S* object, void (S::*get)(I**)) {
-  ComPtr<I> out;
-  if (object) (object->*get)(out.put());
-  return out;
-}
-
-// Whether a row's own list holds rows equal to the other's (a row without a list equals none).
-template <class IList>
-bool SameRows(const ComPtr<IList>& mine, const ComPtr<IList>& theirs) {
-  return mine && mine->Equals(theirs.get());
 }
 
 }  // namespace
@@ -108,23 +77,26 @@ void TYJSBTZZItem::Assign(IBusinessObject* source) {
     const ComPtr<IYJSBTZZItem> from = ComPtr<IBusinessObject>(source).as<IYJSBTZZItem>();
 
     const ComPtr<IJMSXManager> jmsx = Required(GetJMSXManager(), u"减免事项服务");
-    CopyRows<IJMSXItems, IJMSXItem>(FJMSXItems.get(), OutOf(from.get(), &IYJSBTZZItem::GetJMSXItems).get(),
-                                    [&] { return OutOf(jmsx.get(), &IJMSXManager::NewJMSXItem); });
+    if (FJMSXItems)
+      CopyRows<IJMSXItems, IJMSXItem>(*FJMSXItems, OutOf(from.get(), &IYJSBTZZItem::GetJMSXItems).get(),
+                                      [&] { return OutOf(jmsx.get(), &IJMSXManager::NewJMSXItem); });
     const ComPtr<ISYJKBXManager> health = Required(GetSYJKBXManager(), u"商业健康保险服务");
-    CopyRows<ISYJKBXItems, ISYJKBXItem>(FSYJKBXItems.get(), OutOf(from.get(), &IYJSBTZZItem::GetSYJKBXItems).get(),
-                                        [&] { return OutOf(health.get(), &ISYJKBXManager::NewSYJKBXItem); });
+    if (FSYJKBXItems)
+      CopyRows<ISYJKBXItems, ISYJKBXItem>(*FSYJKBXItems, OutOf(from.get(), &IYJSBTZZItem::GetSYJKBXItems).get(),
+                                          [&] { return OutOf(health.get(), &ISYJKBXManager::NewSYJKBXItem); });
     const ComPtr<ISYYLBXManager> pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
-    CopyRows<ISYYLBXItems, ISYYLBXItem>(FSYYLBXItems.get(), OutOf(from.get(), &IYJSBTZZItem::GetSYYLBXItems).get(),
-                                        [&] { return OutOf(pension.get(), &ISYYLBXManager::NewSYYLBXItem); });
+    if (FSYYLBXItems)
+      CopyRows<ISYYLBXItems, ISYYLBXItem>(*FSYYLBXItems, OutOf(from.get(), &IYJSBTZZItem::GetSYYLBXItems).get(),
+                                          [&] { return OutOf(pension.get(), &ISYYLBXManager::NewSYYLBXItem); });
 
     // The objects stay the row's own: each is filled from the source's counterpart.
     if (FYJXXItem) FYJXXItem->Assign(OutOf(from.get(), &IYJSBTZZItem::GetYJXXItem).get());
     if (FHDXXTZZItem) FHDXXTZZItem->Assign(OutOf(from.get(), &IYJSBTZZItem::GetHDXXTZZItem).get());
     if (FSSXDItem) FSSXDItem->Assign(OutOf(from.get(), &IYJSBTZZItem::GetSSXDItem).get());
 
-    CopyRows<IGTGSJMSXItems, IGTGSJMSXItem>(FGTGSJMSXItems.get(),
-                                            OutOf(from.get(), &IYJSBTZZItem::GetGTGSJMSXItems).get(),
-                                            [&] { return OutOf(jmsx.get(), &IJMSXManager::NewGTGSJMSXItem); });
+    if (FGTGSJMSXItems)
+      CopyRows<IGTGSJMSXItems, IGTGSJMSXItem>(*FGTGSJMSXItems, OutOf(from.get(), &IYJSBTZZItem::GetGTGSJMSXItems).get(),
+                                              [&] { return OutOf(jmsx.get(), &IJMSXManager::NewGTGSJMSXItem); });
     if (FZYKCDJZZCSummaryItem)
       FZYKCDJZZCSummaryItem->Assign(OutOf(from.get(), &IYJSBTZZItem::GetZYKCDJZZCSummaryItem).get());
 

@@ -5,6 +5,7 @@
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
@@ -31,21 +32,6 @@ const TRowWriter kInvestorRow("INSERT INTO", "ZEV_SCJY_YJSB_TZZXX",
                                {"SJYJ"},     {"SJYuJ"},   {"TZZJCFY"}, {"SYJKBX"}, {"SYYLBX"},    {"JBYLAOBXF"},
                                {"JBYLBXF"},  {"SYBXF"},   {"ZFGJJ"},   {"QTKC"},   {"YBTSE"},     {"ZYKCDGRJZZC"},
                                {"HXZGYJSE"}, {"XZFJJCFY"}});
-
-// The boundary of a private step: traced; an exception is logged only and answers false.
-template <class F>
-bool Step(const char* method, F&& body) {
-  return GuardedCall(method, nullptr, std::forward<F>(body), false);
-}
-
-// A service's failure: its messages appended to the manager's, and false.
-template <class S>
-bool ServiceFailed(IErrorInfo& errors, S& service) {
-  ComPtr<IErrorInfo> theirs;
-  service.GetErrorInfo(theirs.put());
-  errors.AddErrors(theirs.get());
-  return false;
-}
 
 // Runs `steps` in a transaction of its own inside the caller's: committed when they succeed,
 // rolled back otherwise (and on an exception).
@@ -144,7 +130,7 @@ bool TYJSBManager::DoSaveYJSBData(IYJSBTZZItems* items) {
 
 bool TYJSBManager::SaveYJSBQYItem() {
   static constexpr const char* kMethod = "TYJSBManager.SaveYJSBQYItem";
-  return Step(kMethod, [&] {
+  return LoggedStep(kMethod, [&] {
     IYJSBQYItem& qy = *FYJSBQYItem;
     if (!Execute(kMethod, *FErrorInfo, u"保存预缴申报企业信息失败。",
                  kEnterpriseRow.Statement(qy, {{"KJYWRID", CurrentKJYWRID()}})))
@@ -167,7 +153,7 @@ bool TYJSBManager::SaveYJSBQYItem() {
 }
 
 bool TYJSBManager::SaveYJSBTZZItems(IYJSBTZZItems* items) {
-  return Step("TYJSBManager.SaveYJSBTZZItems", [&] {
+  return LoggedStep("TYJSBManager.SaveYJSBTZZItems", [&] {
     // An empty list saves nothing: the enclosing save fails without a message and is rolled
     // back, the enterprise row with it.
     if (!items || items->GetCount() == 0) return false;
@@ -187,7 +173,7 @@ bool TYJSBManager::SaveYJSBTZZItems(IYJSBTZZItems* items) {
 
 bool TYJSBManager::DoDeleteYJSBTZZItem(IYJSBTZZItem& item) {
   static constexpr const char* kMethod = "TYJSBManager.DoDeleteYJSBTZZItem";
-  return Step(kMethod, [&] {
+  return LoggedStep(kMethod, [&] {
     return InTransaction([&] {
       const TInvestorKey key = TInvestorKey::Of(item);
       if (!Execute(kMethod, *FErrorInfo, u"删除投资者信息失败。",
@@ -224,7 +210,7 @@ bool TYJSBManager::DoDeleteYJSBTZZItem(IYJSBTZZItem& item) {
 
 bool TYJSBManager::DoSaveYJSBTZZItem(IYJSBTZZItem& item) {
   static constexpr const char* kMethod = "TYJSBManager.DoSaveYJSBTZZItem";
-  return Step(kMethod, [&] {
+  return LoggedStep(kMethod, [&] {
     return InTransaction([&] {
       if (!Execute(kMethod, *FErrorInfo, u"保存投资者信息失败。",
                    kInvestorRow.Statement(item, {{"KJYWRID", CurrentKJYWRID()}})))
@@ -285,7 +271,7 @@ bool TYJSBManager::QueryDeclareInfos(ISCJYDecFeedManager& service, const WideStr
 
 bool TYJSBManager::SaveSCJYDeclareInfos(IYJSBTZZItems* items) {
   static constexpr const char* kMethod = "TYJSBManager.SaveSCJYDeclareInfos";
-  return Step(kMethod, [&] {
+  return LoggedStep(kMethod, [&] {
     if (!items || items->GetCount() == 0) return false;
     const ComPtr<ISCJYDecFeedManager> feedback = Required(GetDecFeedManager(), u"申报反馈组件");
     ComPtr<ISCJYDeclareInfos> existing;

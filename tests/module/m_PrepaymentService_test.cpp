@@ -18,17 +18,9 @@ using refhost::TKjywrInfo;
 using refhost::TLibrary;
 using refhost::TRefHost;
 using testing_support::ErrorText;
+using testing_support::IndexInClassList;
 using testing_support::MadeByTheHost;
 using testing_support::StartServices;
-
-int32_t IndexInClassList(const TGUID& iid) {
-  for (int32_t i = 0; i < TRefHost::ClassList()->GetCount(); ++i) {
-    WideString n;
-    TRefHost::ClassList()->GetName(i, n);
-    if (SameText(n, GuidToString(iid))) return i;
-  }
-  return -1;
-}
 
 TEST(PrepaymentService, FoundByItsIdentifierTextMadeByTheHostAndLoadingAPeriod) {
   TLibrary lib;  // before the host: the host goes first

@@ -21,17 +21,9 @@ using refhost::TLibrary;
 using refhost::TRefHost;
 using refhost::TScriptedNetManager;
 using testing_support::ErrorText;
+using testing_support::IndexInClassList;
 using testing_support::MadeByTheHost;
 using testing_support::StartServices;
-
-int32_t IndexInClassList(const WideString& name) {
-  for (int32_t i = 0; i < TRefHost::ClassList()->GetCount(); ++i) {
-    WideString n;
-    TRefHost::ClassList()->GetName(i, n);
-    if (SameText(n, name)) return i;
-  }
-  return -1;
-}
 
 TEST(ScheduleServices, FoundByTheirIdentifiersMadeByTheHostAndAnsweringThroughTheirInterfaces) {
   TLibrary lib;  // before the host: the host goes first
@@ -57,7 +49,7 @@ TEST(ScheduleServices, FoundByTheirIdentifiersMadeByTheHostAndAnsweringThroughTh
     ASSERT_NE(cls, nullptr) << ToAnsi(error);
     EXPECT_EQ(error, u"");
     EXPECT_EQ(cls->ClassName(), s.className);
-    positions.push_back(IndexInClassList(GuidToString(s.iid)));
+    positions.push_back(IndexInClassList(s.iid));
   }
   EXPECT_TRUE(positions[0] < positions[1] && positions[1] < positions[2]) << "registered in service order";
 

@@ -28,10 +28,8 @@ const WideString kZ = u"2024-06-30";
 const WideString kAgent = u"1001";
 
 // The keys of a schedule row of a person of the period.
-std::vector<TKey> PersonKeys(const WideString& nsrid) {
-  return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}};
-}
-std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}}; }
+const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 1, 4};
+std::vector<TKey> PersonKeys(const WideString& nsrid) { return TYJSBWorld::PersonKeys(nsrid, kPeriod); }
 
 struct TInvestor {
   const char16_t* nsrid;
@@ -54,28 +52,17 @@ class YJSBLoad : public ::testing::Test {
   // The stored declaration of the period, as the fixture wrote it.
   struct TStored {
     ComPtr<IYJSBQYItem> qy;
-    ComPtr<ISRCKDLItem> ckdl;
-    ComPtr<ISRQYXTZCZSYItem> qyxtz;
-    ComPtr<ISRMSSXItem> mssx;
+    testing_support::TStoredIncome income;
     std::vector<ComPtr<IYJSBTZZItem>> investors;
-    std::vector<std::vector<ComPtr<IJMSXItem>>> reductions;
-    std::vector<ComPtr<ISYJKBXItem>> health;
-    std::vector<ComPtr<ISYYLBXItem>> pension;
-    std::vector<ComPtr<ISSXDItem>> treaty;
+    std::vector<testing_support::TStoredPerson> schedules;
   };
 
   TStored StoreDeclaration() {
     TStored s;
     w.Exec("BEGIN");  // one commit for the whole fixture
-    ComPtr<ISRXXManager> srxx = GetSRXXManager();
     s.qy = Held(*w.mgr, &IYJSBManager::NewYJSBQYItem);
     w.Store("ZEV_SCJY_YJSB_QYXX", *s.qy, 1, {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}});
-    s.ckdl = Held(*srxx, &ISRXXManager::NewSRCKDLItem);
-    w.Store("ZEV_SCJY_DLCKQYSWTQKFB", *s.ckdl, 2, PeriodKeys());
-    s.qyxtz = Held(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem);
-    w.Store("ZEV_SCJY_QYXTZCZSYFB", *s.qyxtz, 3, PeriodKeys());
-    s.mssx = Held(*srxx, &ISRXXManager::NewSRMSSXItem);
-    w.Store("ZEV_SCJY_SRMSSXB", *s.mssx, 4, PeriodKeys());
+    s.income = w.StoreIncome(kPeriod, 2);
 
     ComPtr<IJMSXManager> jmsx = GetJMSXManager();
     int32_t seed = 10;
@@ -90,21 +77,7 @@ class YJSBLoad : public ::testing::Test {
                ", '2024-04-01', '2024-06-30', 1, " + inv.status + ")");
       w.Exec("INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT) VALUES (1001, " + person +
              ", '2024-04-01', '2024-06-30', 2, 1, 4)");
-      s.reductions.emplace_back();
-      for (int32_t i = 0; i < inv.reductions; ++i) {
-        s.reductions.back().push_back(Held(*jmsx, &IJMSXManager::NewJMSXItem));
-        w.Store("ZEV_SCJY_JMSXB", *s.reductions.back().back(), seed++, PersonKeys(inv.nsrid));
-      }
-      s.health.push_back(Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem));
-      w.Store("ZEV_SCJY_SYJKBXMXB", *s.health.back(), seed++, PersonKeys(inv.nsrid));
-      s.pension.push_back(Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem));
-      w.Store("ZEV_SCJY_SYYLBXMXB", *s.pension.back(), seed++, PersonKeys(inv.nsrid));
-      s.treaty.push_back(Held(*jmsx, &IJMSXManager::NewSSXDItem));
-      w.Store("ZEV_SCJY_SSXDSXB", *s.treaty.back(), seed++, PersonKeys(inv.nsrid));
-      w.Exec(
-          "INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, JZJE, KCBL, "
-          "SJKCJE) VALUES (1001, " +
-          person + ", '2024-04-01', '2024-06-30', 4, 0, " + person + ", 500.25, 2, 100)");
+      s.schedules.push_back(w.StorePerson(inv.nsrid, kPeriod, inv.reductions, seed));
     }
     // Schedule rows of a person who is no investor of the period, and of another period.
     w.Store("ZEV_SCJY_JMSXB", *Held(*jmsx, &IJMSXManager::NewJMSXItem), 90, PersonKeys(u"X"));
@@ -138,15 +111,7 @@ TEST_F(YJSBLoad, InitLoadsEveryStoredPropertyEveryScheduleAndTheStatusThatLocks)
   ComPtr<IYJSBQYItem> qy = Held(*w.mgr, &IYJSBManager::GetYJSBQYItem);
   ExpectSameStored(*s.qy, *qy, "ZEV_SCJY_YJSB_QYXX");
   EXPECT_EQ(qy->GetMBYQNDKSSX(), Currency()) << "not stored";
-  ComPtr<ISRCKDLItems> ckdl = Held(*qy, &IYJSBQYItem::GetSRCKDLItems);
-  ComPtr<ISRQYXTZCZSYItems> qyxtz = Held(*qy, &IYJSBQYItem::GetSRQYXTZCZSYItems);
-  ComPtr<ISRMSSXItems> mssx = Held(*qy, &IYJSBQYItem::GetSRMSSXItems);
-  ASSERT_EQ(ckdl->GetCount(), 1);
-  ASSERT_EQ(qyxtz->GetCount(), 1);
-  ASSERT_EQ(mssx->GetCount(), 1);
-  ExpectSameStored(*s.ckdl, *At<ISRCKDLItem>(*ckdl, 0), "ZEV_SCJY_DLCKQYSWTQKFB");
-  ExpectSameStored(*s.qyxtz, *At<ISRQYXTZCZSYItem>(*qyxtz, 0), "ZEV_SCJY_QYXTZCZSYFB");
-  ExpectSameStored(*s.mssx, *At<ISRMSSXItem>(*mssx, 0), "ZEV_SCJY_SRMSSXB");
+  testing_support::ExpectIncome(*qy, s.income);
 
   ComPtr<IYJSBTZZItems> investors = Investors();
   ASSERT_EQ(investors->GetCount(), 3);
@@ -164,28 +129,8 @@ TEST_F(YJSBLoad, InitLoadsEveryStoredPropertyEveryScheduleAndTheStatusThatLocks)
     EXPECT_EQ(row->GetUPDATESTATUS(), 0) << "as stored";
     EXPECT_FALSE(Held(*row, &IYJSBTZZItem::GetSCJYDeclareInfo)) << "records are read elsewhere";
 
-    ComPtr<IJMSXItems> jmsx = Held(*row, &IYJSBTZZItem::GetJMSXItems);
-    ASSERT_EQ(jmsx->GetCount(), inv.reductions);
-    for (int32_t r = 0; r < inv.reductions; ++r)
-      ExpectSameStored(*s.reductions[i][r], *At<IJMSXItem>(*jmsx, r), "ZEV_SCJY_JMSXB");
-    reductions += jmsx->GetCount();
-    ComPtr<ISYJKBXItems> health = Held(*row, &IYJSBTZZItem::GetSYJKBXItems);
-    ASSERT_EQ(health->GetCount(), 1);
-    ExpectSameStored(*s.health[i], *At<ISYJKBXItem>(*health, 0), "ZEV_SCJY_SYJKBXMXB");
-    ComPtr<ISYYLBXItems> pension = Held(*row, &IYJSBTZZItem::GetSYYLBXItems);
-    ASSERT_EQ(pension->GetCount(), 1);
-    ExpectSameStored(*s.pension[i], *At<ISYYLBXItem>(*pension, 0), "ZEV_SCJY_SYYLBXMXB");
-    ExpectSameStored(*s.treaty[i], *Held(*row, &IYJSBTZZItem::GetSSXDItem), "ZEV_SCJY_SSXDSXB");
-
-    ComPtr<ISummaryDetails> donations =
-        Held(*Held(*row, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem), &IZEV_ZYKCDJZZCSummaryItem::GetDetails);
-    ASSERT_TRUE(donations);
-    ASSERT_EQ(donations->GetCount(), 1);
-    ComPtr<ISummaryDetail> donation = At<ISummaryDetail>(*donations, 0);
-    WideString recipient;
-    donation->GetText26(recipient);
-    EXPECT_EQ(recipient, inv.nsrid) << "the investor's own summary";
-    EXPECT_EQ(donation->GetAmount29(), testing_support::Amount(u"500.25"));
+    testing_support::ExpectPersonSchedules(*row, s.schedules[i]);
+    reductions += Held(*row, &IYJSBTZZItem::GetJMSXItems)->GetCount();
   }
   EXPECT_EQ(reductions, 3) << "the rows of a person who is no investor are not kept";
 }

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frame/f_BusinessImpl.h"
 #include "frame/f_BusinessIntf.h"
 #include "host/f_DBIntf.h"
 #include "host/f_ErrorInfoIntf.h"
@@ -20,7 +21,6 @@
 #include "platform/p_Currency.h"
 #include "platform/p_Guid.h"
 #include "platform/p_String.h"
-#include "frame/f_BusinessImpl.h"
 #include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
@@ -201,6 +201,17 @@ inline std::vector<WideString> ErrorLines(const refhost::TDebugger& debugger) {
 // Starts the services of `lib` as the desktop client does: ServicesInit with the library's own
 // path as its SERVICEDLL parameter.
 inline void StartServices(refhost::TLibrary& lib) { lib.ServicesInit(ToWide("SERVICEDLL=" + lib.Path())); }
+
+// The place of the class registered under the identifier text of `iid` in the host's class list
+// (the order of registration); -1 when none is.
+inline int32_t IndexInClassList(const TGUID& iid) {
+  for (int32_t i = 0; i < refhost::TRefHost::ClassList()->GetCount(); ++i) {
+    WideString n;
+    refhost::TRefHost::ClassList()->GetName(i, n);
+    if (SameText(n, GuidToString(iid))) return i;
+  }
+  return -1;
+}
 
 // The service registered under the identifier text of I, made by the host's factory and asked
 // for I; empty (and the test failed when the factory refused) otherwise.

@@ -1,0 +1,358 @@
+// The annual declaration unit: the loss make-up schedule, the enterprise row, the investor row
+// and list, and the annual service TNDSBManager with its loading from ZEV_SCJY_NDSB_QYXX,
+// ZEV_SCJY_MBYQNDKCFB and ZEV_SCJY_NDSB_TZZXX. The sources are split by concern: _Rows (the rows
+// and the lists), _Manager (the service's construction, accessors, factories, Init and
+// registration), _Load (reading a declaration) and _Pending (the operations not offered yet).
+#pragma once
+
+#include <cstdint>
+
+#include "../frame/f_BusinessImpl.h"
+#include "../frame/f_ItemsImpl.h"
+#include "../frame/f_ManagerImpl.h"
+#include "../schedules/f_ZEV_SCJY_SLXXIntf.h"
+#include "f_ZEV_SCJY_NDSBIntf.h"
+
+namespace tarnwick {
+
+// ---- The loss make-up schedule ----
+
+// Every property is a column of ZEV_SCJY_MBYQNDKCFB.
+#define TMBYQNDKSITEM_PROPS(P) \
+  P(WideString, NDMC)          \
+  P(WideString, MBND)          \
+  P(Currency, NSTZHSD)         \
+  P(Currency, DNKSE)           \
+  P(Currency, DNDMBKSE)        \
+  P(Currency, BNDSDMBYQKSE)    \
+  P(Currency, KJZYHNDMBKSE)    \
+  P(WideString, SFKT)          \
+  P(WideString, NDLX)
+
+class TMBYQNDKSItem final : public TBusinessImpl<IMBYQNDKSItem> {
+  TW_PUBLISHED(TMBYQNDKSItem, TBusinessImpl<IMBYQNDKSItem>, TMBYQNDKSITEM_PROPS)
+
+ public:
+  void Calculate(int32_t context) override;
+  bool Equals(IMBYQNDKSItem* other) override;
+  void ClearAmounts() override;
+  // Whether the line is the declaration year's, letter case ignored.
+  bool IsCurrentYear();
+};
+
+class TMBYQNDKSItems final : public TTypedItems<IMBYQNDKSItems, IMBYQNDKSItem, TMBYQNDKSItem> {
+ public:
+  int32_t AddItem(IMBYQNDKSItem* item) override { return Add(item); }
+  void CalculateAll(int32_t context) override;
+  bool Equals(IMBYQNDKSItems* other) override;
+  void Clone(IMBYQNDKSItems** out) override;
+  void Assign(IMBYQNDKSItems* source) override;
+  void FindCurrentYearItem(IMBYQNDKSItem** out) override;
+};
+
+// ---- The enterprise row ----
+
+// Every property but the two subtotals NSTZZJE_CGGDBZDXMJEHJ and NSTZZJE_BYXKCDXMJEHJ,
+// MBYQNDKSSX (the remote service's limit) and JBZSLX (the halved-levy type) is a column of
+// ZEV_SCJY_NDSB_QYXX; the table's KJYWRID is the agent's.
+#define TNDSBQYITEM_PROPS(P)            \
+  P(WideString, SKSSQQ)                 \
+  P(WideString, SKSSQZ)                 \
+  P(Integer, QYLX)                      \
+  P(Currency, SRZE)                     \
+  P(Currency, GZLXSR)                   \
+  P(Currency, CBFYZE)                   \
+  P(Currency, CBFYZE_YYCB)              \
+  P(Currency, CBFYZE_YYFY)              \
+  P(Currency, CBFYZE_GLFY)              \
+  P(Currency, CBFYZE_CWFY)              \
+  P(Currency, CBFYZE_SJ)                \
+  P(Currency, CBFYZE_SS)                \
+  P(Currency, CBFYZE_QTZC)              \
+  P(Currency, LRZE)                     \
+  P(Currency, NSTZZJE)                  \
+  P(Currency, NSTZZJE_CGGDBZDXMJEHJ)    \
+  P(Currency, NSTZZJE_ZGFLF)            \
+  P(Currency, NSTZZJE_ZGJYJF)           \
+  P(Currency, NSTZZJE_GHJF)             \
+  P(Currency, NSTZZJE_LXZC)             \
+  P(Currency, NSTZZJE_YWZDF)            \
+  P(Currency, NSTZZJE_GGFHYWXCF)        \
+  P(Currency, NSTZZJE_JYHGYSYJZ)        \
+  P(Currency, NSTZZJE_ZFGJJ)            \
+  P(Currency, NSTZZJE_SHBXF)            \
+  P(Currency, NSTZZJE_ZJFY)             \
+  P(Currency, NSTZZJE_WXZCTX)           \
+  P(Currency, NSTZZJE_ZCSS)             \
+  P(Currency, NSTZZJE_QT)               \
+  P(Currency, NSTZZJE_BYXKCDXMJEHJ)     \
+  P(Currency, NSTZZJE_GRSDSSK)          \
+  P(Currency, NSTZZJE_SSZNJ)            \
+  P(Currency, NSTZZJE_FJFKHBMSCWDSS)    \
+  P(Currency, NSTZZJE_BFHKCGDDJZZC)     \
+  P(Currency, NSTZZJE_ZZZC)             \
+  P(Currency, NSTZZJE_YYGRHJTDZC)       \
+  P(Currency, NSTZZJE_YQDSCJYSRWGDQTZC) \
+  P(Currency, NSTZZJE_TZZGZXJZC)        \
+  P(Currency, NSTZZJE_GJSWZJGDBZKCDZC)  \
+  P(Currency, NSTZJSE)                  \
+  P(Currency, NSTZHSD)                  \
+  P(Currency, YQNDKS)                   \
+  P(Currency, MBYQNDKSSX)               \
+  P(WideString, CSBZ)                   \
+  P(Currency, ZYCKSR)                   \
+  P(Currency, WTCKSR)                   \
+  P(Currency, CKDLFSR)                  \
+  P(Currency, YYZC)                     \
+  P(Currency, SYYSS)                    \
+  P(Currency, YYLR)                     \
+  P(Currency, YYWSR)                    \
+  P(Currency, YYWZC)                    \
+  P(Currency, MSSR)                     \
+  P(Currency, DDJSSR)                   \
+  P(Currency, YYZC_YYCB)                \
+  P(Currency, YYZC_SJJFJ)               \
+  P(Currency, YYZC_XSFY)                \
+  P(Currency, YYZC_GLFY)                \
+  P(Currency, YYZC_CWFY)                \
+  P(Currency, SYYSS_TZSY)               \
+  P(Currency, SYYSS_QYXTZCZSY)          \
+  P(Currency, SYYSS_ZCCZSY)             \
+  P(Currency, SYYSS_JCKTQSY)            \
+  P(Currency, SYYSS_GYJZBDSY)           \
+  P(Currency, SYYSS_QTSY)               \
+  P(Currency, SYYSS_XYJZSS)             \
+  P(Currency, SYYSS_ZCJZSS)             \
+  P(Integer, JBZSLX)
+
+class TNDSBQYItem final : public TBusinessImpl<INDSBQYItem> {
+  TW_PUBLISHED(TNDSBQYItem, TBusinessImpl<INDSBQYItem>, TNDSBQYITEM_PROPS)
+
+ public:
+  // An empty loss make-up schedule and three empty income lists of the row's own.
+  TNDSBQYItem();
+
+  void Clear() override;
+  void CalcCBFYZE() override;
+  void CalcNSTZZJE() override;
+  bool Equals(INDSBQYItem* other) override;
+  int32_t Verify(WideString& msg) override;
+  void CalcYYZC() override;
+  void CalcSYYSS() override;
+  void CalcMSSR() override;
+  // The properties, then the schedule and the income lists copied into the row's own (a missing
+  // one made first); the prefill information stays the row's.
+  void Assign(IBusinessObject* source) override;
+
+  void GetMBYQNDKSItems(IMBYQNDKSItems** out) override { FMBYQNDKSItems.copy_to(out); }
+  void SetMBYQNDKSItems(IMBYQNDKSItems* items) override { FMBYQNDKSItems = items; }
+  void GetPrefillProfitInfo(IPrefillProfitInfo** out) override { FPrefillProfitInfo.copy_to(out); }
+  void SetPrefillProfitInfo(IPrefillProfitInfo* info) override { FPrefillProfitInfo = info; }
+  void GetSRCKDLItems(ISRCKDLItems** out) override { FSRCKDLItems.copy_to(out); }
+  void GetSRQYXTZCZSYItems(ISRQYXTZCZSYItems** out) override { FSRQYXTZCZSYItems.copy_to(out); }
+  void GetSRMSSXItems(ISRMSSXItems** out) override { FSRMSSXItems.copy_to(out); }
+  void SetSRCKDLItems(ISRCKDLItems* items) override { FSRCKDLItems = items; }
+  void SetSRQYXTZCZSYItems(ISRQYXTZCZSYItems* items) override { FSRQYXTZCZSYItems = items; }
+  void SetSRMSSXItems(ISRMSSXItems* items) override { FSRMSSXItems = items; }
+
+  // Not published: the property-by-name operations and the property copy do not reach them. The
+  // setters accept nil; a missing list reads as empty and is made anew where it is written.
+  ComPtr<IMBYQNDKSItems> FMBYQNDKSItems;
+  ComPtr<IPrefillProfitInfo> FPrefillProfitInfo;
+  ComPtr<ISRCKDLItems> FSRCKDLItems;
+  ComPtr<ISRQYXTZCZSYItems> FSRQYXTZCZSYItems;
+  ComPtr<ISRMSSXItems> FSRMSSXItems;
+};
+
+// ---- The investor row and list ----
+
+// The columns of ZEV_SCJY_NDSB_TZZXX but for the properties kept in memory only: SBZT and SBLX
+// (the declaration status, read from ZEV_SCJY_SBZB), UPDATESTATUS (the save status) and the two
+// downloaded reduction lists.
+#define TNDSBTZZITEM_PROPS(P)            \
+  P(WideString, NSRID)                   \
+  P(WideString, SKSSQQ)                  \
+  P(WideString, SKSSQZ)                  \
+  P(Currency, FPBL)                      \
+  P(Currency, YXKCDGRFYJQTKC)            \
+  P(Currency, TZZJCFY)                   \
+  P(Currency, ZXKCHJ)                    \
+  P(Currency, ZXKC_JBYLAOBXF)            \
+  P(Currency, ZXKC_JBYLBXF)              \
+  P(Currency, ZXKC_SYBXF)                \
+  P(Currency, ZXKC_ZFGJJ)                \
+  P(Currency, ZXFJKCHJ)                  \
+  P(Currency, ZXFJKC_ZNJY)               \
+  P(Currency, ZXFJKC_JXJY)               \
+  P(Currency, ZXFJKC_DBYL)               \
+  P(Currency, ZXFJKC_ZFDKLX)             \
+  P(Currency, ZXFJKC_ZFZJ)               \
+  P(Currency, ZXFJKC_SYLR)               \
+  P(Currency, YFQDDQTKCHJ)               \
+  P(Currency, YFQDDQTKC_SYJKBX)          \
+  P(Currency, YFQDDQTKC_SYYLBX)          \
+  P(Currency, YFQDDQTKC_QT)              \
+  P(Currency, TZDK)                      \
+  P(Currency, ZYKCDGRJZZC)               \
+  P(Currency, YNSSDE)                    \
+  P(Currency, SL)                        \
+  P(Currency, SSKCS)                     \
+  P(Currency, YNSE)                      \
+  P(Currency, JMSE)                      \
+  P(Currency, YYJSE)                     \
+  P(Currency, SJYJ)                      \
+  P(Currency, SJYuJ)                     \
+  P(Currency, YBTSE)                     \
+  P(Integer, SBZT)                       \
+  P(Integer, SBLX)                       \
+  P(Integer, UPDATESTATUS)               \
+  P(Currency, ZXFJKC_YYEZH)              \
+  P(Currency, YFQDDQTKC_GRYLJ)           \
+  P(Intf, SCJYAJMSXItems, IJMSXItems)    \
+  P(Intf, GTGSJMSXItems, IGTGSJMSXItems) \
+  P(Currency, XZFJJCFY)
+
+class TNDSBTZZItem final : public TBusinessImpl<INDSBTZZItem> {
+  TW_PUBLISHED(TNDSBTZZItem, TBusinessImpl<INDSBTZZItem>, TNDSBTZZITEM_PROPS)
+
+ public:
+  // UPDATESTATUS 3 and every schedule made empty by its service (no declaration record). Raises
+  // when a service cannot be had: a row without its schedules is not made.
+  TNDSBTZZItem();
+
+  void Assign(IBusinessObject* source) override;
+  bool SBLock() override;
+
+  void GetHDXXTZZItem(IHDXXTZZItem** out) override { FHDXXTZZItem.copy_to(out); }
+  void SetHDXXTZZItem(IHDXXTZZItem* v) override { FHDXXTZZItem = v; }
+  void GetJMSXItems(IJMSXItems** out) override { FJMSXItems.copy_to(out); }
+  void SetJMSXItems(IJMSXItems* v) override { FJMSXItems = v; }
+  void GetSYJKBXItems(ISYJKBXItems** out) override { FSYJKBXItems.copy_to(out); }
+  void SetSYJKBXItems(ISYJKBXItems* v) override { FSYJKBXItems = v; }
+  void GetSYYLBXItems(ISYYLBXItems** out) override { FSYYLBXItems.copy_to(out); }
+  void SetSYYLBXItems(ISYYLBXItems* v) override { FSYYLBXItems = v; }
+  void GetYJXXItem(IYJXXItem** out) override { FYJXXItem.copy_to(out); }
+  void SetYJXXItem(IYJXXItem* v) override { FYJXXItem = v; }
+  void GetSSXDItem(ISSXDItem** out) override { FSSXDItem.copy_to(out); }
+  void SetSSXDItem(ISSXDItem* v) override { FSSXDItem = v; }
+  void GetZYKCDJZZCSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out) override { FZYKCDJZZCSummaryItem.copy_to(out); }
+  void SetZYKCDJZZCSummaryItem(IZEV_ZYKCDJZZCSummaryItem* v) override { FZYKCDJZZCSummaryItem = v; }
+  void GetSCJYDeclareInfo(ISCJYDeclareInfo** out) override { FSCJYDeclareInfo.copy_to(out); }
+  void SetSCJYDeclareInfo(ISCJYDeclareInfo* v) override { FSCJYDeclareInfo = v; }
+  void GetGdrcYwlxDms(IStringList** out) override { FGdrcYwlxDms.copy_to(out); }
+  void SetGdrcYwlxDms(IStringList* v) override { FGdrcYwlxDms = v; }
+
+  // Not published: the property-by-name operations and the property copy do not reach them. The
+  // setters accept nil; a missing object reads as empty and is made anew where it is written.
+  ComPtr<IHDXXTZZItem> FHDXXTZZItem;
+  ComPtr<IJMSXItems> FJMSXItems;
+  ComPtr<ISYJKBXItems> FSYJKBXItems;
+  ComPtr<ISYYLBXItems> FSYYLBXItems;
+  ComPtr<IYJXXItem> FYJXXItem;
+  ComPtr<ISSXDItem> FSSXDItem;
+  ComPtr<IZEV_ZYKCDJZZCSummaryItem> FZYKCDJZZCSummaryItem;
+  ComPtr<ISCJYDeclareInfo> FSCJYDeclareInfo;
+  ComPtr<IStringList> FGdrcYwlxDms;
+};
+
+class TNDSBTZZItems final : public TTypedItems<INDSBTZZItems, INDSBTZZItem, TNDSBTZZItem> {
+ public:
+  void FindByNSRID(const WideString& nsrid, INDSBTZZItem** out) override;
+};
+
+// ---- The service ----
+
+class TNDSBManager final : public TManagerImpl<INDSBManager> {
+  TW_PUBLISHED(TNDSBManager, TManagerImpl<INDSBManager>, TW_NO_PROPS)
+
+ public:
+  // An empty enterprise row, an empty investor list, a rate table and a prepaid-tax manager of
+  // its own (not the host's services).
+  TNDSBManager();
+
+  void GetNDSBQYItem(INDSBQYItem** out) override { FNDSBQYItem.copy_to(out); }
+  void GetNDSBTZZItems(INDSBTZZItems** out) override { FNDSBTZZItems.copy_to(out); }
+  int32_t Init(const WideString& skssqq, const WideString& skssqz) override;
+  int32_t LoadNDSBData(const WideString& skssqq, const WideString& skssqz) override;
+  int32_t DownloadYJXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
+                       IProgressView* progress) override;
+  void NewNDSBQYItem(INDSBQYItem** out) override;
+  void NewNDSBTZZItem(INDSBTZZItem** out) override;
+  void NewNDSBTZZItems(INDSBTZZItems** out) override;
+  int32_t CheckNDSBData() override;
+  int32_t CheckDataForTZZItem(INDSBTZZItem* item) override;
+  int32_t CalculateTax() override;
+  int32_t CalculateTaxForTZZItem(INDSBTZZItem* item) override;
+  int32_t ExportNDSBData(const WideString& fileName, INDSBTZZItem* row, IInterface* context) override;
+  int32_t SaveNDSBData() override;
+  int32_t CheckCanRunGZForTZZItem(INDSBTZZItem* item) override;
+  int32_t RunGZ(INDSBTZZItems* items, IProgressView* progress) override;
+  int32_t CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) override;
+  int32_t RollBackGZ(INDSBTZZItems* items, IProgressView* progress) override;
+  int32_t FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) override;
+  int32_t QueryGdrcBmd(const WideString& text, INDSBTZZItems* items, IProgressView* progress) override;
+  int32_t ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) override;
+  int32_t CheckNDSBData4Profit(WideString& formName) override;
+  int32_t ClearZxfjkc(INDSBTZZItem* item) override;
+  int32_t CheckNDSBData(INDSBTZZItems* items) override;
+  int32_t SaveNDSBData(INDSBTZZItems* items) override;
+  int32_t VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, IProgressView* progress) override;
+  int32_t HintedBeforeZHSBNDSB(INDSBTZZItem* item, WideString& text, IProgressView* progress) override;
+  int32_t FillGrylj(INDSBTZZItem* item, IProgressView* progress) override;
+  int32_t ClearGrylj(INDSBTZZItem* item) override;
+  int32_t DoLoadMBYQNDKCFromDB(IMBYQNDKSItems** items, IProgressView* progress) override;
+  int32_t CheckMBYQNDKS(IMBYQNDKSItems* items) override;
+  int32_t DownloadMBYQNDKSSX(IProgressView* progress) override;
+  int32_t FillTZDK(INDSBTZZItem* item, IProgressView* progress) override;
+  int32_t ClearTZDK(INDSBTZZItem* item) override;
+  int32_t CheckJcfykcTips(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
+                          INDSBTZZItems** tips, IProgressView* progress) override;
+  int32_t DownloadSCJYAJMSX(INDSBTZZItem* item, IProgressView* progress) override;
+  int32_t DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items, bool sync,
+                        IProgressView* progress) override;
+
+  // ---- Reading a declaration (no slots of the interface) ----
+  // Each answers true, or false after a failed query (its message in the error information), a
+  // failed schedule service (that service's messages appended) or an exception (logged only).
+
+  // The enterprise row of the period into `item` (nil: a new row), its prefill information
+  // dropped, then the loss make-up schedule of the period's year (not prefilled) in place of
+  // the row's and its three income attachments. A period without a stored row leaves the
+  // row's values as they were.
+  bool LoadNDSBQYItem(const WideString& skssqq, const WideString& skssqz, ComPtr<INDSBQYItem>& item);
+  // The first record of `sql` into `item` by the loading rule; no record leaves it alone.
+  bool GetNDSBQYItemFromDB(const AnsiString& sql, INDSBQYItem& item);
+  // The investors of the period with their declaration status (SBLX 0 and SBZT 1 without a
+  // record of the annual kind), then their reductions, insurance rows, treaty item and donation
+  // summary, into the held list. Schedule rows of persons who are no investor are dropped.
+  bool LoadNDSBTZZItems(const WideString& skssqq, const WideString& skssqz);
+  // The enterprise row and loss make-up schedule as they were when the correction of the
+  // investor started (the backup tables), without attachments.
+  bool LoadNDSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,
+                      ComPtr<INDSBQYItem>& item);
+
+  // ---- The loss make-up schedule (no slots of the interface) ----
+  // The stored schedule of the year of `date` (its first four characters) in place of what
+  // `items` held (nil: a new list): 0, or -1 with the failure in the error information, which
+  // is cleared first. A year without stored lines is prefilled only when `allowPrefill`.
+  int32_t LoadMBYQNDKCItems(const WideString& date, bool allowPrefill, ComPtr<IMBYQNDKSItems>& items,
+                            IProgressView* progress);
+  // The stored lines of `year`, in ascending MBND, in place of what `items` held.
+  bool DoLoadMBYQNDKCItems(const WideString& year, ComPtr<IMBYQNDKSItems>& items);
+  // One new line per record of `sql`, appended to `items`.
+  bool DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& items);
+
+  ComPtr<INDSBQYItem> FNDSBQYItem;
+  ComPtr<INDSBTZZItems> FNDSBTZZItems;
+  ComPtr<ISLXXManager> FSLXXManager;
+  ComPtr<IYJXXManager> FYJXXManager;
+
+ private:
+  // An operation of a later stage: "该功能暂不可用：" and the method's name, code 1, and -1.
+  int32_t NotYetAvailable(const char* method);
+  // The steps of Init built with the declaration from the assessment information.
+  int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
+  int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,204 @@
+// The steps the two declarations (prepayment and annual) share on their rows, generic over the
+// rows' own interfaces: what an out-pointer getter hands out, deep copies of a row's schedules,
+// a row's own list or object made when it is missing, and the reading of a saved declaration's
+// income attachments and per-person schedules into the rows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "../host/f_ErrorInfoIntf.h"
+#include "../host/f_ProgressIntf.h"
+#include "../platform/p_ComPtr.h"
+#include "f_BoundaryIntf.h"
+#include "f_BusinessIntf.h"
+#include "f_CommonIntf.h"
+#include "f_DBAccessIntf.h"
+
+namespace tarnwick {
+
+// What an out-pointer operation of `object` hands out (a held object, or a new one of a
+// factory); nil when there is no object to ask.
+template <class I, class S>
+ComPtr<I> OutOf(S* object, void (S::*get)(I**)) {
+  ComPtr<I> out;
+  if (object) (object->*get)(out.put());
+  return out;
+}
+
+// The object a row holds (`get`); a row without one first gets `make()` (`set`), so that what
+// is written into it has a place. Setters accept nil, so every writer goes through here.
+template <class I, class R>
+ComPtr<I> OwnOf(R& row, void (R::*get)(I**), void (R::*set)(I*), const std::function<ComPtr<I>()>& make) {
+  ComPtr<I> own = OutOf(&row, get);
+  if (!own) {
+    own = Required(make(), u"附表对象");
+    (row.*set)(own.get());
+  }
+  return own;
+}
+
+// `target` becomes new rows (each made by `make` and filled by its own Assign) copied from the
+// rows of `source` in order; a nil source empties it.
+template <class IList, class IRow>
+void CopyRows(IList& target, IList* source, const std::function<ComPtr<IRow>()>& make) {
+  target.Clear();
+  for (int32_t i = 0; source && i < source->GetCount(); ++i) {
+    ComPtr<IRow> from;
+    source->GetItem(i, from.put());
+    ComPtr<IRow> copy = Required(make(), u"附表行");
+    copy->Assign(from.get());
+    target.Add(copy.get());
+  }
+}
+
+// Whether a row's own list holds rows equal to the other's; a missing list reads as empty.
+template <class IList>
+bool SameRows(const ComPtr<IList>& mine, const ComPtr<IList>& theirs) {
+  const auto empty = [](const ComPtr<IList>& list) { return !list || list->GetCount() == 0; };
+  if (!mine || !theirs) return empty(mine) && empty(theirs);
+  return mine->Equals(theirs.get());
+}
+
+// The boundary of a private step of loading or saving: traced; an exception is logged only and
+// answers false, the host reading the messages the steps add themselves.
+template <class F>
+bool LoggedStep(const char* method, F&& body) {
+  return GuardedCall(method, nullptr, std::forward<F>(body), false);
+}
+
+// The first record of `sql` into `row` by the loading rule; without a record the row keeps what
+// it held. False after a failed query, reported by `failure` as ReportFailedStatement reports it.
+inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
+                            IBusinessObject& row) {
+  const ComPtr<IDBQuery> query = NewQuery();
+  if (!query->Open(ToWide(sql))) {
+    ReportFailedStatement(method, &errors, failure, sql, *query);
+    return false;
+  }
+  if (!query->Eof()) TRowFiller(*query).Fill(row);
+  query->Close();
+  return true;
+}
+
+// A service's failure: its messages appended to `errors`, and false.
+template <class S>
+bool ServiceFailed(IErrorInfo& errors, S& service) {
+  ComPtr<IErrorInfo> theirs;
+  service.GetErrorInfo(theirs.put());
+  errors.AddErrors(theirs.get());
+  return false;
+}
+
+// One income attachment of an enterprise row of report kind `bblb`, loaded into the row's own
+// list (a row without a list gets the one the loader makes).
+template <class S, class R, class IList>
+bool LoadIncome(IErrorInfo& errors, S& srxx,
+                int32_t (S::*load)(const WideString&, const WideString&, int32_t, IList**, IProgressView*), R& item,
+                void (R::*get)(IList**), void (R::*set)(IList*), const WideString& skssqq, const WideString& skssqz,
+                int32_t bblb) {
+  ComPtr<IList> list = OutOf(&item, get);
+  IList* held = list.detach();  // in-out: the loader fills it or puts another in its place
+  const int32_t result = (srxx.*load)(skssqq, skssqz, bblb, &held, nullptr);
+  list.attach(held);
+  if (result != 0) return ServiceFailed(errors, srxx);
+  (item.*set)(list.get());
+  return true;
+}
+
+// What an out-pointer getter `void (C::*)(T**)` hands out, and the row type of a typed list
+// (from its GetItem).
+template <class G>
+struct TOutType;
+template <class C, class T>
+struct TOutType<void (C::*)(T**)> {
+  using Type = T;
+};
+template <class C, class T>
+struct TOutType<void (C::*)(int32_t, T**)> {
+  using Type = T;
+};
+template <class IList>
+using TRowOf = typename TOutType<decltype(&IList::GetItem)>::Type;
+
+// The rows of every person of the period and report kind from one schedule service, each
+// handed to the list (`listOf`) of the investor of its NSRID; an investor without a list gets a
+// new one of the service. A row of a person who is no investor is dropped with the loaded list.
+template <class IList, class S, class IInvestors, class IInvestor>
+bool LoadPersonRows(IErrorInfo& errors, S& service, void (S::*newList)(IList**),
+                    int32_t (S::*load)(const WideString&, const WideString&, int32_t, IList**),
+                    const WideString& skssqq, const WideString& skssqz, int32_t bblb, IInvestors& investors,
+                    void (IInvestor::*listOf)(IList**), void (IInvestor::*setList)(IList*)) {
+  using IRow = TRowOf<IList>;
+  ComPtr<IList> loaded = OutOf(&service, newList);
+  IList* held = loaded.detach();
+  const int32_t result = (service.*load)(skssqq, skssqz, bblb, &held);
+  loaded.attach(held);
+  if (result == -1) return ServiceFailed(errors, service);
+  for (int32_t i = 0; loaded && i < loaded->GetCount(); ++i) {
+    ComPtr<IRow> row;
+    loaded->GetItem(i, row.put());
+    if (!row) continue;
+    ComPtr<IInvestor> investor;
+    investors.FindByNSRID(TextOf(*row, &IRow::GetNSRID), investor.put());
+    if (!investor) continue;
+    OwnOf<IList, IInvestor>(*investor, listOf, setList, [&] { return OutOf(&service, newList); })->Add(row.get());
+  }
+  return true;
+}
+
+// Fills the object the investor holds (`get`) from `loaded` by the object's own Assign; an
+// investor without one takes `loaded` itself.
+template <class I, class R>
+void FillOwn(R& investor, void (R::*get)(I**), void (R::*set)(I*), I* loaded) {
+  ComPtr<I> own = OutOf(&investor, get);
+  if (own)
+    own->Assign(loaded);
+  else
+    (investor.*set)(loaded);
+}
+
+// The schedules of every investor of a loaded declaration of report kind `bblb`: the
+// reductions, the two insurances (each service loads the rows of every person of the period at
+// once), then person by person the tax-treaty item and the host's donation summary of
+// `summaryKind`. A service's failure appends its messages to `errors` and ends with false, the
+// investors keeping the schedules handed out so far.
+template <class IInvestors, class TReductions, class THealth, class TPension, class TSummaries>
+bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const WideString& skssqq,
+                           const WideString& skssqz, int32_t bblb, int32_t summaryKind, TReductions& jmsx,
+                           THealth& health, TPension& pension, TSummaries& summaries) {
+  using IInvestor = TRowOf<IInvestors>;
+  if (!LoadPersonRows(errors, jmsx, &TReductions::NewJMSXItems, &TReductions::LoadJMSXItems, skssqq, skssqz, bblb,
+                      investors, &IInvestor::GetJMSXItems, &IInvestor::SetJMSXItems) ||
+      !LoadPersonRows(errors, health, &THealth::NewSYJKBXItems, &THealth::LoadSYJKBXItems, skssqq, skssqz, bblb,
+                      investors, &IInvestor::GetSYJKBXItems, &IInvestor::SetSYJKBXItems) ||
+      !LoadPersonRows(errors, pension, &TPension::NewSYYLBXItems, &TPension::LoadSYYLBXItems, skssqq, skssqz, bblb,
+                      investors, &IInvestor::GetSYYLBXItems, &IInvestor::SetSYYLBXItems))
+    return false;
+
+  using ITreaty = typename TOutType<decltype(&IInvestor::GetSSXDItem)>::Type;
+  using ISummary = typename TOutType<decltype(&IInvestor::GetZYKCDJZZCSummaryItem)>::Type;
+  for (int32_t i = 0; i < investors.GetCount(); ++i) {
+    ComPtr<IInvestor> investor;
+    investors.GetItem(i, investor.put());
+    if (!investor) continue;
+    ComPtr<ITreaty> treaty;
+    if (jmsx.LoadSSXDItem(TextOf(*investor, &IInvestor::GetNSRID), skssqq, skssqz, bblb, treaty.put()) == -1)
+      return ServiceFailed(errors, jmsx);
+    FillOwn(*investor, &IInvestor::GetSSXDItem, &IInvestor::SetSSXDItem, treaty.get());
+  }
+  for (int32_t i = 0; i < investors.GetCount(); ++i) {
+    ComPtr<IInvestor> investor;
+    investors.GetItem(i, investor.put());
+    if (!investor) continue;
+    ComPtr<ISummary> summary;
+    if (summaries.LoadSummaryItem(summary.put(), summaryKind, TextOf(*investor, &IInvestor::GetNSRID), skssqq, skssqz,
+                                  0) == -1)
+      return ServiceFailed(errors, summaries);
+    FillOwn(*investor, &IInvestor::GetZYKCDJZZCSummaryItem, &IInvestor::SetZYKCDJZZCSummaryItem, summary.get());
+  }
+  return true;
+}
+
+}  // namespace tarnwick

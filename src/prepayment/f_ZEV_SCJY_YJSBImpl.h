@@ -288,6 +288,30 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The first failing rule of the enterprise row, or nothing.
   TRuleResult ProfitRuleFailure();
   int32_t DoCheckYjsbData(IYJSBTZZItems* items);
+
+  // ---- Saving, declaration records and correction (no slots of the interface) ----
+ public:
+  // The save runs in one transaction; each level below begins its own inside the caller's and
+  // ends it, so that any failure rolls back every enclosing level. Each answers true, or false
+  // with the failure in the error information (a caught exception is logged only, except in
+  // DoSaveYJSBData and InitDeclareInfo, which also add it with code 1000001).
+  bool DoSaveYJSBData(IYJSBTZZItems* items);
+  bool SaveYJSBTZZItems(IYJSBTZZItems* items);
+  // The investor's stored row and schedules of its period removed (with UPDATESTATUS 2 also
+  // its treaty row and donation details).
+  bool DoDeleteYJSBTZZItem(IYJSBTZZItem& item);
+  // The investor's row and schedules written, each under the investor's person and period.
+  bool DoSaveYJSBTZZItem(IYJSBTZZItem& item);
+  // Records made for saved investors without one, removed for deleted ones.
+  bool SaveSCJYDeclareInfos(IYJSBTZZItems* items);
+  // Each investor row takes its stored record and, when it has one, its status.
+  bool InitDeclareInfo(IYJSBTZZItems* items);
+  // The prepayment records of the enterprise row's period into `records`; false after the
+  // feedback service's failure, whose error information `service` then holds.
+  bool QueryDeclareInfos(ISCJYDecFeedManager& service, ComPtr<ISCJYDeclareInfos>& records);
+  // One investor's correction started or undone, in a transaction of its own: 0 or -1.
+  int32_t DoRunGZ(IYJSBTZZItem& item);
+  int32_t DoRollBackGZ(IYJSBTZZItem& item);
 };
 
 }  // namespace tarnwick

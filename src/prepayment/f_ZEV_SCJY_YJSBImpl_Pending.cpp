@@ -24,11 +24,6 @@ int32_t TYJSBManager::DownloadYJXX(const WideString& /*skssqq*/, const WideStrin
   return -1;
 }
 
-int32_t TYJSBManager::SaveObject() {
-  NotYetAvailable("TYJSBManager.SaveObject");
-  return -1;
-}
-
 int32_t TYJSBManager::InitByHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
   NotYetAvailable("TYJSBManager.InitByHDXX");
   return -1;
@@ -42,41 +37,6 @@ int32_t TYJSBManager::ExportYJSBData(const WideString& /*fileName*/, IYJSBTZZIte
 int32_t TYJSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/,
                                     IYJSBTZZItems** /*missing*/, IYJSBTZZItems** /*missingLocked*/) {
   NotYetAvailable("TYJSBManager.MatchWithHDXX");
-  return -1;
-}
-
-int32_t TYJSBManager::CheckCanRunGZForTZZItem(IYJSBTZZItem* /*item*/) {
-  NotYetAvailable("TYJSBManager.CheckCanRunGZForTZZItem");
-  return -1;
-}
-
-int32_t TYJSBManager::RunGZ(IYJSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  NotYetAvailable("TYJSBManager.RunGZ");
-  return -1;
-}
-
-int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* /*item*/) {
-  NotYetAvailable("TYJSBManager.CheckCanRollBackGZForTZZItem");
-  return -1;
-}
-
-int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  NotYetAvailable("TYJSBManager.RollBackGZ");
-  return -1;
-}
-
-int32_t TYJSBManager::DeleteInvalidYJSBTZZItems() {
-  NotYetAvailable("TYJSBManager.DeleteInvalidYJSBTZZItems");
-  return -1;
-}
-
-bool TYJSBManager::SaveYJSBQYItem() {
-  NotYetAvailable("TYJSBManager.SaveYJSBQYItem");
-  return false;
-}
-
-int32_t TYJSBManager::SaveYJSBData(IYJSBTZZItems* /*items*/) {
-  NotYetAvailable("TYJSBManager.SaveYJSBData");
   return -1;
 }
 

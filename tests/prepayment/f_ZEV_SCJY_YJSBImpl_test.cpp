@@ -307,7 +307,6 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
   } cases[] = {
       {"DownloadHDXX_SNYYNSSDE", [&] { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr) == -1; }},
       {"DownloadYJXX", [&] { return m.DownloadYJXX(q, z, items.get(), nullptr) == -1; }},
-      {"SaveObject", [&] { return m.SaveObject() == -1; }},
       {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
       {"ExportYJSBData", [&] { return m.ExportYJSBData(u"a.xls", item.get(), nullptr) == -1; }},
       {"MatchWithHDXX",
@@ -315,13 +314,6 @@ TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
          ComPtr<IYJSBTZZItems> a, b;
          return m.MatchWithHDXX(q, z, a.put(), b.put()) == -1;
        }},
-      {"CheckCanRunGZForTZZItem", [&] { return m.CheckCanRunGZForTZZItem(item.get()) == -1; }},
-      {"RunGZ", [&] { return m.RunGZ(items.get(), nullptr) == -1; }},
-      {"CheckCanRollBackGZForTZZItem", [&] { return m.CheckCanRollBackGZForTZZItem(item.get()) == -1; }},
-      {"RollBackGZ", [&] { return m.RollBackGZ(items.get(), nullptr) == -1; }},
-      {"DeleteInvalidYJSBTZZItems", [&] { return m.DeleteInvalidYJSBTZZItems() == -1; }},
-      {"SaveYJSBQYItem", [&] { return !m.SaveYJSBQYItem(); }},
-      {"SaveYJSBData", [&] { return m.SaveYJSBData(items.get()) == -1; }},
       {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
       {"QueryYqjnxx",
        [&] {

@@ -1,0 +1,74 @@
+// The backups of a declaration's correction: when the correction of a person's declaration
+// starts, the rows that make up the declaration are copied into the backup tables (each named
+// after its table with the suffix BG); undoing the correction puts them back. Both declarations
+// (prepayment and annual) keep their backups in the same tables through this one mechanism.
+//
+// Every statement is made by one guarded builder: a table name only from the fixed list of the
+// tables a correction copies (any other is refused), column names only as the database reports
+// them for that table (and only plain identifiers), every value through "%q" or "%d".
+//
+// A correction is known by the backup of the person's declaration status record
+// (ZEV_SCJY_SBZBBG under the person, period and report kind): it is made by the start and
+// removed by the undo, last. So an undo without a start, or a second undo, finds no correction
+// and changes nothing, while an undo of a correction whose backup of a table is empty still
+// removes the rows that were added to that table during the correction.
+//
+// The tables that belong to the period rather than to a person (the income attachments) have one
+// backup per period, shared by every correction of the period and replaced by each start. An
+// undo restores them from it and keeps it while another correction of the period is still open,
+// so that the later undo finds it too.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "../host/f_ErrorInfoIntf.h"
+#include "../platform/p_String.h"
+
+namespace tarnwick {
+
+// The rows of one correction: the agent, the person, the period and the report kind
+// (1 prepayment, 2 annual).
+struct TBackupKey {
+  int32_t KJYWRID = 0;
+  WideString NSRID;
+  WideString SKSSQQ;
+  WideString SKSSQZ;
+  int32_t BBLB = 0;
+};
+
+// Whether `table` is one that a correction copies (letter case ignored).
+bool IsBackupTable(const WideString& table);
+
+// The tables of one declaration's correction, in the order they are copied. Each result is 0,
+// or -1 after a failure with "执行数据库操作失败" (code 1) in `errors` and the log line
+// "[method]执行数据库操作失败 " with the statement (its text values masked); a refused table name
+// or column raises. Each table is copied in a transaction of its own, inside the caller's.
+class TCorrectionBackup {
+ public:
+  // Raises for a table that is not on the fixed list.
+  TCorrectionBackup(std::initializer_list<const char*> tables);
+
+  const std::vector<WideString>& Tables() const { return tables_; }
+
+  // The backup of `table` for the correction of `key` is replaced by the current rows.
+  int32_t BackupTable(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key) const;
+  // Whether a correction of `key` is open (its status record was backed up and not restored).
+  int32_t IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const;
+  // The rows of `table` of `key` are replaced by its backup, which is then removed; a period's
+  // shared backup is removed only when no other correction of the period is open, and the
+  // status record's backup is left for Undo to remove last.
+  int32_t RestoreTable(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key) const;
+
+  // Every table backed up, all or none, in a transaction of its own.
+  int32_t Start(const char* method, IErrorInfo* errors, const TBackupKey& key) const;
+  // Every table restored and the correction closed, all or none, in a transaction of its own.
+  // Without an open correction: -1 with `noCorrection` (code 1) in `errors`, nothing changed.
+  int32_t Undo(const char* method, IErrorInfo* errors, const TBackupKey& key, const WideString& noCorrection) const;
+
+ private:
+  std::vector<WideString> tables_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,202 @@
+// The correction of a declared prepayment declaration: the checks whether an investor may start
+// or undo one, the start (the investor's declaration copied into the backup tables, its record
+// marked as a correction not yet declared) and the undo (the backup copied back, then the
+// period reloaded, recalculated and saved).
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_ProgressImpl.h"
+#include "../frame/f_ServiceIntf.h"
+#include "../frame/f_TableBackupIntf.h"
+#include "f_ZEV_SCJY_YJSBImpl.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int32_t kPrepayment = 1;
+
+// What a correction of a prepayment declaration copies, in this order.
+const TCorrectionBackup& PrepaymentBackup() {
+  static const TCorrectionBackup backup{"ZEV_SCJY_YJSB_QYXX", "ZEV_SCJY_YJSB_TZZXX",    "ZEV_SCJY_SBZB",
+                                        "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_JMSXB",         "ZEV_SCJY_SYYLBXMXB",
+                                        "ZEV_SCJY_SSXDSXB",   "ZEV_SCJY_DLCKQYSWTQKFB", "ZEV_SCJY_QYXTZCZSYFB",
+                                        "ZEV_SCJY_SRMSSXB"};
+  return backup;
+}
+
+TBackupKey KeyOf(IYJSBTZZItem& item) {
+  return {CurrentKJYWRID(), TextOf(item, &IYJSBTZZItem::GetNSRID), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
+          TextOf(item, &IYJSBTZZItem::GetSKSSQZ), kPrepayment};
+}
+
+// The investor's name, at the head of every message about it.
+WideString NameOf(IYJSBTZZItem& item) {
+  ComPtr<IHDXXTZZItem> person;
+  item.GetHDXXTZZItem(person.put());
+  return person ? TextOf(*person, &IHDXXTZZItem::GetXM) : WideString();
+}
+
+WideString ErrorText(IErrorInfo& errors) {
+  WideString text;
+  errors.GetErrorText(text);
+  return text;
+}
+
+// Runs `each` on every investor of `items`, the display one step on before each, and answers the
+// failures: for each, a line feed, a carriage return, the name, `failed` and what `each` left in
+// `errors`.
+template <class F>
+WideString EachInvestor(IYJSBTZZItems& items, TProgressRun& run, const char16_t* failed, IErrorInfo& errors, F&& each) {
+  WideString collected;
+  for (int32_t i = 0; i < items.GetCount(); ++i) {
+    run.Step(10);
+    ComPtr<IYJSBTZZItem> row;
+    items.GetItem(i, row.put());
+    if (row && each(*row) != 0) collected += u"\n\r" + NameOf(*row) + failed + ErrorText(errors);
+  }
+  return collected;
+}
+
+}  // namespace
+
+int32_t TYJSBManager::CheckCanRunGZForTZZItem(IYJSBTZZItem* item) {
+  return Guarded("TYJSBManager.CheckCanRunGZForTZZItem", [&] {
+    FErrorInfo->Clear();
+    if (!item) return -1;
+    if (item->GetSBZT() != 4) return Fail(NameOf(*item) + u" 未申报成功，不能启动更正预缴申报。");
+    const ComPtr<ISCJYDecFeedManager> feedback = Required(GetDecFeedManager(), u"申报反馈组件");
+    // The row holds its record once the records were handed out; a row just loaded holds none
+    // and the stored record is asked for.
+    ComPtr<ISCJYDeclareInfo> record;
+    item->GetSCJYDeclareInfo(record.put());
+    if (!record) {
+      ComPtr<ISCJYDeclareInfos> stored;
+      if (!QueryDeclareInfos(*feedback, stored)) {
+        ComPtr<IErrorInfo> theirs;
+        feedback->GetErrorInfo(theirs.put());
+        FErrorInfo->AddErrors(theirs.get());
+        return -1;
+      }
+      stored->FindByNSRID(TextOf(*item, &IYJSBTZZItem::GetNSRID), record.put());
+    }
+    return feedback->CheckDeclared40(record.get(), 0) ? 4 : 0;
+  });
+}
+
+int32_t TYJSBManager::RunGZ(IYJSBTZZItems* items, IProgressView* progress) {
+  return Guarded("TYJSBManager.RunGZ", [&] {
+    FErrorInfo->Clear();
+    if (!items || items->GetCount() == 0) return -1;
+    TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
+    const WideString collected = EachInvestor(*items, run, u" 启动更正失败，原因为：", *FErrorInfo,
+                                              [&](IYJSBTZZItem& row) { return DoRunGZ(row); });
+    FErrorInfo->Clear();
+    if (collected.empty()) return 0;
+    return Fail(collected);
+  });
+}
+
+int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) {
+  return Guarded("TYJSBManager.CheckCanRollBackGZForTZZItem", [&] {
+    FErrorInfo->Clear();
+    if (!item) return -1;
+    const WideString name = NameOf(*item);
+    if (item->GetSBLX() != 1) return Fail(name + u" 未启动更正，无需撤销更正。");
+    if (item->GetSBZT() == 2) return Fail(name + u" 申报待反馈，请先获取反馈后再撤销更正。");
+    if (item->GetSBZT() == 4) return Fail(name + u" 申报成功，不能撤销更正。");
+
+    // The stored columns of the investor's copy over a copy of the current row: what is not
+    // stored (the attachments, the remote limit) cannot tell them apart.
+    ComPtr<IYJSBQYItem> copy;
+    NewYJSBQYItem(copy.put());
+    copy->AssignFrom(FYJSBQYItem.get());
+    if (!LoadYJSBQYBGXX(TextOf(*item, &IYJSBTZZItem::GetSKSSQQ), TextOf(*item, &IYJSBTZZItem::GetSKSSQZ),
+                        TextOf(*item, &IYJSBTZZItem::GetNSRID), copy))
+      return -1;
+    if (copy->Equals(FYJSBQYItem.get())) return 0;
+
+    bool locked = false;
+    for (int32_t i = 0; i < FYJSBTZZItems->GetCount() && !locked; ++i) {
+      ComPtr<IYJSBTZZItem> row;
+      FYJSBTZZItems->GetItem(i, row.put());
+      locked = row && row->SBLock();
+    }
+    if (locked)
+      return Fail(name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
+    FErrorInfo->AddError(kErrBusiness,
+                         name + u" 公共部分信息已被修改，" +
+                             u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
+    return 1;
+  });
+}
+
+int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) {
+  return Guarded("TYJSBManager.RollBackGZ", [&] {
+    FErrorInfo->Clear();
+    if (!items || items->GetCount() == 0) return -1;
+    TProgressRun run(progress, u"正在撤销更正", TProgressBar::Second);
+    ComPtr<IYJSBTZZItem> first;
+    items->GetItem(0, first.put());
+    const WideString skssqq = first ? TextOf(*first, &IYJSBTZZItem::GetSKSSQQ) : WideString();
+    const WideString skssqz = first ? TextOf(*first, &IYJSBTZZItem::GetSKSSQZ) : WideString();
+    WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo,
+                                        [&](IYJSBTZZItem& row) { return DoRollBackGZ(row); });
+    // The period is read again, recalculated and saved whatever came of the undo; a failure
+    // there ends the operation, the restored tables staying restored.
+    const auto failed = [&] {
+      collected += ErrorText(*FErrorInfo);
+      FErrorInfo->Clear();
+      return Fail(collected);
+    };
+    if (Init(skssqq, skssqz) != 0) return failed();
+    if (CalculateTax() != 0) return failed();
+    if (SaveObject() != 0) return failed();
+    FErrorInfo->Clear();
+    if (collected.empty()) return 0;
+    return Fail(collected);
+  });
+}
+
+int32_t TYJSBManager::DoRunGZ(IYJSBTZZItem& item) {
+  static constexpr const char* kMethod = "TYJSBManager.DoRunGZ";
+  return Guarded(kMethod, [&] {
+    FErrorInfo->Clear();
+    const TBackupKey key = KeyOf(item);
+    TDBTransaction transaction(*HostDatabase());
+    if (PrepaymentBackup().Start("TYJSBManager.BackupDataByTableName", FErrorInfo.get(), key) != 0) {
+      transaction.Rollback();
+      return -1;
+    }
+    // The backup of the status record is what an undo looks for: without a record there would
+    // be a correction that no undo could find.
+    bool open = false;
+    if (PrepaymentBackup().IsOpen(kMethod, FErrorInfo.get(), key, open) != 0 ||
+        (!open && Fail(u"没有申报记录，不能启动更正。") != 0)) {
+      transaction.Rollback();
+      return -1;
+    }
+    const AnsiString sql = FormatSQL(
+        " UPDATE ZEV_SCJY_SBZB SET SBZT=%d, SBLX=%d, SBCS=SBCS+1 WHERE  KJYWRID=%d AND BBLB=%d AND NSRID=%q AND "
+        "SKSSQQ=%q AND SKSSQZ=%q ",
+        {1, 1, key.KJYWRID, kPrepayment, key.NSRID, key.SKSSQQ, key.SKSSQZ});
+    const ComPtr<IDBQuery> command = NewCommand();
+    if (!command->ExecSQL(ToWide(sql))) {
+      FErrorInfo->AddError(kErrBusiness, u"执行数据库操作失败");
+      LogFailedStatement(kMethod, u"执行数据库操作失败 ", sql, *command);
+      transaction.Rollback();
+      return -1;
+    }
+    transaction.Commit();
+    return 0;
+  });
+}
+
+int32_t TYJSBManager::DoRollBackGZ(IYJSBTZZItem& item) {
+  return Guarded("TYJSBManager.DoRollBackGZ", [&] {
+    FErrorInfo->Clear();
+    return PrepaymentBackup().Undo("TYJSBManager.RestoreDataByTableName", FErrorInfo.get(), KeyOf(item),
+                                   u"没有启动更正时的备份，无需撤销更正。");
+  });
+}
+
+}  // namespace tarnwick

@@ -17,7 +17,7 @@ enum class TRows {
   PeriodOwnCopy,  // the period's row, backed up once per person under the backup's NSRID
 };
 
-struct TTableSpec {
+struct TBackedTable {
   const char* Name;
   TRows Rows;
   bool ByKind;  // the table has the report kind BBLB
@@ -25,7 +25,7 @@ struct TTableSpec {
 
 // The fixed list of the tables a correction copies. The prepayment declaration's own tables
 // carry no report kind; the shared tables do, so that both declarations keep their rows apart.
-constexpr TTableSpec kTables[] = {
+constexpr TBackedTable kTables[] = {
     {"ZEV_SCJY_YJSB_QYXX", TRows::PeriodOwnCopy, false},
     {"ZEV_SCJY_YJSB_TZZXX", TRows::Person, false},
     {"ZEV_SCJY_SBZB", TRows::Person, true},
@@ -39,21 +39,21 @@ constexpr TTableSpec kTables[] = {
 };
 
 // The table whose backup marks an open correction.
-const TTableSpec& StatusTable() { return kTables[2]; }
+const TBackedTable& StatusTable() { return kTables[2]; }
 
-const TTableSpec* FindTable(const WideString& table) {
-  for (const TTableSpec& spec : kTables)
-    if (SameText(ToWide(spec.Name), table)) return &spec;
+const TBackedTable* FindTable(const WideString& table) {
+  for (const TBackedTable& entry : kTables)
+    if (SameText(ToWide(entry.Name), table)) return &entry;
   return nullptr;
 }
 
-const TTableSpec& Table(const WideString& table) {
-  const TTableSpec* spec = FindTable(table);
-  if (!spec) throw Exception(u"表" + table + u"不在更正备份的表中。");
-  return *spec;
+const TBackedTable& Table(const WideString& table) {
+  const TBackedTable* entry = FindTable(table);
+  if (!entry) throw Exception(u"表" + table + u"不在更正备份的表中。");
+  return *entry;
 }
 
-AnsiString BackupName(const TTableSpec& spec) { return AnsiString(spec.Name) + "BG"; }
+AnsiString BackupName(const TBackedTable& entry) { return AnsiString(entry.Name) + "BG"; }
 
 // A column name as the database reports it, taken only when it is a plain identifier.
 AnsiString Identifier(const WideString& name) {
@@ -70,31 +70,31 @@ constexpr const char16_t* kFailed = u"执行数据库操作失败";
 // values only through the format's arguments.
 class TBackupStatements {
  public:
-  TBackupStatements(const char* method, IErrorInfo* errors, const TTableSpec& spec, const TBackupKey& key)
-      : method_(method), errors_(errors), spec_(spec), key_(key) {}
+  TBackupStatements(const char* method, IErrorInfo* errors, const TBackedTable& entry, const TBackupKey& key)
+      : method_(method), errors_(errors), table_(entry), key_(key) {}
 
   // The selection of the rows of the correction on one side.
   AnsiString Where(bool backupSide) const {
-    const bool person = spec_.Rows == TRows::Person || (spec_.Rows == TRows::PeriodOwnCopy && backupSide);
-    if (person && spec_.ByKind)
+    const bool person = table_.Rows == TRows::Person || (table_.Rows == TRows::PeriodOwnCopy && backupSide);
+    if (person && table_.ByKind)
       return FormatSQL(" KJYWRID=%d AND BBLB=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q ",
                        {key_.KJYWRID, key_.BBLB, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ});
     if (person)
       return FormatSQL(" KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q ",
                        {key_.KJYWRID, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ});
-    if (spec_.ByKind)
+    if (table_.ByKind)
       return FormatSQL(" KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
                        {key_.KJYWRID, key_.SKSSQQ, key_.SKSSQZ, key_.BBLB});
     return FormatSQL(" KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q ", {key_.KJYWRID, key_.SKSSQQ, key_.SKSSQZ});
   }
 
-  AnsiString Name(bool backupSide) const { return backupSide ? BackupName(spec_) : AnsiString(spec_.Name); }
+  AnsiString Name(bool backupSide) const { return backupSide ? BackupName(table_) : AnsiString(table_.Name); }
 
   bool Delete(bool backupSide) const { return Exec("DELETE FROM " + Name(backupSide) + " WHERE" + Where(backupSide)); }
 
   // The live table's columns, in its order, joined by ", "; nothing after a failed query.
   std::optional<AnsiString> Columns() const {
-    const AnsiString sql = "SELECT * FROM " + AnsiString(spec_.Name) + " WHERE 1=0 ";
+    const AnsiString sql = "SELECT * FROM " + AnsiString(table_.Name) + " WHERE 1=0 ";
     const ComPtr<IDBQuery> query = NewQuery();
     if (!query->Open(ToWide(sql))) {
       Report(sql, *query);
@@ -111,14 +111,14 @@ class TBackupStatements {
       columns += (i ? ", " : "") + Identifier(name);
     }
     query->Close();
-    if (columns.empty()) throw Exception(u"表" + ToWide(spec_.Name) + u"没有列。");
+    if (columns.empty()) throw Exception(u"表" + ToWide(table_.Name) + u"没有列。");
     return columns;
   }
 
   // Copies the rows of the correction from one side to the other.
   bool Copy(bool toBackup, const AnsiString& columns) const {
     AnsiString target = columns, source = columns;
-    if (toBackup && spec_.Rows == TRows::PeriodOwnCopy) {
+    if (toBackup && table_.Rows == TRows::PeriodOwnCopy) {
       target += ", NSRID";
       source += FormatSQL(", %q", {key_.NSRID});
     }
@@ -159,7 +159,7 @@ class TBackupStatements {
 
   const char* method_;
   IErrorInfo* errors_;
-  const TTableSpec& spec_;
+  const TBackedTable& table_;
   const TBackupKey& key_;
 };
 
@@ -182,9 +182,9 @@ bool IsBackupTable(const WideString& table) { return FindTable(table) != nullptr
 TCorrectionBackup::TCorrectionBackup(std::initializer_list<const char*> tables) {
   bool status = false;
   for (const char* name : tables) {
-    const TTableSpec& spec = Table(ToWide(name));
-    status = status || &spec == &StatusTable();
-    tables_.push_back(ToWide(spec.Name));
+    const TBackedTable& entry = Table(ToWide(name));
+    status = status || &entry == &StatusTable();
+    tables_.push_back(ToWide(entry.Name));
   }
   // The status record's backup is what tells an open correction from none.
   if (!status) throw Exception(u"更正备份的表中缺少申报状态表。");
@@ -209,15 +209,15 @@ int32_t TCorrectionBackup::IsOpen(const char* method, IErrorInfo* errors, const 
 
 int32_t TCorrectionBackup::RestoreTable(const char* method, IErrorInfo* errors, const WideString& table,
                                         const TBackupKey& key) const {
-  const TTableSpec& spec = Table(table);
-  const TBackupStatements s(method, errors, spec, key);
+  const TBackedTable& entry = Table(table);
+  const TBackupStatements s(method, errors, entry, key);
   return InTransaction([&] {
     if (!s.Delete(false)) return false;
     const std::optional<AnsiString> columns = s.Columns();
     if (!columns || !s.Copy(false, *columns)) return false;
     // The status record's backup marks the open correction until the undo is complete.
-    if (&spec == &StatusTable()) return true;
-    if (spec.Rows == TRows::Period) {
+    if (&entry == &StatusTable()) return true;
+    if (entry.Rows == TRows::Period) {
       const std::optional<bool> others = TBackupStatements(method, errors, StatusTable(), key).BackupHolds(true);
       if (!others) return false;
       if (*others) return true;  // another correction of the period still needs it

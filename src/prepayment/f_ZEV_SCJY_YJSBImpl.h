@@ -290,11 +290,12 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   int32_t DoCheckYjsbData(IYJSBTZZItems* items);
 
   // ---- Saving, declaration records and correction (no slots of the interface) ----
+  // Public for the steps the tests drive one by one. The save runs in one transaction; each
+  // level below begins its own inside the caller's and ends it, so that any failure rolls back
+  // every enclosing level. The save's steps answer true, or false with the failure in the error
+  // information (a caught exception is logged only, except in DoSaveYJSBData and
+  // InitDeclareInfo, which also add it with code 1000001).
  public:
-  // The save runs in one transaction; each level below begins its own inside the caller's and
-  // ends it, so that any failure rolls back every enclosing level. Each answers true, or false
-  // with the failure in the error information (a caught exception is logged only, except in
-  // DoSaveYJSBData and InitDeclareInfo, which also add it with code 1000001).
   bool DoSaveYJSBData(IYJSBTZZItems* items);
   bool SaveYJSBTZZItems(IYJSBTZZItems* items);
   // The investor's stored row and schedules of its period removed (with UPDATESTATUS 2 also
@@ -306,10 +307,13 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   bool SaveSCJYDeclareInfos(IYJSBTZZItems* items);
   // Each investor row takes its stored record and, when it has one, its status.
   bool InitDeclareInfo(IYJSBTZZItems* items);
-  // The prepayment records of the enterprise row's period into `records`; false after the
-  // feedback service's failure, whose error information `service` then holds.
-  bool QueryDeclareInfos(ISCJYDecFeedManager& service, ComPtr<ISCJYDeclareInfos>& records);
-  // One investor's correction started or undone, in a transaction of its own: 0 or -1.
+  // The prepayment records of the period into `records`; false after the feedback service's
+  // failure, whose error information `service` then holds.
+  static bool QueryDeclareInfos(ISCJYDecFeedManager& service, const WideString& skssqq, const WideString& skssqz,
+                                ComPtr<ISCJYDeclareInfos>& records);
+  // One investor's correction started or undone, in a transaction of its own: 0, or -1 with
+  // the failure (a caught exception with code 1000001) as the only entry of the error
+  // information.
   int32_t DoRunGZ(IYJSBTZZItem& item);
   int32_t DoRollBackGZ(IYJSBTZZItem& item);
 };

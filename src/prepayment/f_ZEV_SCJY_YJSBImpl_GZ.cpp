@@ -71,7 +71,8 @@ int32_t TYJSBManager::CheckCanRunGZForTZZItem(IYJSBTZZItem* item) {
     item->GetSCJYDeclareInfo(record.put());
     if (!record) {
       ComPtr<ISCJYDeclareInfos> stored;
-      if (!QueryDeclareInfos(*feedback, stored)) {
+      if (!QueryDeclareInfos(*feedback, TextOf(*item, &IYJSBTZZItem::GetSKSSQQ),
+                             TextOf(*item, &IYJSBTZZItem::GetSKSSQZ), stored)) {
         ComPtr<IErrorInfo> theirs;
         feedback->GetErrorInfo(theirs.put());
         FErrorInfo->AddErrors(theirs.get());

@@ -268,14 +268,15 @@ bool TYJSBManager::DoSaveYJSBTZZItem(IYJSBTZZItem& item) {
 
 // ---- Declaration records ----
 
-bool TYJSBManager::QueryDeclareInfos(ISCJYDecFeedManager& service, ComPtr<ISCJYDeclareInfos>& records) {
+bool TYJSBManager::QueryDeclareInfos(ISCJYDecFeedManager& service, const WideString& skssqq, const WideString& skssqz,
+                                     ComPtr<ISCJYDeclareInfos>& records) {
   service.NewDeclareInfos(records.put());
   ComPtr<IDeclareQuery> query;
   service.NewDeclareQuery(query.put());
   Required(query, u"申报记录查询条件");
   query->SetKind(kPrepayment);
-  query->SetSKSSQQ(TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ));
-  query->SetSKSSQZ(TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ));
+  query->SetSKSSQQ(skssqq);
+  query->SetSKSSQZ(skssqz);
   ISCJYDeclareInfos* held = records.detach();  // in-out: the service fills it or makes one
   const int32_t result = service.QueryDeclareInfos(&held, query.get(), 0);
   records.attach(held);
@@ -288,7 +289,8 @@ bool TYJSBManager::SaveSCJYDeclareInfos(IYJSBTZZItems* items) {
     if (!items || items->GetCount() == 0) return false;
     const ComPtr<ISCJYDecFeedManager> feedback = Required(GetDecFeedManager(), u"申报反馈组件");
     ComPtr<ISCJYDeclareInfos> existing;
-    if (!QueryDeclareInfos(*feedback, existing)) {
+    if (!QueryDeclareInfos(*feedback, TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ),
+                           TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ), existing)) {
       // The host's error report gets the feedback service's reason; the save fails with it.
       ComPtr<IErrorInfo> theirs;
       feedback->GetErrorInfo(theirs.put());
@@ -340,7 +342,9 @@ bool TYJSBManager::InitDeclareInfo(IYJSBTZZItems* items) {
       [&] {
         const ComPtr<ISCJYDecFeedManager> feedback = Required(GetDecFeedManager(), u"申报反馈组件");
         ComPtr<ISCJYDeclareInfos> existing;
-        if (!QueryDeclareInfos(*feedback, existing)) return ServiceFailed(*FErrorInfo, *feedback);
+        if (!QueryDeclareInfos(*feedback, TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ),
+                               TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ), existing))
+          return ServiceFailed(*FErrorInfo, *feedback);
         for (int32_t i = 0; items && i < items->GetCount(); ++i) {
           ComPtr<IYJSBTZZItem> row;
           items->GetItem(i, row.put());

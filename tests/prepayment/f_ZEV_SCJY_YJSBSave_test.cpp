@@ -71,6 +71,35 @@ const TStatusCase kStatusCases[] = {
     {u"S3new", 3, false, {0, 0, 0, 0, 1, 1, 1}, 1},
 };
 
+// A schedule row as the host makes it new and fills it: every property its own value, without
+// person, period or report kind.
+template <class IRow, class S>
+ComPtr<IRow> NewRow(S& service, void (S::*make)(IRow**), int32_t seed) {
+  ComPtr<IRow> row = Held(service, make);
+  FillEveryProperty(*row, seed);
+  for (const char16_t* key : {u"NSRID", u"SKSSQQ", u"SKSSQZ"})
+    if (row->HasProp(key)) row->SetPropTextByName(key, u"");
+  if (row->HasProp(u"BBLB")) row->SetPropTextByName(u"BBLB", u"0");
+  return row;
+}
+
+// The second row of `loaded` holds every stored column of `written`, under the key of investor
+// S1 (where the table has a person), the agent and the period.
+template <class IList>
+void ExpectStoredAsSecond(IBusinessObject& written, IList& loaded, const char* table) {
+  ASSERT_EQ(loaded.GetCount(), 2) << table;
+  ComPtr<IInterface> second;
+  loaded.Get(1, second.put());
+  ComPtr<IBusinessObject> row = second.template try_as<IBusinessObject>();
+  ASSERT_TRUE(row) << table;
+  if (written.HasProp(u"NSRID")) written.SetPropTextByName(u"NSRID", u"S1");
+  if (written.HasProp(u"KJYWRID")) written.SetPropTextByName(u"KJYWRID", kAgent);
+  written.SetPropTextByName(u"SKSSQQ", kQ);
+  written.SetPropTextByName(u"SKSSQZ", kZ);
+  if (written.HasProp(u"BBLB")) written.SetPropTextByName(u"BBLB", u"1");
+  ExpectSameStored(written, *row, table);
+}
+
 class YJSBSave : public ::testing::Test {
  protected:
   YJSBSave() { w.host.GlobalAccess().SetAppService(app.get()); }
@@ -165,14 +194,19 @@ TEST_F(YJSBSave, SaveThenLoadGivesBackEveryStoredColumnOfTheRowsAndSchedules) {
   row->SetUPDATESTATUS(1);
   row->SetFPBL(testing_support::Amount(u"33.3333"));
   row->SetSL(testing_support::Amount(u"0.35"));
-  ComPtr<IJMSXItem> reduction = Held(*GetJMSXManager(), &IJMSXManager::NewJMSXItem);
-  FillEveryProperty(*reduction, 42);
-  for (const char16_t* key : {u"NSRID", u"SKSSQQ", u"SKSSQZ"}) reduction->SetPropTextByName(key, u"");
-  reduction->SetPropTextByName(u"BBLB", u"0");
+  ComPtr<IJMSXItem> reduction = NewRow(*GetJMSXManager(), &IJMSXManager::NewJMSXItem, 42);
   Held(*row, &IYJSBTZZItem::GetJMSXItems)->Add(reduction.get());
-  ComPtr<ISYJKBXItem> health = Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem);
-  FillEveryProperty(*health, 43);
+  ComPtr<ISYJKBXItem> health = NewRow(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem, 43);
   Held(*row, &IYJSBTZZItem::GetSYJKBXItems)->Add(health.get());
+  ComPtr<ISYYLBXItem> pension = NewRow(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem, 44);
+  Held(*row, &IYJSBTZZItem::GetSYYLBXItems)->Add(pension.get());
+  ComPtr<ISRXXManager> srxx = GetSRXXManager();
+  ComPtr<ISRCKDLItem> ckdl = NewRow(*srxx, &ISRXXManager::NewSRCKDLItem, 45);
+  Held(*qy, &IYJSBQYItem::GetSRCKDLItems)->Add(ckdl.get());
+  ComPtr<ISRQYXTZCZSYItem> qyxtz = NewRow(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem, 46);
+  Held(*qy, &IYJSBQYItem::GetSRQYXTZCZSYItems)->Add(qyxtz.get());
+  ComPtr<ISRMSSXItem> mssx = NewRow(*srxx, &ISRXXManager::NewSRMSSXItem, 47);
+  Held(*qy, &IYJSBQYItem::GetSRMSSXItems)->Add(mssx.get());
   ComPtr<ISSXDItem> treaty = Held(*row, &IYJSBTZZItem::GetSSXDItem);
   treaty->SetJMSE(testing_support::Amount(u"77.5"));
   treaty->SetSSXDDM(u"T'1");
@@ -192,18 +226,14 @@ TEST_F(YJSBSave, SaveThenLoadGivesBackEveryStoredColumnOfTheRowsAndSchedules) {
   EXPECT_EQ(back->GetFPBL(), testing_support::Amount(u"33.3333"));
   EXPECT_EQ(back->GetSL(), testing_support::Amount(u"0.35"));
 
-  // The schedule rows come back under the investor, whatever key they carried.
-  ComPtr<IJMSXItems> reductions = Held(*back, &IYJSBTZZItem::GetJMSXItems);
-  ASSERT_EQ(reductions->GetCount(), 2);  // the loaded one and the new one
-  reduction->SetPropTextByName(u"NSRID", u"S1");
-  reduction->SetPropTextByName(u"SKSSQQ", kQ);
-  reduction->SetPropTextByName(u"SKSSQZ", kZ);
-  reduction->SetPropTextByName(u"BBLB", u"1");
-  ExpectSameStored(*reduction, *At<IJMSXItem>(*reductions, 1), "ZEV_SCJY_JMSXB");
-  ComPtr<ISYJKBXItems> healthBack = Held(*back, &IYJSBTZZItem::GetSYJKBXItems);
-  ASSERT_EQ(healthBack->GetCount(), 2);
-  EXPECT_EQ(PropText(*At<ISYJKBXItem>(*healthBack, 1), u"NSRID"), u"S1");
-  EXPECT_EQ(PropText(*At<ISYJKBXItem>(*healthBack, 1), u"SYSBM"), PropText(*health, u"SYSBM"));
+  // The schedule rows come back under the investor and period, whatever key they carried, after
+  // the row that was loaded.
+  ExpectStoredAsSecond(*reduction, *Held(*back, &IYJSBTZZItem::GetJMSXItems), "ZEV_SCJY_JMSXB");
+  ExpectStoredAsSecond(*health, *Held(*back, &IYJSBTZZItem::GetSYJKBXItems), "ZEV_SCJY_SYJKBXMXB");
+  ExpectStoredAsSecond(*pension, *Held(*back, &IYJSBTZZItem::GetSYYLBXItems), "ZEV_SCJY_SYYLBXMXB");
+  ExpectStoredAsSecond(*ckdl, *Held(*qyBack, &IYJSBQYItem::GetSRCKDLItems), "ZEV_SCJY_DLCKQYSWTQKFB");
+  ExpectStoredAsSecond(*qyxtz, *Held(*qyBack, &IYJSBQYItem::GetSRQYXTZCZSYItems), "ZEV_SCJY_QYXTZCZSYFB");
+  ExpectStoredAsSecond(*mssx, *Held(*qyBack, &IYJSBQYItem::GetSRMSSXItems), "ZEV_SCJY_SRMSSXB");
   ComPtr<ISSXDItem> treatyBack = Held(*back, &IYJSBTZZItem::GetSSXDItem);
   EXPECT_EQ(treatyBack->GetJMSE(), testing_support::Amount(u"77.5"));
   EXPECT_EQ(PropText(*treatyBack, u"SSXDDM"), u"T'1");
@@ -257,6 +287,7 @@ TEST_F(YJSBSave, AFailureAtAnyStatementLeavesTheFileAsItWasAndSaysWhatFailed) {
   // Every index fails in turn until the save succeeds: it then ran exactly the statements
   // that failed before, one by one.
   int32_t n = 1;
+  int32_t reportedToHost = 0;
   for (;; ++n) {
     LoadWithStatuses();
     const size_t reported = app->Reported().size();
@@ -269,12 +300,21 @@ TEST_F(YJSBSave, AFailureAtAnyStatementLeavesTheFileAsItWasAndSaysWhatFailed) {
     EXPECT_EQ(w.db->DumpFile(), before) << "statement " << n;
     EXPECT_EQ(w.db->TransactionDepth(), 0);
     const WideString errors = ErrorText(w.mgr->FErrorInfo.get());
+    if (n == 1) {
+      EXPECT_EQ(errors, u"保存预缴申报企业信息失败。");
+    }
     const bool toHost = app->Reported().size() > reported;
+    if (toHost) {
+      ++reportedToHost;
+      EXPECT_EQ(ToAnsi(app->Reported().back()), "查询申报记录失败：disk I/O error " + std::to_string(n));
+      EXPECT_EQ(errors, u"") << "the records query's failure goes to the host's report only";
+    }
     EXPECT_TRUE(errors.find(u"失败") != WideString::npos || (toHost && !app->Reported().back().empty()))
         << "statement " << n << ": " << ToAnsi(errors);
     ASSERT_LT(n, 500);
   }
   EXPECT_GT(n, 20);
+  EXPECT_EQ(reportedToHost, 1) << "the records query";
 }
 
 TEST_F(YJSBSave, ACommitTheHostRefusesFailsWithTheReason) {

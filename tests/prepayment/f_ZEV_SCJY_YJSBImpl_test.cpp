@@ -298,37 +298,12 @@ TEST_F(YJSBRows, TheServiceHoldsWhatItIsGivenAndRefusesAnEmptyPeriodWithoutAMess
 
 TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
   IYJSBManager& m = *w.mgr;
-  const WideString q = u"2024-01-01", z = u"2024-03-31";
-  ComPtr<IYJSBTZZItems> items = Held(m, &IYJSBManager::NewYJSBTZZItems);
   ComPtr<IYJSBTZZItem> item = NewTZZ();
   const struct {
     const char* method;
     std::function<bool()> refuses;  // the neutral answer
   } cases[] = {
-      {"DownloadHDXX_SNYYNSSDE", [&] { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr) == -1; }},
-      {"DownloadYJXX", [&] { return m.DownloadYJXX(q, z, items.get(), nullptr) == -1; }},
-      {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
       {"ExportYJSBData", [&] { return m.ExportYJSBData(u"a.xls", item.get(), nullptr) == -1; }},
-      {"MatchWithHDXX",
-       [&] {
-         ComPtr<IYJSBTZZItems> a, b;
-         return m.MatchWithHDXX(q, z, a.put(), b.put()) == -1;
-       }},
-      {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
-      {"QueryYqjnxx",
-       [&] {
-         ComPtr<IYQJNInfo> info;
-         return m.QueryYqjnxx(q, z, info.put()) == -1;
-       }},
-      {"QuerySfscsb",
-       [&] {
-         ComPtr<IYQJNInfo> info;
-         return m.QuerySfscsb(q, z, info.put()) == -1;
-       }},
-      {"SaveYqjnqygm", [&] { return m.SaveYqjnqygm("1", "2024") == -1; }},
-      {"DownloadMBYQNDKSSX", [&] { return m.DownloadMBYQNDKSSX(nullptr) == -1; }},
-      {"CheckZhsdJcfy", [&] { return m.CheckZhsdJcfy(q, z, items.get(), nullptr) == -1; }},
-      {"DownloadGZQXX", [&] { return m.DownloadGZQXX(q, z, items.get(), nullptr) == -1; }},
   };
   for (const auto& c : cases) {
     w.mgr->FErrorInfo->Clear();

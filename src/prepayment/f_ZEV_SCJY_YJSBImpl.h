@@ -3,8 +3,8 @@
 // ZEV_SCJY_YJSB_TZZXX. The sources are split by concern: _Rows (the rows and the list),
 // _Manager (the service's construction, accessors, factories, Init and registration), _Load
 // (reading a declaration), _Calc (the tax by levy mode), _Check (validation), _Save (saving and
-// the declaration records), _GZ (correction), _Excel (the form-A workbook) and _Pending (the
-// operations not offered yet).
+// the declaration records), _GZ (correction), _Excel (the form-A workbook), _HDXX (building and matching
+// from the assessment information) and _Download (the remote downloads).
 #pragma once
 
 #include <cstdint>
@@ -244,8 +244,6 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   ComPtr<IYJXXManager> FYJXXManager;
 
  private:
-  // An operation of a later stage: "该功能暂不可用：" and the method's name, code 1.
-  void NotYetAvailable(const char* method);
 
   // ---- Saving, declaration records and correction (no slots of the interface) ----
   // Public for the steps the tests drive one by one. The save runs in one transaction; each
@@ -335,6 +333,18 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The first failing rule of the enterprise row, or nothing.
   TRuleResult ProfitRuleFailure();
   int32_t DoCheckYjsbData(IYJSBTZZItems* items);
+
+  // ---- Building from the assessment information and the remote downloads (_HDXX, _Download) ----
+ private:
+  // How one assessed investor was taken: as a row, left out as a person the taxpayer register
+  // does not know, or not at all because the person's donation summary could not be read (the
+  // schedule service's messages in the error information).
+  enum class TTakeInvestor { Taken, NoTaxpayer, Failed };
+  // Fills `item` (nil: a new row) from the assessed investor: the register's NSRID, the period,
+  // the assessed share and record, SBLX 0, SBZT 1, UPDATESTATUS 3 and the donation summary.
+  TTakeInvestor InitYJSBTZZItem(ComPtr<IYJSBTZZItem>& item, const WideString& skssqq, const WideString& skssqz,
+                                IHDXXTZZItem& assessed);
+  static void ClearIncomeLists(IYJSBQYItem& qy);
 };
 
 }  // namespace tarnwick

@@ -63,8 +63,7 @@ struct ISYJKBXManager : IBusinessObject {
                                   ISYJKBXItems** items) = 0;
   // Checks one investor's rows: each row's own fields, and that no other person uses the same
   // policy code in the stored rows (any period) or in the declaration open for the row's report
-  // kind (prepayment for 1, annual otherwise). 0, or -1 with
-  // the first failure's message.
+  // kind (prepayment for 1, annual otherwise). 0, or -1 with the first failure's message.
   virtual int32_t CheckSYJKBX(ISYJKBXItems* items) = 0;
   // Deletes one person's rows of the period and report kind, inside the caller's transaction.
   virtual int32_t DeleteSYJKBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,

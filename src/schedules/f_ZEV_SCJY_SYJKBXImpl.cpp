@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../annual/f_ZEV_SCJY_NDSBIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_NetRequestImpl.h"
@@ -135,34 +136,48 @@ std::optional<WideString> TSYJKBXManager::CheckFoundSYSBM(ISYJKBXItem& row) {
   return person ? TextOf(*person, &INsrItem::GetXM) : WideString();
 }
 
-WideString TSYJKBXManager::CheckFoundSYSBMInDeclaration(ISYJKBXItem& row) {
-  // The annual declaration's investors are read by the annual service, which this library does
-  // not offer yet: a row of the annual report kind is compared with the table alone.
-  if (row.GetBBLB() != 1) return WideString();
-  const ComPtr<IYJSBManager> prepayment = Required(GetYJSBManager(), u"生产经营预缴申报服务");
-  ComPtr<IYJSBTZZItems> investors;
-  prepayment->GetYJSBTZZItems(investors.put());
-  const WideString code = TextOf(row, &ISYJKBXItem::GetSYSBM);
-  const WideString nsrid = TextOf(row, &ISYJKBXItem::GetNSRID);
+namespace {
+
+// The name of the first investor other than `nsrid` among `investors` whose health insurance
+// rows carry `code` exactly (letter case counts); empty for none. An investor without rows has
+// none; one whose assessment record names nobody is named by its person identifier, since the
+// code is taken all the same.
+template <class IInvestor, class IInvestors>
+WideString OtherInvestorWithCode(IInvestors* investors, const WideString& code, const WideString& nsrid) {
   for (int32_t i = 0; investors && i < investors->GetCount(); ++i) {
-    ComPtr<IYJSBTZZItem> investor;
+    ComPtr<IInvestor> investor;
     investors->GetItem(i, investor.put());
-    if (!investor || TextOf(*investor, &IYJSBTZZItem::GetNSRID) == nsrid) continue;
+    if (!investor || TextOf(*investor, &IInvestor::GetNSRID) == nsrid) continue;
     ComPtr<ISYJKBXItems> rows;
     investor->GetSYJKBXItems(rows.put());
     for (int32_t j = 0; rows && j < rows->GetCount(); ++j) {
       ComPtr<ISYJKBXItem> other;
       rows->GetItem(j, other.put());
       if (!other || TextOf(*other, &ISYJKBXItem::GetSYSBM) != code) continue;
-      // The code is taken even when the investor's assessment record names nobody: its
-      // person identifier stands for the name then.
       ComPtr<IHDXXTZZItem> assessed;
       investor->GetHDXXTZZItem(assessed.put());
       const WideString name = assessed ? TextOf(*assessed, &IHDXXTZZItem::GetXM) : WideString();
-      return name.empty() ? TextOf(*investor, &IYJSBTZZItem::GetNSRID) : name;
+      return name.empty() ? TextOf(*investor, &IInvestor::GetNSRID) : name;
     }
   }
   return WideString();
+}
+
+}  // namespace
+
+WideString TSYJKBXManager::CheckFoundSYSBMInDeclaration(ISYJKBXItem& row) {
+  const WideString code = TextOf(row, &ISYJKBXItem::GetSYSBM);
+  const WideString nsrid = TextOf(row, &ISYJKBXItem::GetNSRID);
+  // A prepayment row is compared with the open prepayment declaration, any other with the open
+  // annual one.
+  if (row.GetBBLB() == 1) {
+    ComPtr<IYJSBTZZItems> investors;
+    Required(GetYJSBManager(), u"生产经营预缴申报服务")->GetYJSBTZZItems(investors.put());
+    return OtherInvestorWithCode<IYJSBTZZItem>(investors.get(), code, nsrid);
+  }
+  ComPtr<INDSBTZZItems> investors;
+  Required(GetNDSBManager(), u"生产经营年度申报服务")->GetNDSBTZZItems(investors.put());
+  return OtherInvestorWithCode<INDSBTZZItem>(investors.get(), code, nsrid);
 }
 
 int32_t TSYJKBXManager::DownloadJFQK(const WideString& zrrdah, const WideString& year, ISuperObject** out,

@@ -66,8 +66,8 @@ class TSYJKBXManager final : public TManagerImpl<ISYJKBXManager> {
   // carry the row's code; empty for none or for a person the taxpayer register does not know;
   // nothing when the table could not be read (the failure reported).
   std::optional<WideString> CheckFoundSYSBM(ISYJKBXItem& row);
-  // The same among the investors of the declaration that the service of the row's report kind
-  // holds open.
+  // The same among the investors of the declaration open in the service of the row's report
+  // kind: the prepayment service for report kind 1, the annual service for any other.
   WideString CheckFoundSYSBMInDeclaration(ISYJKBXItem& row);
 
   TPersonRows<TSYJKBXItems, TSYJKBXItem> FRows;

@@ -61,9 +61,9 @@ struct ISYJKBXManager : IBusinessObject {
   // *items held (*items nil: a new list). The callers pick a person's rows themselves.
   virtual int32_t LoadSYJKBXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
                                   ISYJKBXItems** items) = 0;
-  // Checks one investor's rows: each row's own fields, and that no other person of the open
-  // declarations or of the stored rows of the period uses the same policy code. 0, or -1 with
-  // the first failure's message.
+  // Checks one investor's rows: each row's own fields, and that no other person uses the same
+  // policy code in the stored rows (any period) or in the declaration open for the row's report
+  // kind (prepayment for 1, annual otherwise). 0, or -1 with the first failure's message.
   virtual int32_t CheckSYJKBX(ISYJKBXItems* items) = 0;
   // Deletes one person's rows of the period and report kind, inside the caller's transaction.
   virtual int32_t DeleteSYJKBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,

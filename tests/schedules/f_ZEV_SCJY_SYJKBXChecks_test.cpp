@@ -1,6 +1,6 @@
 // Commercial health insurance: the check of an investor's rows (the code rule, the dates and
-// amounts, the code of another person in the table or in the open prepayment declaration, the
-// codes twice in the list, the period's total) and the query of a person's payments.
+// amounts, the code of another person in the table or in the open prepayment or annual
+// declaration, the codes twice in the list, the period's total) and the query of a person's payments.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "annual/f_ZEV_SCJY_NDSBImpl.h"
 #include "frame/f_ServiceIntf.h"
 #include "prepayment/f_ZEV_SCJY_YJSBImpl.h"
 #include "rh_Database.h"
@@ -139,8 +140,10 @@ class SYJKBXCodeOwners : public ::testing::Test {
     RegisterService<ISYJKBXManager, TSYJKBXManager>();
     RegisterService<ISYYLBXManager, TSYYLBXManager>();
     RegisterService<IYJSBManager, TYJSBManager>();
+    RegisterService<INDSBManager, TNDSBManager>();
   }
   ~SYJKBXCodeOwners() override {
+    UnregisterService<INDSBManager>();
     UnregisterService<IYJSBManager>();
     UnregisterService<ISYYLBXManager>();
     UnregisterService<ISYJKBXManager>();
@@ -149,18 +152,31 @@ class SYJKBXCodeOwners : public ::testing::Test {
 
   // An investor of the open prepayment declaration with one insurance row of the code.
   void DeclareInvestor(const WideString& nsrid, const WideString& name, const WideString& code) {
-    ComPtr<IYJSBManager> prepayment = GetYJSBManager();
-    ASSERT_TRUE(prepayment);
-    ComPtr<IYJSBTZZItem> investor;
-    prepayment->NewYJSBTZZItem(investor.put());
+    Declare(GetYJSBManager(), &IYJSBManager::NewYJSBTZZItem, &IYJSBManager::GetYJSBTZZItems, nsrid, name, code, 1);
+  }
+  // The same in the open annual declaration.
+  void DeclareAnnualInvestor(const WideString& nsrid, const WideString& name, const WideString& code) {
+    Declare(GetNDSBManager(), &INDSBManager::NewNDSBTZZItem, &INDSBManager::GetNDSBTZZItems, nsrid, name, code, 2);
+  }
+
+  // The investor is given its assessment record here: a declaration loaded from the tables has
+  // none until it is matched with the assessment information.
+  template <class IManager, class IInvestor, class IInvestors>
+  static void Declare(const ComPtr<IManager>& service, void (IManager::*make)(IInvestor**),
+                      void (IManager::*held)(IInvestors**), const WideString& nsrid, const WideString& name,
+                      const WideString& code, int32_t bblb) {
+    ASSERT_TRUE(service);
+    ComPtr<IInvestor> investor;
+    (service.get()->*make)(investor.put());
+    ASSERT_TRUE(investor);
     investor->SetNSRID(nsrid);
     investor->SetHDXXTZZItem(
         MakeObject<refhost::THDXXTZZItem>(refhost::THDXXTZZData{nsrid, name, u"201", nsrid, Amount(u"100")}).get());
     ComPtr<ISYJKBXItems> rows;
     investor->GetSYJKBXItems(rows.put());
-    rows->Add(static_cast<ISYJKBXItem*>(Row(code, nsrid).get()));
-    ComPtr<IYJSBTZZItems> investors;
-    prepayment->GetYJSBTZZItems(investors.put());
+    rows->Add(static_cast<ISYJKBXItem*>(Row(code, nsrid, bblb).get()));
+    ComPtr<IInvestors> investors;
+    (service.get()->*held)(investors.put());
     investors->Add(investor.get());
   }
 
@@ -201,6 +217,31 @@ TEST_F(SYJKBXCodeOwners, ACodeOfAnotherInvestorOfTheOpenPrepaymentDeclarationIsR
   EXPECT_EQ(w.mgr->CheckSYJKBX(ListOf({Row(u"2024abcdefghijklm1")}).get()), 0);
   // A row of the annual declaration is not compared with the prepayment one.
   EXPECT_EQ(w.mgr->CheckSYJKBX(ListOf({Row(kCode, u"N1", 2)}).get()), 0);
+}
+
+TEST_F(SYJKBXCodeOwners, EachReportKindIsComparedWithItsOwnOpenDeclaration) {
+  constexpr const char16_t* kPrepaid = u"2023PREPAIDCODEXX1";
+  constexpr const char16_t* kAnnual = u"2023ANNUALCODEXXX1";
+  DeclareAnnualInvestor(u"N1", u"张三", kCode);  // the person's own row
+  DeclareAnnualInvestor(u"N4", u"赵六", kAnnual);
+  DeclareInvestor(u"N3", u"王五", kPrepaid);  // held by the prepayment service only, not stored
+  const struct Case {
+    const char16_t* code;
+    int32_t bblb;
+    const char16_t* message;  // nullptr: passes
+  } cases[] = {
+      {kCode, 2, nullptr},
+      {kAnnual, 2, u"【行1】税优识别码[2023ANNUALCODEXXX1]已经被 [赵六] 使用，请检查。"},
+      {kAnnual, 1, nullptr},
+      {kPrepaid, 2, nullptr},
+      {kPrepaid, 1, u"【行1】税优识别码[2023PREPAIDCODEXX1]已经被 [王五] 使用，请检查。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToAnsi(c.code) + " of report kind " + std::to_string(c.bblb));
+    w.mgr->FErrorInfo->Clear();
+    EXPECT_EQ(w.mgr->CheckSYJKBX(ListOf({Row(c.code, u"N1", c.bblb)}).get()), c.message ? -1 : 0);
+    EXPECT_EQ(ErrorEntries(*w.mgr), c.message ? Refusal(c.message) : TEntries{});
+  }
 }
 
 TEST(SYJKBXPayments, TheRemoteAnswerIsHandedOutOrTheFailureSaysWhy) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,20 +36,29 @@ struct TResult {
 
 WideString ErrorText(sqlite3* db) { return ToWide(sqlite3_errmsg(db)); }
 
+// A value of a buffered result: the result is never changed once made, so holding it is as
+// good as a copy of the cell.
 class TDBValue final : public TInterfacedImpl<IDBValue> {
  public:
-  explicit TDBValue(TCell cell) : cell_(std::move(cell)) {}
+  TDBValue(std::shared_ptr<const TResult> result, const TCell* cell) : result_(std::move(result)), cell_(cell) {}
+
+  // Points this value at another cell; only for a value that nobody else holds.
+  void Rebind(std::shared_ptr<const TResult> result, const TCell* cell) {
+    result_ = std::move(result);
+    cell_ = cell;
+  }
 
   int32_t AsInteger() override {
-    if (cell_.type == SQLITE_NULL) return 0;
-    if (cell_.integer < INT32_MIN || cell_.integer > INT32_MAX)
-      throw ERangeError(u"数据库值" + ToWide(cell_.text) + u"超出整数范围");
-    return static_cast<int32_t>(cell_.integer);
+    if (cell_->type == SQLITE_NULL) return 0;
+    if (cell_->integer < INT32_MIN || cell_->integer > INT32_MAX)
+      throw ERangeError(u"数据库值" + ToWide(cell_->text) + u"超出整数范围");
+    return static_cast<int32_t>(cell_->integer);
   }
-  void AsString(WideString& out) override { out = ToWide(cell_.text); }
+  void AsString(WideString& out) override { out = ToWide(cell_->text); }
 
  private:
-  TCell cell_;
+  std::shared_ptr<const TResult> result_;
+  const TCell* cell_;
 };
 
 class TDBField final : public TInterfacedImpl<IDBField> {
@@ -107,6 +117,7 @@ class TDBQuery final : public TInterfacedImpl<IDBQuery> {
     return result_->rows[row_];
   }
   const std::vector<WideString>& Columns() const { return result_->columns; }
+  const std::shared_ptr<const TResult>& Result() const { return result_; }
 
  private:
   // Runs the one statement of `sql`; with `keep`, buffers its rows as the new result.
@@ -124,23 +135,24 @@ class TDBQuery final : public TInterfacedImpl<IDBQuery> {
 
 namespace {
 
-// Follows its statement object's current row.
+// Follows its statement object's current row. A loader asks for every cell of every row and
+// lets each value go before it asks for the next: the one value object it let go is handed out
+// again for the next cell rather than a new one made per cell.
 class TDBRecord final : public TInterfacedImpl<IDBRecord> {
  public:
   explicit TDBRecord(ComPtr<TDBQuery> query) : query_(std::move(query)) {}
 
   void GetValue(int32_t index, IDBValue** out) override {
     const std::vector<TCell>& row = query_->CurrentRow();
-    if (index < 0 || static_cast<size_t>(index) >= row.size())
-      throw EListError(u"字段序号越界：" + IntToWide(index));
-    *out = MakeObject<TDBValue>(row[static_cast<size_t>(index)]).detach();
+    if (index < 0 || static_cast<size_t>(index) >= row.size()) throw EListError(u"字段序号越界：" + IntToWide(index));
+    *out = ValueOf(row[static_cast<size_t>(index)]);
   }
   void GetValueByName(const WideString& name, IDBValue** out) override {
     const std::vector<TCell>& row = query_->CurrentRow();
     const std::vector<WideString>& columns = query_->Columns();
     for (size_t i = 0; i < columns.size(); ++i) {
       if (SameText(columns[i], name)) {
-        *out = MakeObject<TDBValue>(row[i]).detach();
+        *out = ValueOf(row[i]);
         return;
       }
     }
@@ -148,7 +160,19 @@ class TDBRecord final : public TInterfacedImpl<IDBRecord> {
   }
 
  private:
+  // A counted value of `cell` for the caller.
+  IDBValue* ValueOf(const TCell& cell) {
+    if (spare_ && spare_->RefCount() == 1) {
+      spare_->Rebind(query_->Result(), &cell);
+    } else {
+      spare_ = MakeObject<TDBValue>(query_->Result(), &cell);
+    }
+    spare_->_AddRef();
+    return spare_.get();
+  }
+
   ComPtr<TDBQuery> query_;
+  ComPtr<TDBValue> spare_;  // the last value handed out
 };
 
 // Prepares the one statement of `sql`. Whatever follows it may only be blanks, ";" and
@@ -185,6 +209,15 @@ TCell ReadCell(sqlite3_stmt* stmt, int column) {
   TCell cell;
   cell.type = sqlite3_column_type(stmt, column);
   if (cell.type == SQLITE_NULL) return cell;
+  if (cell.type == SQLITE_INTEGER) {
+    // SQLite's own text of an integer is its plain decimal form: written here without going
+    // through SQLite's printf.
+    cell.integer = sqlite3_column_int64(stmt, column);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+    cell.text.assign(digits, end);
+    return cell;
+  }
   // The text first: the integer form does not change the value SQLite holds, the text form may.
   const unsigned char* text = sqlite3_column_text(stmt, column);
   const int bytes = sqlite3_column_bytes(stmt, column);

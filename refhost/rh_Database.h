@@ -85,6 +85,9 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // the file, so a comparison before and after shows what was made durable. Raises a
   // tarnwick::Exception when the file cannot be read.
   std::string DumpFile() const;
+  // The SQLite connection itself, for the benchmarks' floors: what the same statements cost
+  // without the statement objects.
+  sqlite3* Connection() const { return db_; }
 
   // IDBMechanism
   void CreateQuery(int32_t kind, IDBQuery** out) override;
@@ -104,7 +107,6 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // After a statement of a statement object: notes that SQLite has ended the open transaction
   // by itself, with `cause` (the statement's failure) as the reason.
   void NoteEndedBySQLite(const WideString& cause);
-  sqlite3* Connection() const { return db_; }
   void ApplySchema();
 
   std::string path_;

@@ -286,3 +286,10 @@ CREATE TABLE ZEV_SCJY_ZYKCDJZZCMXB (
   BZ         TEXT,
   UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH)
 );
+
+-- The schedule rows are deleted person by person: without an index on the person every such
+-- statement would read the whole table. The person leads, so that a read of the whole period
+-- still gets the rows in the order they were written.
+CREATE INDEX ZEV_SCJY_JMSXB_PERSON ON ZEV_SCJY_JMSXB (NSRID, KJYWRID, SKSSQQ, SKSSQZ, BBLB);
+CREATE INDEX ZEV_SCJY_SYJKBXMXB_PERSON ON ZEV_SCJY_SYJKBXMXB (NSRID, KJYWRID, SKSSQQ, SKSSQZ, BBLB);
+CREATE INDEX ZEV_SCJY_SYYLBXMXB_PERSON ON ZEV_SCJY_SYYLBXMXB (NSRID, KJYWRID, SKSSQQ, SKSSQZ, BBLB);

@@ -310,6 +310,7 @@ TDatabase::TDatabase(const std::string& path) : path_(path) {
 TDatabase::~TDatabase() {
   HoldReadLock(false);
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  FinalizeTransactionStatements();
   sqlite3_close(db_);
   if (!tempDir_.empty()) {
     std::error_code ignored;
@@ -353,6 +354,26 @@ void TDatabase::Execute(std::string_view sql) {
     sqlite3_free(message);
     throw Exception(text);
   }
+}
+
+void TDatabase::Transact(const std::string& sql) {
+  // A save opens and closes a savepoint for nearly every row: each of these few statements is
+  // prepared once per connection.
+  sqlite3_stmt*& stmt = transactionStatements_[sql];
+  if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    throw Exception(ErrorText(db_));
+  }
+  const int rc = sqlite3_step(stmt);
+  const WideString error = rc == SQLITE_DONE ? WideString() : ErrorText(db_);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE) throw Exception(error);
+}
+
+void TDatabase::FinalizeTransactionStatements() {
+  for (auto& [sql, stmt] : transactionStatements_) sqlite3_finalize(stmt);
+  transactionStatements_.clear();
 }
 
 void TDatabase::FailStatement(int32_t n, WideString message) {
@@ -423,7 +444,7 @@ void TDatabase::BeginTrans() {
   if (const WideString* broken = Broken()) throw Exception(u"开始事务失败：" + *broken);
   const int32_t level = depth_ + 1;
   try {
-    Execute(level == 1 ? "BEGIN" : "SAVEPOINT " + SavepointName(level));
+    Transact(level == 1 ? "BEGIN" : "SAVEPOINT " + SavepointName(level));
   } catch (const Exception& e) {
     throw Exception(u"开始事务失败：" + e.Message());
   }
@@ -440,7 +461,7 @@ void TDatabase::Commit() {
   }
   const int32_t level = depth_--;
   try {
-    Execute(level == 1 ? "COMMIT" : "RELEASE " + SavepointName(level));
+    Transact(level == 1 ? "COMMIT" : "RELEASE " + SavepointName(level));
   } catch (const Exception& e) {
     if (level == 1) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw Exception(u"提交事务失败：" + e.Message());
@@ -457,10 +478,11 @@ void TDatabase::Rollback() {
   const int32_t level = depth_--;
   try {
     if (level == 1) {
-      Execute("ROLLBACK");
+      Transact("ROLLBACK");
     } else {
       const std::string name = SavepointName(level);
-      Execute("ROLLBACK TO " + name + "; RELEASE " + name);
+      Transact("ROLLBACK TO " + name);
+      Transact("RELEASE " + name);
     }
   } catch (const Exception& e) {
     throw Exception(u"回滚事务失败：" + e.Message());

@@ -16,6 +16,7 @@
 #include "../src/host/f_DBIntf.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tarnwick::refhost {
 
@@ -108,6 +109,10 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // by itself, with `cause` (the statement's failure) as the reason.
   void NoteEndedBySQLite(const WideString& cause);
   void ApplySchema();
+  // Runs one transaction statement (BEGIN, COMMIT, ROLLBACK, a savepoint's) by its prepared
+  // form, kept per text; raises a tarnwick::Exception with SQLite's message.
+  void Transact(const std::string& sql);
+  void FinalizeTransactionStatements();
 
   std::string path_;
   std::string tempDir_;  // made by OpenTemp; removed with the file
@@ -118,6 +123,7 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   int64_t statementCount_ = 0;
   std::map<int64_t, WideString> failures_;  // by the statement count at which they strike
   std::vector<WideString> log_;
+  std::map<std::string, sqlite3_stmt*> transactionStatements_;
 };
 
 }  // namespace tarnwick::refhost

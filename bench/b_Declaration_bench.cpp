@@ -354,12 +354,15 @@ void BM_Check(benchmark::State& state) {
 }
 
 #define TW_DECLARATION_SIZES(b) \
-  b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+  b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
 
-TW_DECLARATION_SIZES(BENCHMARK(BM_Load));
+// The growth (BigO) is fitted for the operations beside a floor; for the others the time per
+// investor shows it. (This Google Benchmark fails on a fit over runs that were all skipped, as
+// those of an operation the build does not offer yet are.)
+TW_DECLARATION_SIZES(BENCHMARK(BM_Load))->Complexity(benchmark::oN);
 TW_DECLARATION_SIZES(BENCHMARK(BM_Calculate));
 TW_DECLARATION_SIZES(BENCHMARK(BM_Check));
-TW_DECLARATION_SIZES(BENCHMARK(BM_Save));
+TW_DECLARATION_SIZES(BENCHMARK(BM_Save))->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace tarnwick

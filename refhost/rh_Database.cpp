@@ -301,6 +301,9 @@ TDatabase::TDatabase(const std::string& path) : path_(path) {
     const bool isNew = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
     sqlite3_finalize(stmt);
     if (isNew) ApplySchema();
+    // A save opens a savepoint for nearly every row, and each savepoint keeps the pages it
+    // changes first in a journal of its own: in memory, not in a temporary file.
+    Execute("PRAGMA temp_store = MEMORY");
   } catch (...) {
     sqlite3_close(db_);
     throw;

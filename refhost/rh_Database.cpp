@@ -189,6 +189,9 @@ sqlite3_stmt* PrepareOne(sqlite3* db, const AnsiString& sql, WideString& error) 
     return nullptr;
   }
   const char* const end = sql.data() + sql.size();
+  // Mostly nothing but blanks follow: no need to ask SQLite for another statement then.
+  while (tail && tail < end && (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t'))
+    ++tail;
   while (tail && tail < end) {
     sqlite3_stmt* extra = nullptr;
     const char* next = nullptr;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,20 +36,29 @@ struct TResult {
 
 WideString ErrorText(sqlite3* db) { return ToWide(sqlite3_errmsg(db)); }
 
+// A value of a buffered result: the result is never changed once made, so holding it is as
+// good as a copy of the cell.
 class TDBValue final : public TInterfacedImpl<IDBValue> {
  public:
-  explicit TDBValue(TCell cell) : cell_(std::move(cell)) {}
+  TDBValue(std::shared_ptr<const TResult> result, const TCell* cell) : result_(std::move(result)), cell_(cell) {}
+
+  // Points this value at another cell; only for a value that nobody else holds.
+  void Rebind(std::shared_ptr<const TResult> result, const TCell* cell) {
+    result_ = std::move(result);
+    cell_ = cell;
+  }
 
   int32_t AsInteger() override {
-    if (cell_.type == SQLITE_NULL) return 0;
-    if (cell_.integer < INT32_MIN || cell_.integer > INT32_MAX)
-      throw ERangeError(u"数据库值" + ToWide(cell_.text) + u"超出整数范围");
-    return static_cast<int32_t>(cell_.integer);
+    if (cell_->type == SQLITE_NULL) return 0;
+    if (cell_->integer < INT32_MIN || cell_->integer > INT32_MAX)
+      throw ERangeError(u"数据库值" + ToWide(cell_->text) + u"超出整数范围");
+    return static_cast<int32_t>(cell_->integer);
   }
-  void AsString(WideString& out) override { out = ToWide(cell_.text); }
+  void AsString(WideString& out) override { out = ToWide(cell_->text); }
 
  private:
-  TCell cell_;
+  std::shared_ptr<const TResult> result_;
+  const TCell* cell_;
 };
 
 class TDBField final : public TInterfacedImpl<IDBField> {
@@ -107,6 +117,7 @@ class TDBQuery final : public TInterfacedImpl<IDBQuery> {
     return result_->rows[row_];
   }
   const std::vector<WideString>& Columns() const { return result_->columns; }
+  const std::shared_ptr<const TResult>& Result() const { return result_; }
 
  private:
   // Runs the one statement of `sql`; with `keep`, buffers its rows as the new result.
@@ -124,23 +135,24 @@ class TDBQuery final : public TInterfacedImpl<IDBQuery> {
 
 namespace {
 
-// Follows its statement object's current row.
+// Follows its statement object's current row. A loader asks for every cell of every row and
+// lets each value go before it asks for the next: the one value object it let go is handed out
+// again for the next cell rather than a new one made per cell.
 class TDBRecord final : public TInterfacedImpl<IDBRecord> {
  public:
   explicit TDBRecord(ComPtr<TDBQuery> query) : query_(std::move(query)) {}
 
   void GetValue(int32_t index, IDBValue** out) override {
     const std::vector<TCell>& row = query_->CurrentRow();
-    if (index < 0 || static_cast<size_t>(index) >= row.size())
-      throw EListError(u"字段序号越界：" + IntToWide(index));
-    *out = MakeObject<TDBValue>(row[static_cast<size_t>(index)]).detach();
+    if (index < 0 || static_cast<size_t>(index) >= row.size()) throw EListError(u"字段序号越界：" + IntToWide(index));
+    *out = ValueOf(row[static_cast<size_t>(index)]);
   }
   void GetValueByName(const WideString& name, IDBValue** out) override {
     const std::vector<TCell>& row = query_->CurrentRow();
     const std::vector<WideString>& columns = query_->Columns();
     for (size_t i = 0; i < columns.size(); ++i) {
       if (SameText(columns[i], name)) {
-        *out = MakeObject<TDBValue>(row[i]).detach();
+        *out = ValueOf(row[i]);
         return;
       }
     }
@@ -148,7 +160,19 @@ class TDBRecord final : public TInterfacedImpl<IDBRecord> {
   }
 
  private:
+  // A counted value of `cell` for the caller.
+  IDBValue* ValueOf(const TCell& cell) {
+    if (spare_ && spare_->RefCount() == 1) {
+      spare_->Rebind(query_->Result(), &cell);
+    } else {
+      spare_ = MakeObject<TDBValue>(query_->Result(), &cell);
+    }
+    spare_->_AddRef();
+    return spare_.get();
+  }
+
   ComPtr<TDBQuery> query_;
+  ComPtr<TDBValue> spare_;  // the last value handed out
 };
 
 // Prepares the one statement of `sql`. Whatever follows it may only be blanks, ";" and
@@ -165,6 +189,9 @@ sqlite3_stmt* PrepareOne(sqlite3* db, const AnsiString& sql, WideString& error) 
     return nullptr;
   }
   const char* const end = sql.data() + sql.size();
+  // Mostly nothing but blanks follow: no need to ask SQLite for another statement then.
+  while (tail && tail < end && (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t'))
+    ++tail;
   while (tail && tail < end) {
     sqlite3_stmt* extra = nullptr;
     const char* next = nullptr;
@@ -185,6 +212,15 @@ TCell ReadCell(sqlite3_stmt* stmt, int column) {
   TCell cell;
   cell.type = sqlite3_column_type(stmt, column);
   if (cell.type == SQLITE_NULL) return cell;
+  if (cell.type == SQLITE_INTEGER) {
+    // SQLite's own text of an integer is its plain decimal form: written here without going
+    // through SQLite's printf.
+    cell.integer = sqlite3_column_int64(stmt, column);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+    cell.text.assign(digits, end);
+    return cell;
+  }
   // The text first: the integer form does not change the value SQLite holds, the text form may.
   const unsigned char* text = sqlite3_column_text(stmt, column);
   const int bytes = sqlite3_column_bytes(stmt, column);
@@ -268,6 +304,9 @@ TDatabase::TDatabase(const std::string& path) : path_(path) {
     const bool isNew = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
     sqlite3_finalize(stmt);
     if (isNew) ApplySchema();
+    // A save opens a savepoint for nearly every row, and each savepoint keeps the pages it
+    // changes first in a journal of its own: in memory, not in a temporary file.
+    Execute("PRAGMA temp_store = MEMORY");
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -277,6 +316,7 @@ TDatabase::TDatabase(const std::string& path) : path_(path) {
 TDatabase::~TDatabase() {
   HoldReadLock(false);
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  FinalizeTransactionStatements();
   sqlite3_close(db_);
   if (!tempDir_.empty()) {
     std::error_code ignored;
@@ -320,6 +360,26 @@ void TDatabase::Execute(std::string_view sql) {
     sqlite3_free(message);
     throw Exception(text);
   }
+}
+
+void TDatabase::Transact(const std::string& sql) {
+  // A save opens and closes a savepoint for nearly every row: each of these few statements is
+  // prepared once per connection.
+  sqlite3_stmt*& stmt = transactionStatements_[sql];
+  if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    throw Exception(ErrorText(db_));
+  }
+  const int rc = sqlite3_step(stmt);
+  const WideString error = rc == SQLITE_DONE ? WideString() : ErrorText(db_);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE) throw Exception(error);
+}
+
+void TDatabase::FinalizeTransactionStatements() {
+  for (auto& [sql, stmt] : transactionStatements_) sqlite3_finalize(stmt);
+  transactionStatements_.clear();
 }
 
 void TDatabase::FailStatement(int32_t n, WideString message) {
@@ -390,7 +450,7 @@ void TDatabase::BeginTrans() {
   if (const WideString* broken = Broken()) throw Exception(u"开始事务失败：" + *broken);
   const int32_t level = depth_ + 1;
   try {
-    Execute(level == 1 ? "BEGIN" : "SAVEPOINT " + SavepointName(level));
+    Transact(level == 1 ? "BEGIN" : "SAVEPOINT " + SavepointName(level));
   } catch (const Exception& e) {
     throw Exception(u"开始事务失败：" + e.Message());
   }
@@ -407,7 +467,7 @@ void TDatabase::Commit() {
   }
   const int32_t level = depth_--;
   try {
-    Execute(level == 1 ? "COMMIT" : "RELEASE " + SavepointName(level));
+    Transact(level == 1 ? "COMMIT" : "RELEASE " + SavepointName(level));
   } catch (const Exception& e) {
     if (level == 1) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw Exception(u"提交事务失败：" + e.Message());
@@ -424,10 +484,11 @@ void TDatabase::Rollback() {
   const int32_t level = depth_--;
   try {
     if (level == 1) {
-      Execute("ROLLBACK");
+      Transact("ROLLBACK");
     } else {
       const std::string name = SavepointName(level);
-      Execute("ROLLBACK TO " + name + "; RELEASE " + name);
+      Transact("ROLLBACK TO " + name);
+      Transact("RELEASE " + name);
     }
   } catch (const Exception& e) {
     throw Exception(u"回滚事务失败：" + e.Message());

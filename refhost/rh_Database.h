@@ -16,6 +16,7 @@
 #include "../src/host/f_DBIntf.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tarnwick::refhost {
 
@@ -85,6 +86,9 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // the file, so a comparison before and after shows what was made durable. Raises a
   // tarnwick::Exception when the file cannot be read.
   std::string DumpFile() const;
+  // The SQLite connection itself, for the benchmarks' floors: what the same statements cost
+  // without the statement objects.
+  sqlite3* Connection() const { return db_; }
 
   // IDBMechanism
   void CreateQuery(int32_t kind, IDBQuery** out) override;
@@ -104,8 +108,11 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // After a statement of a statement object: notes that SQLite has ended the open transaction
   // by itself, with `cause` (the statement's failure) as the reason.
   void NoteEndedBySQLite(const WideString& cause);
-  sqlite3* Connection() const { return db_; }
   void ApplySchema();
+  // Runs one transaction statement (BEGIN, COMMIT, ROLLBACK, a savepoint's) by its prepared
+  // form, kept per text; raises a tarnwick::Exception with SQLite's message.
+  void Transact(const std::string& sql);
+  void FinalizeTransactionStatements();
 
   std::string path_;
   std::string tempDir_;  // made by OpenTemp; removed with the file
@@ -116,6 +123,7 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   int64_t statementCount_ = 0;
   std::map<int64_t, WideString> failures_;  // by the statement count at which they strike
   std::vector<WideString> log_;
+  std::map<std::string, sqlite3_stmt*> transactionStatements_;
 };
 
 }  // namespace tarnwick::refhost

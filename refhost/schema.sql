@@ -425,3 +425,10 @@ CREATE TABLE ZEV_SCJY_MBYQNDKCFB (
 -- take their columns from their tables, so that the two cannot drift apart.
 CREATE TABLE ZEV_SCJY_NDSB_QYXXBG AS SELECT *, '' AS NSRID FROM ZEV_SCJY_NDSB_QYXX WHERE 0;
 CREATE TABLE ZEV_SCJY_MBYQNDKCFBBG AS SELECT *, '' AS NSRID FROM ZEV_SCJY_MBYQNDKCFB WHERE 0;
+
+-- The schedule rows are deleted person by person: without an index on the person every such
+-- statement would read the whole table. The person leads, so that a read of the whole period
+-- still gets the rows in the order they were written.
+CREATE INDEX ZEV_SCJY_JMSXB_PERSON ON ZEV_SCJY_JMSXB (NSRID, KJYWRID, SKSSQQ, SKSSQZ, BBLB);
+CREATE INDEX ZEV_SCJY_SYJKBXMXB_PERSON ON ZEV_SCJY_SYJKBXMXB (NSRID, KJYWRID, SKSSQQ, SKSSQZ, BBLB);
+CREATE INDEX ZEV_SCJY_SYYLBXMXB_PERSON ON ZEV_SCJY_SYYLBXMXB (NSRID, KJYWRID, SKSSQQ, SKSSQZ, BBLB);

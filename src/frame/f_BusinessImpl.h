@@ -166,6 +166,9 @@ class TBusinessObject : public TObject, public IBusinessObject {
   void AfterConstruction();
   void UsePropList(int32_t count, PPropList list);
   IBusinessObject* AsBusinessObject() { return this; }
+  // Whether the object uses its class's whole list, so that the class's name index (and the
+  // indices a loader resolved once for the class) apply.
+  bool UsesClassList();
 
  protected:
   // Sets one property from text. Raises the range or format message naming the class and
@@ -176,8 +179,6 @@ class TBusinessObject : public TObject, public IBusinessObject {
   void EnsurePropList();
   // The descriptor at the index; an index outside 0 to count - 1 raises the list-index error.
   const TPropInfo* PropAt(int32_t index);
-  // Whether the object uses its class's whole list, so that the class's name index applies.
-  bool UsesClassList();
 
   bool FOwnsPropList = true;
   std::atomic<int32_t> FRefCount{1};

@@ -5,11 +5,11 @@
 
 #include <utility>
 
+#include "../host/f_DBIntf.h"
+#include "../host/f_GlobalAccessIntf.h"
 #include "../platform/p_Exceptions.h"
 #include "f_BusinessImpl.h"
 #include "f_CommonIntf.h"
-#include "../host/f_DBIntf.h"
-#include "../host/f_GlobalAccessIntf.h"
 #include "f_ServiceIntf.h"
 
 namespace tarnwick {
@@ -158,19 +158,46 @@ TRowFiller::TRowFiller(IDBQuery& query) {
   query.GetRecord(record_.put());
 }
 
+const std::vector<TRowFiller::TColumnProp>& TRowFiller::Resolve(const TBusinessClass& cls) {
+  if (class_ == &cls) return props_;
+  // A column of a dotted name reaches into a nested object: it goes by name, row by row.
+  class_ = &cls;
+  props_.assign(names_.size(), TColumnProp{});
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].empty()) continue;
+    if (names_[i].find(u'.') != WideString::npos) {
+      props_[i].ByName = true;
+      continue;
+    }
+    props_[i].Index = cls.IndexOf(names_[i]);
+    if (props_[i].Index >= 0) props_[i].DataType = cls.PropList()[props_[i].Index]->DataType();
+  }
+  return props_;
+}
+
 void TRowFiller::Fill(IBusinessObject& row) {
   if (!record_) return;
+  // Each column is resolved to its property once per class of row; a row that publishes a list
+  // of its own rather than its class's goes by name.
+  TBusinessObject* object = row.GetObject();
+  const std::vector<TColumnProp>* props = nullptr;
+  if (object && object->UsesClassList()) props = &Resolve(object->GetClass());
   // By position: each column gives its own value, also where a result repeats a name.
   for (size_t i = 0; i < names_.size(); ++i) {
-    if (names_[i].empty() || !row.HasProp(names_[i])) continue;
+    if (names_[i].empty()) continue;
+    const TColumnProp* prop = props && !(*props)[i].ByName ? &(*props)[i] : nullptr;
+    if (prop ? prop->Index < 0 : !row.HasProp(names_[i])) continue;
     ComPtr<IDBValue> value;
     record_->GetValue(static_cast<int32_t>(i), value.put());
     WideString text;
     if (value) value->AsString(text);
     // An empty stored value (NULL reads as "") in a number column means no value: the property
     // keeps what it holds rather than fail the whole load.
-    if (text.empty() && row.GetPropDataTypeByName(names_[i]) != pdtString) continue;
-    row.SetPropTextByName(names_[i], text);
+    if (text.empty() && (prop ? prop->DataType : row.GetPropDataTypeByName(names_[i])) != pdtString) continue;
+    if (prop)
+      row.SetPropText(prop->Index, text);
+    else
+      row.SetPropTextByName(names_[i], text);
   }
 }
 

@@ -36,6 +36,8 @@ int32_t CurrentKJYWRID();
 
 // ---- Loading rows ----
 
+class TBusinessClass;
+
 // The loading rule every loader follows: each column of the result whose name is a published
 // property of the row (letter case ignored) sets that property from the value's text; columns
 // without a property are ignored, and properties without a column keep what they held, as do
@@ -50,8 +52,21 @@ class TRowFiller {
   void Fill(IBusinessObject& row);
 
  private:
+  // A column's property in the rows of one class: its index there (-1: none) and data type,
+  // or to be set by name (a dotted name).
+  struct TColumnProp {
+    int32_t Index = -1;
+    int32_t DataType = 0;
+    bool ByName = false;
+  };
+  // The properties of the columns in rows of `cls`, resolved when the class differs from the
+  // last row's.
+  const std::vector<TColumnProp>& Resolve(const TBusinessClass& cls);
+
   std::vector<WideString> names_;
   ComPtr<IDBRecord> record_;
+  const TBusinessClass* class_ = nullptr;
+  std::vector<TColumnProp> props_;
 };
 
 // Appends to `list` one new row (made by `make`) per record of the open result, from the

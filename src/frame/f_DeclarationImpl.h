@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "../host/f_ErrorInfoIntf.h"
@@ -136,13 +137,21 @@ bool LoadPersonRows(IErrorInfo& errors, S& service, void (S::*newList)(IList**),
   const int32_t result = (service.*load)(skssqq, skssqz, bblb, &held);
   loaded.attach(held);
   if (result == -1) return ServiceFailed(errors, service);
+  // The investors by NSRID, looked up once per load (the first of a repeated one, as FindByNSRID
+  // gives it), so that handing out the rows stays linear in their number.
+  std::unordered_map<WideString, ComPtr<IInvestor>> byNSRID;
+  for (int32_t i = 0; i < investors.GetCount(); ++i) {
+    ComPtr<IInvestor> investor;
+    investors.GetItem(i, investor.put());
+    if (investor) byNSRID.emplace(TextOf(*investor, &IInvestor::GetNSRID), investor);
+  }
   for (int32_t i = 0; loaded && i < loaded->GetCount(); ++i) {
     ComPtr<IRow> row;
     loaded->GetItem(i, row.put());
     if (!row) continue;
-    ComPtr<IInvestor> investor;
-    investors.FindByNSRID(TextOf(*row, &IRow::GetNSRID), investor.put());
-    if (!investor) continue;
+    const auto found = byNSRID.find(TextOf(*row, &IRow::GetNSRID));
+    if (found == byNSRID.end()) continue;
+    const ComPtr<IInvestor>& investor = found->second;
     OwnOf<IList, IInvestor>(*investor, listOf, setList, [&] { return OutOf(&service, newList); })->Add(row.get());
   }
   return true;

@@ -12,16 +12,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(WideString& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -91,17 +81,49 @@ char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<ch
 
 }  // namespace
 
+// Every statement and every value crosses between the two encodings, and nearly all of them are
+// ASCII: an ASCII character is copied as it is, only the others go through the decoder.
+
 WideString ToWide(std::string_view ansi) {
-  WideString out;
-  out.reserve(ansi.size());
-  for (size_t i = 0; i < ansi.size();) AppendUtf16(out, DecodeUtf8(ansi, i));
+  // A UTF-16 text has at most as many units as its UTF-8 form has bytes: a four-byte sequence
+  // gives two units, shorter ones and each ill-formed byte run one.
+  WideString out(ansi.size(), u'\0');
+  char16_t* const begin = out.data();
+  char16_t* w = begin;
+  for (size_t i = 0; i < ansi.size();) {
+    const auto b = static_cast<unsigned char>(ansi[i]);
+    if (b < 0x80) {
+      *w++ = b;
+      ++i;
+      continue;
+    }
+    char32_t cp = DecodeUtf8(ansi, i);
+    if (cp < 0x10000) {
+      *w++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *w++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *w++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+  }
+  out.resize(static_cast<size_t>(w - begin));
   return out;
 }
 
 AnsiString ToAnsi(std::u16string_view wide) {
-  AnsiString out;
-  out.reserve(wide.size());
-  for (size_t i = 0; i < wide.size();) AppendUtf8(out, DecodeUtf16(wide, i));
+  size_t ascii = 0;
+  while (ascii < wide.size() && wide[ascii] < 0x80) ++ascii;
+  AnsiString out(ascii, '\0');
+  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(wide[i]);
+  if (ascii == wide.size()) return out;
+  out.reserve(ascii + (wide.size() - ascii) * 3);
+  for (size_t i = ascii; i < wide.size();) {
+    if (wide[i] < 0x80) {
+      out.push_back(static_cast<char>(wide[i++]));
+      continue;
+    }
+    AppendUtf8(out, DecodeUtf16(wide, i));
+  }
   return out;
 }
 

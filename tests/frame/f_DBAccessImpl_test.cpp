@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -133,6 +134,82 @@ TEST_F(DBAccessTest, AnEmptyStoredNumberLeavesThePropertyAsItIsAndTheRowLoads) {
   EXPECT_EQ(row.NSRID, u"A");
   EXPECT_EQ(row.JE, Currency::FromInt(3));
   EXPECT_EQ(row.MC, u"") << "an empty text is a text";
+}
+
+// The same names in another order, and LRSJ, which TAccessRow lacks.
+#define TOTHERROW_PROPS(P) \
+  P(WideString, LRSJ)      \
+  P(Currency, JE)          \
+  P(WideString, MC)        \
+  P(WideString, NSRID)
+
+class TOtherRow final : public TBusinessObject {
+  TW_PUBLISHED(TOtherRow, TBusinessObject, TOTHERROW_PROPS)
+};
+
+// The loading rule spelt out column by column and by name, as the filler is to apply it.
+void FillByName(IDBQuery& query, IBusinessObject& row) {
+  ComPtr<IDBFields> fields;
+  query.GetFields(fields.put());
+  ComPtr<IDBRecord> record;
+  query.GetRecord(record.put());
+  for (int32_t i = 0; i < query.GetFieldCount(); ++i) {
+    ComPtr<IDBField> field;
+    fields->GetField(i, field.put());
+    WideString name, text;
+    field->GetFieldName(name);
+    if (!row.HasProp(name)) continue;
+    ComPtr<IDBValue> value;
+    record->GetValue(i, value.put());
+    value->AsString(text);
+    if (text.empty() && row.GetPropDataTypeByName(name) != pdtString) continue;
+    row.SetPropTextByName(name, text);
+  }
+}
+
+TEST_F(DBAccessTest, FillerResolvingColumnsOncePerClassFillsAsTheRuleByName) {
+  db_->Execute(
+      "INSERT INTO T_DBACCESS VALUES (7, 'A', 'first', 1.25, 'l1'), (7, 'B', NULL, NULL, 'lb'), "
+      "(7, 'C', '张三', -0.5, 'l3'), (7, 'D', 'd', 4, 'l4'), (7, 'E', 'e', 5, 'l5')");
+  // A row on its class's properties in reverse order: its indices are not the class's.
+  const TBusinessObjectClass& cls = TAccessRow::StaticClass();
+  std::vector<const TPropInfo*> reversed(cls.PropList(), cls.PropList() + cls.PropCount());
+  std::reverse(reversed.begin(), reversed.end());
+  const std::function<ComPtr<IBusinessObject>()> makers[] = {
+      [] { return MakeRow(); },
+      [] { return ComPtr<IBusinessObject>(NewObject<TOtherRow>()->AsBusinessObject()); },
+      [] { return MakeRow(); },
+      [&] { return cls.CreateWithPropList(static_cast<int32_t>(reversed.size()), reversed.data()); },
+      [] { return ComPtr<IBusinessObject>(NewObject<TOtherRow>()->AsBusinessObject()); },
+  };
+  // MC twice (the later column wins, by position), LRSJ only for TOtherRow, a NULL amount.
+  ComPtr<IDBQuery> query = NewQuery();
+  ASSERT_TRUE(query->Open(u"SELECT NSRID, MC, JE, LRSJ, LRSJ AS mc, KJYWRID FROM T_DBACCESS ORDER BY NSRID"));
+  TRowFiller filler(*query);
+  for (const auto& make : makers) {
+    ASSERT_FALSE(query->Eof());
+    ComPtr<IBusinessObject> filled = make(), expected = make();
+    for (IBusinessObject* row : {filled.get(), expected.get()}) row->SetPropTextByName(u"JE", u"9.5");
+    filler.Fill(*filled);
+    FillByName(*query, *expected);
+    ASSERT_EQ(filled->GetPropCount(), expected->GetPropCount());
+    for (int32_t i = 0; i < filled->GetPropCount(); ++i) {
+      WideString name, mine, theirs;
+      filled->GetPropName(i, name);
+      filled->GetPropText(i, mine);
+      expected->GetPropText(i, theirs);
+      EXPECT_EQ(ToAnsi(mine), ToAnsi(theirs)) << ToAnsi(filled->GetObject()->ClassName()) << "." << ToAnsi(name);
+    }
+    query->Next();
+  }
+  // The rule itself, once: the later MC column and the kept amount of the NULL.
+  ASSERT_TRUE(query->Open(u"SELECT NSRID, MC, JE, LRSJ AS mc FROM T_DBACCESS WHERE NSRID = 'B'"));
+  ComPtr<TOtherRow> other = NewObject<TOtherRow>();
+  other->JE = Currency::FromInt(9);
+  TRowFiller(*query).Fill(*other->AsBusinessObject());
+  EXPECT_EQ(other->MC, u"lb");
+  EXPECT_EQ(other->JE, Currency::FromInt(9));
+  EXPECT_EQ(other->NSRID, u"B");
 }
 
 // ---- The transaction guard ----

@@ -21,6 +21,13 @@ TEST(String, WellFormedTextConvertsBothWays) {
       {"a\xF0\x9F\x98\x80z", {u'a', 0xD83D, 0xDE00, u'z'}},       // U+1F600, a surrogate pair
       {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},                     // U+10FFFF, the last one
       {"\xEF\xBF\xBD", {0xFFFD}},
+      // ASCII runs before, between and after the others, and a NUL inside
+      {"SET SM='\xE5\x90\x8D' WHERE ID=1", u"SET SM='名' WHERE ID=1"},
+      {"\xE5\x90\x8D"
+       "ab\xF0\x9F\x98\x80"
+       "cd",
+       {0x540D, u'a', u'b', 0xD83D, 0xDE00, u'c', u'd'}},
+      {std::string("a\0b", 3), WideString(u"a\0b", 3)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToWide(c.utf8), c.utf16) << c.utf8;

@@ -458,6 +458,10 @@ TEST(DatabaseResults, WalkOverABufferedResult) {
   ComPtr<IDBValue> v;
   EXPECT_THROW(rec->GetValue(2, v.put()), Exception);
   EXPECT_THROW(rec->GetValueByName(u"SBLX", v.put()), Exception);
+  // The values made and let go meanwhile did not change the one still held, nor does a new result.
+  ASSERT_TRUE(q->Open(u"SELECT 'other', 99"));
+  EXPECT_EQ(held->AsInteger(), 2);
+  EXPECT_EQ(Text(held.get()), u"2");
   // The same object opens the next statement; the old result is gone.
   ASSERT_TRUE(q->Open(u"SELECT COUNT(*) N FROM ZEV_SCJY_SBZB WHERE SBZT > 1"));
   EXPECT_EQ(q->GetRecordCount(), 1);

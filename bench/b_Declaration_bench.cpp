@@ -1,0 +1,370 @@
+// What a prepayment declaration of many investors costs to load, calculate, validate and save
+// through the prepayment service inside the reference host, each beside its floor:
+//
+// - loading beside the same selects read straight from SQLite into plain structs;
+// - saving beside the same statements replayed straight through SQLite in one transaction.
+//
+// The statements are those the service itself ran (the host database's statement log), so the
+// floor does exactly the database work of the operation and nothing else. Each benchmark
+// reports its floor ("floor_ms"), the ratio of its own time to the floor ("ratio"), the time per
+// investor ("us_per_investor") and the growth over the declaration sizes (BigO).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/f_ServiceIntf.h"
+#include "prepayment/f_ZEV_SCJY_YJSBImpl.h"
+#include "rh_AppServices.h"
+#include "rh_Database.h"
+#include "rh_Host.h"
+#include "rh_NetManager.h"
+#include "schedules/f_ZEV_SCJY_JMXXImpl.h"
+#include "schedules/f_ZEV_SCJY_SYJKBXImpl.h"
+#include "schedules/f_ZEV_SCJY_SYYLBXImpl.h"
+#include "schedules/f_ZEV_SCJY_TaxCommonImpl.h"
+
+namespace tarnwick {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kAgent = 1001;
+const WideString kQ = u"2024-04-01";
+const WideString kZ = u"2024-06-30";
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Check(sqlite3* db, int rc, const std::string& what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+    throw Exception(ToWide(what + ": " + sqlite3_errmsg(db)));
+}
+
+// A value of a column as plain C++ reads it.
+struct TPlainValue {
+  int type = SQLITE_NULL;
+  int64_t integer = 0;
+  double real = 0;
+  std::string text;
+};
+using TPlainRow = std::vector<TPlainValue>;
+
+// ---- The floors ----
+
+// Runs every statement of `statements` straight on `db` inside one transaction.
+void Replay(sqlite3* db, const std::vector<std::string>& statements) {
+  Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "BEGIN");
+  for (const std::string& sql : statements) {
+    sqlite3_stmt* stmt = nullptr;
+    Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr), sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+    sqlite3_finalize(stmt);
+    Check(db, rc, sql);
+  }
+  Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "COMMIT");
+}
+
+// Runs every select of `statements` straight on `db`, reading each row into a plain struct.
+std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db, const std::vector<std::string>& statements) {
+  std::vector<std::vector<TPlainRow>> results;
+  results.reserve(statements.size());
+  for (const std::string& sql : statements) {
+    sqlite3_stmt* stmt = nullptr;
+    Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr), sql);
+    std::vector<TPlainRow>& rows = results.emplace_back();
+    const int columns = sqlite3_column_count(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      TPlainRow& row = rows.emplace_back(static_cast<size_t>(columns));
+      for (int i = 0; i < columns; ++i) {
+        TPlainValue& v = row[static_cast<size_t>(i)];
+        v.type = sqlite3_column_type(stmt, i);
+        if (v.type == SQLITE_INTEGER) v.integer = sqlite3_column_int64(stmt, i);
+        if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(stmt, i);
+        if (v.type == SQLITE_TEXT)
+          v.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                        static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+      }
+    }
+    sqlite3_finalize(stmt);
+    Check(db, rc, sql);
+  }
+  return results;
+}
+
+// ---- The declaration ----
+
+// The reference host with its database holding one declared period of `investors` investors:
+// the enterprise row with one row of each income attachment, and per investor its row, one row
+// of each schedule, its treaty item, one donation detail and its declaration record. Numbers
+// are distinct per investor; names and contents are Chinese, codes ASCII, as real data are.
+class TDeclarationWorld {
+ public:
+  explicit TDeclarationWorld(int32_t investors) : investors_(investors) {
+    host_.GlobalAccess().SetDBMechanism(db_.get());
+    host_.GlobalAccess().SetKjywrInfo(MakeObject<refhost::TKjywrInfo>(kAgent).get());
+    host_.GlobalAccess().SetNetManager(net_.get());
+    host_.GlobalAccess().SetAppService(app_.get());
+    RegisterService<ISRXXManager, TSRXXManager>();
+    RegisterService<IJMSXManager, TJMSXManager>();
+    RegisterService<ISYJKBXManager, TSYJKBXManager>();
+    RegisterService<ISYYLBXManager, TSYYLBXManager>();
+    Seed();
+  }
+  ~TDeclarationWorld() {
+    UnregisterService<ISYYLBXManager>();
+    UnregisterService<ISYJKBXManager>();
+    UnregisterService<IJMSXManager>();
+    UnregisterService<ISRXXManager>();
+  }
+
+  int32_t Investors() const { return investors_; }
+  refhost::TDatabase& Database() { return *db_; }
+
+  // A service with the period loaded; every investor marked changed when `changed`, so that a
+  // save writes all of them.
+  ComPtr<TYJSBManager> Loaded(bool changed) {
+    ComPtr<TYJSBManager> mgr = NewObject<TYJSBManager>();
+    Require(mgr->Init(kQ, kZ), *mgr, "Init");
+    if (changed) {
+      ComPtr<IYJSBTZZItems> items;
+      mgr->GetYJSBTZZItems(items.put());
+      for (int32_t i = 0; i < items->GetCount(); ++i) {
+        ComPtr<IYJSBTZZItem> row;
+        items->GetItem(i, row.put());
+        row->SetUPDATESTATUS(1);
+      }
+    }
+    return mgr;
+  }
+
+  // The statements `step` ran through the host's statement objects, as UTF-8.
+  template <class F>
+  std::vector<std::string> StatementsOf(F&& step) {
+    db_->ClearStatementLog();
+    step();
+    std::vector<std::string> statements;
+    for (const WideString& sql : db_->StatementLog()) statements.push_back(ToAnsi(sql));
+    db_->ClearStatementLog();
+    // For a look at the statements themselves (their plans, their count).
+    if (const char* path = getenv("TW_BENCH_STATEMENTS")) {
+      std::ofstream out(path, std::ios::app);
+      for (const std::string& sql : statements) out << sql << ";\n";
+    }
+    return statements;
+  }
+
+  static void Require(int32_t result, TYJSBManager& mgr, const char* what) {
+    if (result == 0) return;
+    WideString text;
+    mgr.FErrorInfo->GetErrorText(text);
+    throw Exception(ToWide(std::string(what) + " failed: ") + text);
+  }
+
+ private:
+  // Inserts one row into `table`: the key columns from `keys`, every other column a value of
+  // its declared type made from `n`.
+  struct TKey {
+    std::string column, value;
+  };
+  void Insert(const std::string& table, const std::vector<TKey>& keys, int64_t n) {
+    sqlite3* db = db_->Connection();
+    auto& columns = columns_[table];
+    if (columns.empty()) {
+      sqlite3_stmt* stmt = nullptr;
+      Check(db, sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &stmt, nullptr), table);
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))});
+      sqlite3_finalize(stmt);
+    }
+    std::string names, values;
+    for (const auto& [name, type] : columns) {
+      std::string value;
+      for (const TKey& k : keys)
+        if (k.column == name) value = k.value;
+      if (value.empty()) {
+        const bool chinese = name == "SZDWMC" || name == "XDNR" || name == "JMG_MC" || name == "CKFMC" || name == "BZ";
+        if (type == "INTEGER")
+          value = "1";
+        else if (type == "REAL")
+          value = std::to_string(n % 100000) + "." + std::to_string(10 + n % 90);
+        else
+          value = chinese ? "'捐赠单位名称" + std::to_string(n) + "'" : "'C" + std::to_string(n % 1000) + "'";
+      }
+      names += (names.empty() ? "" : ", ") + name;
+      values += (values.empty() ? "" : ", ") + value;
+    }
+    db_->Execute("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")");
+  }
+
+  void Seed() {
+    const std::string agent = std::to_string(kAgent);
+    const std::string q = "'" + ToAnsi(kQ) + "'", z = "'" + ToAnsi(kZ) + "'";
+    const std::vector<TKey> period = {{"KJYWRID", agent}, {"SKSSQQ", q}, {"SKSSQZ", z}, {"BBLB", "1"}};
+    db_->Execute("BEGIN");
+    Insert("ZEV_SCJY_YJSB_QYXX", period, 1);
+    Insert("ZEV_SCJY_DLCKQYSWTQKFB", period, 2);
+    Insert("ZEV_SCJY_QYXTZCZSYFB", period, 3);
+    Insert("ZEV_SCJY_SRMSSXB", period, 4);
+    for (int32_t i = 0; i < investors_; ++i) {
+      const std::string nsrid = "N" + std::to_string(100000 + i);
+      host_.TaxNsr().Add(ToWide(nsrid), u"投资者" + IntToWide(i), u"201", u"110101199001011234", ToWide("D" + nsrid));
+      std::vector<TKey> person = period;
+      person.push_back({"NSRID", "'" + nsrid + "'"});
+      const int64_t n = int64_t{i} * 10;
+      for (const char* table :
+           {"ZEV_SCJY_YJSB_TZZXX", "ZEV_SCJY_JMSXB", "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_SYYLBXMXB", "ZEV_SCJY_SSXDSXB"})
+        Insert(table, person, n + 1);
+      std::vector<TKey> donation = person;
+      donation.push_back({"FBLX", "4"});
+      donation.push_back({"XH", "0"});
+      Insert("ZEV_SCJY_ZYKCDJZZCMXB", donation, n + 2);
+      std::vector<TKey> record = person;
+      record.push_back({"SBLX", "0"});
+      record.push_back({"SBZT", "4"});
+      record.push_back({"SBCS", "0"});
+      Insert("ZEV_SCJY_SBZB", record, n + 3);
+    }
+    db_->Execute("COMMIT");
+  }
+
+  int32_t investors_;
+  ComPtr<refhost::TDatabase> db_ = refhost::TDatabase::OpenTemp();
+  ComPtr<refhost::TScriptedNetManager> net_ = MakeObject<refhost::TScriptedNetManager>();
+  ComPtr<refhost::TAppService> app_ = MakeObject<refhost::TAppService>();
+  refhost::TRefHost host_;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> columns_;
+};
+
+// The world of the declaration size the benchmark asks for, made once per size.
+TDeclarationWorld& World(benchmark::State& state) {
+  static std::unique_ptr<TDeclarationWorld> world;
+  const auto investors = static_cast<int32_t>(state.range(0));
+  if (!world || world->Investors() != investors) {
+    world.reset();
+    world = std::make_unique<TDeclarationWorld>(investors);
+  }
+  return *world;
+}
+
+// The counters of a benchmark timed by hand beside its floor.
+void Report(benchmark::State& state, double ours, double floor) {
+  const auto investors = static_cast<double>(state.range(0));
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floor * 1e3 / iterations;
+  if (floor > 0) state.counters["ratio"] = ours / floor;
+  state.counters["us_per_investor"] = ours * 1e6 / iterations / investors;
+  state.SetComplexityN(state.range(0));
+}
+
+template <class F>
+bool Failed(benchmark::State& state, F&& body) {
+  try {
+    body();
+    return false;
+  } catch (const std::exception& e) {
+    state.SkipWithError(ToAnsi(ExceptionMessage(e)).c_str());
+    return true;
+  }
+}
+
+// Init of the period: the enterprise row with its attachments, the investors with their
+// schedules, treaty items and donation summaries.
+void BM_Load(benchmark::State& state) {
+  TDeclarationWorld& world = World(state);
+  std::vector<std::string> selects;
+  if (Failed(state, [&] { selects = world.StatementsOf([&] { world.Loaded(false); }); })) return;
+  double ours = 0, floor = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    ComPtr<TYJSBManager> mgr = NewObject<TYJSBManager>();
+    const int32_t result = mgr->Init(kQ, kZ);
+    const Clock::time_point t1 = Clock::now();
+    auto plain = ReadPlain(world.Database().Connection(), selects);
+    const Clock::time_point t2 = Clock::now();
+    world.Database().ClearStatementLog();  // the host logs every statement for the tests
+    benchmark::DoNotOptimize(plain.data());
+    if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "Init"); })) return;
+    state.SetIterationTime(Seconds(t1 - t0));
+    ours += Seconds(t1 - t0);
+    floor += Seconds(t2 - t1);
+  }
+  Report(state, ours, floor);
+}
+
+// SaveObject with every investor changed: all rows, schedules and records written anew.
+void BM_Save(benchmark::State& state) {
+  TDeclarationWorld& world = World(state);
+  ComPtr<TYJSBManager> mgr;
+  std::vector<std::string> statements;
+  if (Failed(state, [&] {
+        mgr = world.Loaded(true);
+        statements = world.StatementsOf([&] { TDeclarationWorld::Require(mgr->SaveObject(), *mgr, "SaveObject"); });
+      }))
+    return;
+  double ours = 0, floor = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    const int32_t result = mgr->SaveObject();
+    const Clock::time_point t1 = Clock::now();
+    Replay(world.Database().Connection(), statements);
+    const Clock::time_point t2 = Clock::now();
+    world.Database().ClearStatementLog();
+    if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "SaveObject"); })) return;
+    state.SetIterationTime(Seconds(t1 - t0));
+    ours += Seconds(t1 - t0);
+    floor += Seconds(t2 - t1);
+  }
+  Report(state, ours, floor);
+}
+
+// An operation on the loaded declaration that reads no statement: timed alone.
+void RunOnLoaded(benchmark::State& state, const std::function<int32_t(TYJSBManager&)>& operation, const char* what) {
+  TDeclarationWorld& world = World(state);
+  ComPtr<TYJSBManager> mgr;
+  if (Failed(state, [&] { mgr = world.Loaded(true); })) return;
+  double ours = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    const int32_t result = operation(*mgr);
+    const Clock::time_point t1 = Clock::now();
+    if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, what); })) return;
+    state.SetIterationTime(Seconds(t1 - t0));
+    ours += Seconds(t1 - t0);
+  }
+  Report(state, ours, 0);
+}
+
+void BM_Calculate(benchmark::State& state) {
+  RunOnLoaded(
+      state, [](TYJSBManager& m) { return m.CalculateTax(); }, "CalculateTax");
+}
+void BM_Check(benchmark::State& state) {
+  RunOnLoaded(
+      state, [](TYJSBManager& m) { return m.CheckYJSBData(); }, "CheckYJSBData");
+}
+
+#define TW_DECLARATION_SIZES(b) \
+  b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+// The growth (BigO) is fitted for the operations beside a floor; for the others the time per
+// investor shows it. (This Google Benchmark fails on a fit over runs that were all skipped, as
+// those of an operation the build does not offer yet are.)
+TW_DECLARATION_SIZES(BENCHMARK(BM_Load))->Complexity(benchmark::oN);
+TW_DECLARATION_SIZES(BENCHMARK(BM_Calculate));
+TW_DECLARATION_SIZES(BENCHMARK(BM_Check));
+TW_DECLARATION_SIZES(BENCHMARK(BM_Save))->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace tarnwick
+
+BENCHMARK_MAIN();

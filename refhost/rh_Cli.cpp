@@ -86,9 +86,9 @@ Options:
   --investor NSRID  The investor for export, correct and undo; may be given more than once
                     (default: every investor of the period).
   --out DIR         The folder of the workbooks (default: the database file's folder).
-  --stored          When the period has nothing stored, first writes the sample's stored
-                    declaration of the period (declaration.sql) into the database, so that
-                    open loads it rather than building it.
+  --stored          When the sample's own period is opened and has nothing stored, first
+                    writes the sample's stored declaration of it (declaration.sql) into the
+                    database, so that open loads it rather than building it.
   --progress        Draws the progress bar even when stderr is no terminal.
   --no-progress     Draws no progress bar.
   --help, -h        Shows this text.
@@ -396,6 +396,8 @@ void TSession::OpenSample() {
     if (ComPtr<ISuperObject> q = sample->Get(u"SKSSQQ")) skssqq_ = q->AsString();
     if (ComPtr<ISuperObject> z = sample->Get(u"SKSSQZ")) skssqz_ = z->AsString();
   }
+  // The stored declaration is one of the sample's own period.
+  const bool samplePeriod = options_.Period.empty() || options_.Period == ToAnsi(skssqq_ + u":" + skssqz_);
   if (!options_.Period.empty()) {
     const size_t colon = options_.Period.find(':');
     if (colon == std::string::npos) throw TUsageError("--period needs FROM:TO");
@@ -426,7 +428,7 @@ void TSession::OpenSample() {
   db_ = MakeObject<TDatabase>(options_.Database);
   ga.SetDBMechanism(db_.get());
   if (newDatabase_ && Has("history.sql")) db_->Execute(ReadFixtureFile(File("history.sql")));
-  if (options_.Stored && Has("declaration.sql") && !PeriodStored())
+  if (options_.Stored && samplePeriod && Has("declaration.sql") && !PeriodStored())
     db_->Execute(ReadFixtureFile(File("declaration.sql")));
 }
 
@@ -449,6 +451,7 @@ bool TSession::PeriodStored() {
 IProgressView* TSession::Progress() {
   const bool draw = options_.Progress.value_or(isatty(fileno(err_)) != 0);
   if (!draw) return nullptr;
+  std::fflush(out_);
   if (!progress_) progress_ = MakeObject<TConsoleProgressView>(err_);
   return progress_.get();
 }
@@ -646,6 +649,7 @@ int RunCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "tarnwick-host: %s (tarnwick-host --help explains the commands)\n", e.what());
     return 2;
   } catch (const std::exception& e) {
+    std::fflush(out);
     std::fprintf(err, "tarnwick-host: %s\n", e.what());
     return 1;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../src/prepayment/f_ZEV_SCJY_YJSBIntf.h"
+#include "../src/schedules/f_ZEV_SCJY_JMXXIntf.h"
 #include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
@@ -62,8 +63,9 @@ rate, tax, reductions, prepaid tax and tax due of each investor.
 Commands:
   open       Opens the period: loads the declaration stored in the database; when nothing is
              stored, builds it from the assessment information of the period.
-  download   Downloads what the remote service gives for the investors (prepaid tax) from the
-             recorded replies.
+  download   Downloads what the remote service gives for the investors from the recorded
+             replies: the prior-year taxable income, the prepaid tax, the checks of the
+             deductions (each investor then recalculated) and the loss make-up limit.
   calc       Calculates the tax of every investor that is not declared or awaiting its answer.
   check      Validates the declaration and prints the messages of the checks; fails when a
              check fails.
@@ -96,7 +98,8 @@ Options:
 A sample folder holds agent.json (the withholding agent), persons.json (the taxpayer register),
 hdxx.json (the assessment information), codedict.json (the code tables), company.json (the
 company parameters), replies.json (the recorded replies), sample.json (its title and default
-period) and, optionally, history.sql (earlier periods, written into a new database file) and
+period) and, optionally, claims.json (the reductions the user claims, added to investors that
+do not claim them yet: [{"NSRID": ..., "JMSXDM": ..., "JMXZDM": ...}]), history.sql (earlier periods, written into a new database file) and
 declaration.sql (see --stored).
 
 Exit status: 0 on success; 1 when an operation or the start-up fails, with the library's
@@ -350,6 +353,9 @@ class TSession {
   bool PeriodStored();
   void Open();
   void Download();
+  // The reductions the user claims (the sample's claims.json), added to the investors that do
+  // not claim them yet, as the user adds them in the client before calculating.
+  void Claim();
   void Calculate();
   void Check();
   void Save();
@@ -494,6 +500,7 @@ void TSession::Open() {
   const bool stored = !Investors().empty();
   if (!stored && mgr_->InitByHDXX(skssqq_, skssqz_) != 0) Failed("open (building from the assessment information)");
   AttachAssessment();
+  Claim();
   opened_ = true;
   std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(skssqq_).c_str(), ToAnsi(skssqz_).c_str(), Investors().size(),
@@ -521,8 +528,49 @@ void TSession::AttachAssessment() {
 void TSession::Download() {
   ComPtr<IYJSBTZZItems> items;
   mgr_->GetYJSBTZZItems(items.put());
+  if (mgr_->DownloadHDXX_SNYYNSSDE(skssqq_, skssqz_, Progress()) != 0) Failed("download (prior-year taxable income)");
   if (mgr_->DownloadYJXX(skssqq_, skssqz_, items.get(), Progress()) != 0) Failed("download (prepaid tax)");
-  std::fprintf(out_, "downloaded the prepaid tax of %zu investors\n", Investors().size());
+  if (mgr_->CheckZhsdJcfy(skssqq_, skssqz_, items.get(), Progress()) != 0) Failed("download (deduction checks)");
+  if (mgr_->DownloadMBYQNDKSSX(Progress()) != 0) Failed("download (loss make-up limit)");
+  std::fprintf(out_,
+               "downloaded the prior-year income, prepaid tax, deduction checks and loss limit of %zu investors\n",
+               Investors().size());
+}
+
+void TSession::Claim() {
+  if (!Has("claims.json")) return;
+  ComPtr<ISuperObject> claims = ReadJsonFixture(File("claims.json"));
+  ComPtr<IInterface> made;
+  if (!host_.Factory().CreateService(GuidToString(IJMSXManager::IID), IJMSXManager::IID, made.put()))
+    throw Exception(u"the library offers no reductions service");
+  const ComPtr<IJMSXManager> reductions = made.try_as<IJMSXManager>();
+  if (!reductions) throw Exception(u"the reductions service answers no reductions interface");
+  ComPtr<IYJSBTZZItems> items;
+  mgr_->GetYJSBTZZItems(items.put());
+  for (int32_t i = 0; i < claims->Length(); ++i) {
+    const ComPtr<ISuperObject> c = claims->At(i);
+    const auto text = [&](const char16_t* key) {
+      const ComPtr<ISuperObject> v = c->Get(key);
+      return v ? v->AsString() : WideString();
+    };
+    ComPtr<IYJSBTZZItem> row;
+    items->FindByNSRID(text(u"NSRID"), row.put());
+    if (!row || row->SBLock()) continue;
+    ComPtr<IJMSXItems> rows;
+    row->GetJMSXItems(rows.put());
+    if (!rows) continue;
+    ComPtr<IJMSXItem> claimed;
+    rows->FindByJMSXDMAndJMXZDM(text(u"JMSXDM"), text(u"JMXZDM"), claimed.put());
+    if (claimed) continue;
+    reductions->NewJMSXItem(claimed.put());
+    claimed->SetNSRID(text(u"NSRID"));
+    claimed->SetBBLB(1);
+    claimed->SetSKSSQQ(skssqq_);
+    claimed->SetSKSSQZ(skssqz_);
+    claimed->SetJMSXDM(text(u"JMSXDM"));
+    claimed->SetJMXZDM(text(u"JMXZDM"));
+    rows->Add(claimed.get());
+  }
 }
 
 void TSession::Calculate() {

@@ -98,8 +98,9 @@ Options:
 A sample folder holds agent.json (the withholding agent), persons.json (the taxpayer register),
 hdxx.json (the assessment information), codedict.json (the code tables), company.json (the
 company parameters), replies.json (the recorded replies), sample.json (its title and default
-period) and, optionally, claims.json (the reductions the user claims, added to investors that
-do not claim them yet: [{"NSRID": ..., "JMSXDM": ..., "JMXZDM": ...}]), history.sql (earlier periods, written into a new database file) and
+period) and, optionally, entries.json (what the user enters into a declaration built from the
+assessment information: {"enterprise": {FIELD: VALUE...}, "investors": {NSRID: {FIELD:
+VALUE...}...}, "reductions": [{"NSRID": ..., "JMSXDM": ..., "JMXZDM": ...}...]}), history.sql (earlier periods, written into a new database file) and
 declaration.sql (see --stored).
 
 Exit status: 0 on success; 1 when an operation or the start-up fails, with the library's
@@ -353,9 +354,10 @@ class TSession {
   bool PeriodStored();
   void Open();
   void Download();
-  // The reductions the user claims (the sample's claims.json), added to the investors that do
-  // not claim them yet, as the user adds them in the client before calculating.
-  void Claim();
+  // What the user enters into a declaration built from the assessment information (the
+  // sample's entries.json): the enterprise's figures, the investors' and the reductions they
+  // claim, as the user types them into the client before calculating.
+  void Enter();
   void Calculate();
   void Check();
   void Save();
@@ -500,7 +502,7 @@ void TSession::Open() {
   const bool stored = !Investors().empty();
   if (!stored && mgr_->InitByHDXX(skssqq_, skssqz_) != 0) Failed("open (building from the assessment information)");
   AttachAssessment();
-  Claim();
+  if (!stored) Enter();
   opened_ = true;
   std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(skssqq_).c_str(), ToAnsi(skssqz_).c_str(), Investors().size(),
@@ -537,38 +539,58 @@ void TSession::Download() {
                Investors().size());
 }
 
-void TSession::Claim() {
-  if (!Has("claims.json")) return;
-  ComPtr<ISuperObject> claims = ReadJsonFixture(File("claims.json"));
+void TSession::Enter() {
+  if (!Has("entries.json")) return;
+  ComPtr<ISuperObject> entries = ReadJsonFixture(File("entries.json"));
+  const auto text = [](ISuperObject* o, const char16_t* key) {
+    const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
+    return v ? v->AsString() : WideString();
+  };
+  // Every member of `values` into the property of its name.
+  const auto fill = [&](IBusinessObject& row, ISuperObject* values, const std::string& what) {
+    for (int32_t i = 0; values && i < values->MemberCount(); ++i) {
+      const WideString name = values->MemberName(i);
+      if (!row.HasProp(name)) throw Exception(ToWide("entries.json: " + what + " has no field " + ToAnsi(name)));
+      row.SetPropTextByName(name, text(values, name.c_str()));
+    }
+  };
+
+  ComPtr<IYJSBQYItem> qy;
+  mgr_->GetYJSBQYItem(qy.put());
+  fill(*qy, entries->Get(u"enterprise").get(), "the enterprise row");
+
+  ComPtr<IYJSBTZZItems> items;
+  mgr_->GetYJSBTZZItems(items.put());
+  const ComPtr<ISuperObject> investors = entries->Get(u"investors");
+  for (int32_t i = 0; investors && i < investors->MemberCount(); ++i) {
+    ComPtr<IYJSBTZZItem> row;
+    items->FindByNSRID(investors->MemberName(i), row.put());
+    if (row && !row->SBLock()) fill(*row, investors->Get(investors->MemberName(i)).get(), "an investor row");
+  }
+
+  const ComPtr<ISuperObject> claims = entries->Get(u"reductions");
+  if (!claims || claims->Length() == 0) return;
   ComPtr<IInterface> made;
   if (!host_.Factory().CreateService(GuidToString(IJMSXManager::IID), IJMSXManager::IID, made.put()))
     throw Exception(u"the library offers no reductions service");
   const ComPtr<IJMSXManager> reductions = made.try_as<IJMSXManager>();
   if (!reductions) throw Exception(u"the reductions service answers no reductions interface");
-  ComPtr<IYJSBTZZItems> items;
-  mgr_->GetYJSBTZZItems(items.put());
   for (int32_t i = 0; i < claims->Length(); ++i) {
     const ComPtr<ISuperObject> c = claims->At(i);
-    const auto text = [&](const char16_t* key) {
-      const ComPtr<ISuperObject> v = c->Get(key);
-      return v ? v->AsString() : WideString();
-    };
     ComPtr<IYJSBTZZItem> row;
-    items->FindByNSRID(text(u"NSRID"), row.put());
+    items->FindByNSRID(text(c.get(), u"NSRID"), row.put());
     if (!row || row->SBLock()) continue;
     ComPtr<IJMSXItems> rows;
     row->GetJMSXItems(rows.put());
     if (!rows) continue;
     ComPtr<IJMSXItem> claimed;
-    rows->FindByJMSXDMAndJMXZDM(text(u"JMSXDM"), text(u"JMXZDM"), claimed.put());
-    if (claimed) continue;
     reductions->NewJMSXItem(claimed.put());
-    claimed->SetNSRID(text(u"NSRID"));
+    claimed->SetNSRID(text(c.get(), u"NSRID"));
     claimed->SetBBLB(1);
     claimed->SetSKSSQQ(skssqq_);
     claimed->SetSKSSQZ(skssqz_);
-    claimed->SetJMSXDM(text(u"JMSXDM"));
-    claimed->SetJMXZDM(text(u"JMXZDM"));
+    claimed->SetJMSXDM(text(c.get(), u"JMSXDM"));
+    claimed->SetJMXZDM(text(c.get(), u"JMXZDM"));
     rows->Add(claimed.get());
   }
 }

@@ -64,8 +64,9 @@ Commands:
   open       Opens the period: loads the declaration stored in the database; when nothing is
              stored, builds it from the assessment information of the period.
   download   Downloads what the remote service gives for the investors from the recorded
-             replies: the prior-year taxable income, the prepaid tax, the checks of the
-             deductions (each investor then recalculated) and the loss make-up limit.
+             replies: the prior-year taxable income, the prepaid tax, the halved levy of
+             businesses converted from an individual business, the checks of the deductions
+             (each investor then recalculated) and the loss make-up limit.
   calc       Calculates the tax of every investor that is not declared or awaiting its answer.
   check      Validates the declaration and prints the messages of the checks; fails when a
              check fails.
@@ -363,9 +364,6 @@ class TSession {
   void Save();
   void Export();
   void Correct(bool undo);
-  // Drops the assessment records the library could not have from stored rows and names every
-  // investor from the host's assessment of the period.
-  void AttachAssessment();
   std::vector<ComPtr<IYJSBTZZItem>> Investors();
   std::vector<ComPtr<IYJSBTZZItem>> ChosenInvestors();
   IProgressView* Progress();
@@ -499,32 +497,29 @@ void TSession::Open() {
   mgr_->GetErrorInfo(errors_.put());
 
   if (mgr_->Init(skssqq_, skssqz_) != 0) Failed("open");
-  const bool stored = !Investors().empty();
-  if (!stored && mgr_->InitByHDXX(skssqq_, skssqz_) != 0) Failed("open (building from the assessment information)");
-  AttachAssessment();
-  if (!stored) Enter();
+  bool built = Investors().empty();
+  std::string notice;
+  if (built) {
+    if (mgr_->InitByHDXX(skssqq_, skssqz_) != 0) Failed("open (building from the assessment information)");
+  } else {
+    // A stored declaration is brought in line with the assessment information: unchanged (0), or
+    // changed (1, 4), when it is either built anew or the user is told to start a correction.
+    bool locked = false;
+    for (const ComPtr<IYJSBTZZItem>& row : Investors()) locked = locked || row->SBLock() || row->GetSBLX() == 1;
+    ComPtr<IYJSBTZZItems> missing, missingLocked;
+    const int32_t match = mgr_->MatchWithHDXX(skssqq_, skssqz_, missing.put(), missingLocked.put());
+    if (match < 0) Failed("open (matching with the assessment information)");
+    if (match != 0) {
+      notice = TerminalText(ErrorTextOf(Errors()));
+      built = match == 1 && !locked;
+    }
+  }
+  if (built) Enter();
   opened_ = true;
   std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(skssqq_).c_str(), ToAnsi(skssqz_).c_str(), Investors().size(),
-               stored ? "stored in the database" : "built from the assessment information");
-}
-
-void TSession::AttachAssessment() {
-  ComPtr<IYJSBTZZItems> missing, missingLocked;
-  if (mgr_->MatchWithHDXX(skssqq_, skssqz_, missing.put(), missingLocked.put()) == 0) return;
-  // Without the library's matching, the host gives each investor its own assessment record.
-  ComPtr<IHDXXTZZItems> assessed;
-  ComPtr<IKjywrInfo> agent;
-  host_.GlobalAccess().GetKjywrInfo(agent.put());
-  if (host_.HDXX().QueryHDXXTZZItems(skssqq_, skssqz_, agent->GetKJYWRID(), 0, assessed.put()) != 0) return;
-  for (const ComPtr<IYJSBTZZItem>& row : Investors()) {
-    WideString nsrid;
-    row->GetNSRID(nsrid);
-    ComPtr<IHDXXTZZItem> record;
-    assessed->FindByNSRID(nsrid, record.put());
-    if (record) row->SetHDXXTZZItem(record.get());
-  }
-  errors_->Clear();
+               built ? "built from the assessment information" : "stored in the database");
+  if (!notice.empty()) std::fprintf(out_, "  notice: %s\n", notice.c_str());
 }
 
 void TSession::Download() {
@@ -532,11 +527,14 @@ void TSession::Download() {
   mgr_->GetYJSBTZZItems(items.put());
   if (mgr_->DownloadHDXX_SNYYNSSDE(skssqq_, skssqz_, Progress()) != 0) Failed("download (prior-year taxable income)");
   if (mgr_->DownloadYJXX(skssqq_, skssqz_, items.get(), Progress()) != 0) Failed("download (prepaid tax)");
+  if (mgr_->DownloadGZQXX(skssqq_, skssqz_, items.get(), Progress()) != 0)
+    Failed("download (halved levy of converted businesses)");
   if (mgr_->CheckZhsdJcfy(skssqq_, skssqz_, items.get(), Progress()) != 0) Failed("download (deduction checks)");
   if (mgr_->DownloadMBYQNDKSSX(Progress()) != 0) Failed("download (loss make-up limit)");
-  std::fprintf(out_,
-               "downloaded the prior-year income, prepaid tax, deduction checks and loss limit of %zu investors\n",
-               Investors().size());
+  std::fprintf(
+      out_,
+      "downloaded the prior-year income, prepaid tax, halved levy, deduction checks and loss limit of %zu investors\n",
+      Investors().size());
 }
 
 void TSession::Enter() {
@@ -645,7 +643,6 @@ void TSession::Correct(bool undo) {
   // The declaration as it now stands in the database, records included.
   if (mgr_->Init(skssqq_, skssqz_) != 0)
     Failed(undo ? "undo (reopening the period)" : "correct (reopening the period)");
-  AttachAssessment();
 }
 
 void TSession::PrintInvestors() {

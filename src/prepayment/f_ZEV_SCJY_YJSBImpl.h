@@ -335,6 +335,18 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The first failing rule of the enterprise row, or nothing.
   TRuleResult ProfitRuleFailure();
   int32_t DoCheckYjsbData(IYJSBTZZItems* items);
+
+  // ---- Building from the assessment information and the remote downloads (_HDXX, _Download) ----
+ private:
+  // How one assessed investor was taken: as a row, left out as a person the taxpayer register
+  // does not know, or not at all because the person's donation summary could not be read (the
+  // schedule service's messages in the error information).
+  enum class TTakeInvestor { Taken, NoTaxpayer, Failed };
+  // Fills `item` (nil: a new row) from the assessed investor: the register's NSRID, the period,
+  // the assessed share and record, SBLX 0, SBZT 1, UPDATESTATUS 3 and the donation summary.
+  TTakeInvestor InitYJSBTZZItem(ComPtr<IYJSBTZZItem>& item, const WideString& skssqq, const WideString& skssqz,
+                                IHDXXTZZItem& assessed);
+  static void ClearIncomeLists(IYJSBQYItem& qy);
 };
 
 }  // namespace tarnwick

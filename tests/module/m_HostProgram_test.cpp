@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -109,10 +110,11 @@ TEST_F(HostProgram, HelpNamesEveryCommandAndOptionAndABadCommandLineIsRefused) {
   }
 }
 
-// Each shipped sample: its stored declaration calculated, checked, saved and exported; the
-// figures of an investor as worked by hand, the workbooks readable by openpyxl, and the saved
-// figures what the next run opens.
-TEST_F(HostProgram, EachSampleIsCalculatedCheckedSavedAndExported) {
+// The whole road on each shipped sample: the declaration built from the assessment
+// information, the downloads, calculated, checked, saved and exported. The figures of an
+// investor as worked by hand, the workbooks readable by openpyxl, and the saved figures what the
+// next run opens.
+TEST_F(HostProgram, TheWholeRoadOnEachSamplePrintsTheInvestorsFiguresAndWritesTheWorkbooks) {
   struct TCase {
     const char* sample;
     const char* investor;
@@ -120,19 +122,22 @@ TEST_F(HostProgram, EachSampleIsCalculatedCheckedSavedAndExported) {
     size_t investors;
   };
   const TCase cases[] = {
-      // 360,000 of profit, half of it less 15,000 and 2,400 of deductions: 162,600 at 20 % less 10,500.
-      {"partnership", "P001", {"162600.00", "20%", "22020.00", "0.00", "0.00", "22020.00"}, 3},
+      // 900,000 less 540,000 of costs, half of it less 15,000 (three months' deduction, confirmed
+      // by the remote check) and 2,400: 162,600 at 20 % less 10,500; 4,380 prepaid in the first
+      // quarter, as the recorded reply says.
+      {"partnership", "P001", {"162600.00", "20%", "22020.00", "0.00", "4380.00", "17640.00"}, 3},
       // 60,000 of profit less 15,000: 45,000 at 10 % less 1,500; half of the 3,000 is relieved.
       {"individual-business", "G001", {"45000.00", "10%", "3000.00", "1500.00", "0.00", "1500.00"}, 1},
-      // 10 % of 500,000 of income: 50,000 at 10 % less 1,500.
+      // The assessed 10 % of 500,000 of income: 50,000 at 10 % less 1,500.
       {"sole-proprietorship", "S001", {"50000.00", "10%", "3500.00", "0.00", "0.00", "3500.00"}, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.sample);
     TearDown();
     SetUp();
-    const TRun run = Host(std::string("--sample ") + c.sample + " --stored calc check save export");
+    const TRun run = Host(std::string("--sample ") + c.sample + " run");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("built from the assessment information"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("check: every check passes"), std::string::npos) << run.out;
     const auto table = InvestorTable(run.out);
     ASSERT_EQ(table.count(c.investor), 1u) << run.out;
@@ -150,8 +155,22 @@ TEST_F(HostProgram, EachSampleIsCalculatedCheckedSavedAndExported) {
 
     const TRun again = Host(std::string("--sample ") + c.sample + " open");
     ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("stored in the database"), std::string::npos) << again.out;
     EXPECT_EQ(InvestorTable(again.out), table) << again.out;
   }
+}
+
+// A declaration stored beforehand (the sample's own) is loaded rather than built, and the steps
+// run on it: the same figures without the downloads' prepaid tax.
+TEST_F(HostProgram, AStoredDeclarationIsLoadedCalculatedAndSaved) {
+  const TRun run = Host("--stored calc check save");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("stored in the database"), std::string::npos) << run.out;
+  const auto table = InvestorTable(run.out);
+  ASSERT_EQ(table.count("P001"), 1u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(table.at("P001").begin() + 2, table.at("P001").begin() + 8),
+            (std::vector<std::string>{"162600.00", "20%", "22020.00", "0.00", "0.00", "22020.00"}));
+  EXPECT_EQ(InvestorTable(Host("open").out), table);
 }
 
 // Every operation's failure: the library's message on stderr after the operation's name and exit
@@ -159,32 +178,53 @@ TEST_F(HostProgram, EachSampleIsCalculatedCheckedSavedAndExported) {
 TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
   struct TCase {
     const char* name;
-    const char* sql;   // run on the stored sample first
-    const char* args;  // after --stored
+    const char* file;  // a file of a copy of the partnership sample, changed: `from` becomes `to`
+    const char* from;
+    const char* to;
+    const char* sql;  // run on the stored declaration first
+    const char* args;
     const char* expected;
   };
   const TCase cases[] = {
-      {"calc", "UPDATE ZEV_SCJY_YJSB_QYXX SET SBFS=4, YSSDL=1", "calc",
-       "calc failed: 核定应税所得率为100%，无法由成本费用换算收入总额，请检查核定信息。"},
-      {"check", "UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL=80 WHERE NSRID='P001'", "calc check",
+      {"open", "", "", "", "", "--period 2023-01-01:2023-03-31 open",
+       "open (building from the assessment information) failed: 未找到所属期2023-01-01至2023-03-31的核定信息"},
+      {"download", "replies.json", "\"NR005\"", "\"NR005 unrecorded\"", "", "download",
+       "download (prior-year taxable income) failed: 请求NR005没有录制应答"},
+      // The assessed rate of 100 % is stored and assessed alike, so that the declaration stands.
+      {"calc", "hdxx.json", "\"YSSDL\": \"0\"", "\"YSSDL\": \"1\"", "UPDATE ZEV_SCJY_YJSB_QYXX SET SBFS=4, YSSDL=1",
+       "calc", "calc failed: 核定应税所得率为100%，无法由成本费用换算收入总额，请检查核定信息。"},
+      {"check", "", "", "", "UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL=80 WHERE NSRID='P001'", "calc check",
        "check failed: 当前投资者分配比例合计超过100%，请修改分配比例后再申报。"},
-      {"save", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
-      {"export", "", "--out /nonexistent/folder export",
+      {"save", "", "", "", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
+      {"export", "", "", "", "", "--out /nonexistent/folder export",
        "export of investor P001 failed: the library answered the failure without a message"},
-      {"correct", "", "--investor P001 correct",
+      {"correct", "", "", "", "", "--investor P001 correct",
        "correct failed: 张明 启动更正失败，原因为：没有申报记录，不能启动更正。"},
-      {"undo", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",
+      {"undo", "", "", "", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",
        "undo failed: 李华 撤销更正失败，原因为：没有启动更正时的备份，无需撤销更正。"},
-      {"open", "", "--period 2023-01-01:2023-03-31 open", "open (building from the assessment information) failed: "},
-      {"sample", "", "--sample /nonexistent/sample open", "tarnwick-host: no sample folder /nonexistent/sample"},
+      {"sample", "", "", "", "", "--sample /nonexistent/sample open",
+       "tarnwick-host: no sample folder /nonexistent/sample"},
+      {"library", "", "", "", "", "--library /nonexistent/libtarnwick.so open",
+       "tarnwick-host: cannot load the library /nonexistent/libtarnwick.so"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    ASSERT_EQ(Host("--stored open").status, 0);
+    const std::string sample = dir + "/sample";
+    fs::copy(std::string(TW_SOURCE_DIR) + "/samples/partnership", sample);
+    if (*c.file) {
+      const std::string path = sample + "/" + c.file;
+      std::string text = ReadAll(path);
+      ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+      for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + std::strlen(c.to)))
+        text.replace(at, std::strlen(c.from), c.to);
+      std::ofstream(path) << text;
+    }
+    const std::string withSample = "--sample " + sample + " --stored ";
+    ASSERT_EQ(Host(withSample + "open").status, 0);
     if (*c.sql) Sql(c.sql);
-    const TRun run = Host(std::string("--stored ") + c.args);
+    const TRun run = Host(withSample + c.args);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }

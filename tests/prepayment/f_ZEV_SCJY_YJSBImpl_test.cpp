@@ -295,48 +295,5 @@ TEST_F(YJSBRows, TheServiceHoldsWhatItIsGivenAndRefusesAnEmptyPeriodWithoutAMess
   EXPECT_TRUE(ErrorEntries(*w.mgr).empty()) << "cleared first, nothing added";
 }
 
-TEST_F(YJSBRows, OperationsNotOfferedYetRefuseWithTheirOwnName) {
-  IYJSBManager& m = *w.mgr;
-  const WideString q = u"2024-01-01", z = u"2024-03-31";
-  ComPtr<IYJSBTZZItems> items = Held(m, &IYJSBManager::NewYJSBTZZItems);
-  ComPtr<IYJSBTZZItem> item = NewTZZ();
-  const struct {
-    const char* method;
-    std::function<bool()> refuses;  // the neutral answer
-  } cases[] = {
-      {"DownloadHDXX_SNYYNSSDE", [&] { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr) == -1; }},
-      {"DownloadYJXX", [&] { return m.DownloadYJXX(q, z, items.get(), nullptr) == -1; }},
-      {"InitByHDXX", [&] { return m.InitByHDXX(q, z) == -1; }},
-      {"MatchWithHDXX",
-       [&] {
-         ComPtr<IYJSBTZZItems> a, b;
-         return m.MatchWithHDXX(q, z, a.put(), b.put()) == -1;
-       }},
-      {"NewYQJNInfo", [&] { return !Held(m, &IYJSBManager::NewYQJNInfo); }},
-      {"QueryYqjnxx",
-       [&] {
-         ComPtr<IYQJNInfo> info;
-         return m.QueryYqjnxx(q, z, info.put()) == -1;
-       }},
-      {"QuerySfscsb",
-       [&] {
-         ComPtr<IYQJNInfo> info;
-         return m.QuerySfscsb(q, z, info.put()) == -1;
-       }},
-      {"SaveYqjnqygm", [&] { return m.SaveYqjnqygm("1", "2024") == -1; }},
-      {"DownloadMBYQNDKSSX", [&] { return m.DownloadMBYQNDKSSX(nullptr) == -1; }},
-      {"CheckZhsdJcfy", [&] { return m.CheckZhsdJcfy(q, z, items.get(), nullptr) == -1; }},
-      {"DownloadGZQXX", [&] { return m.DownloadGZQXX(q, z, items.get(), nullptr) == -1; }},
-  };
-  for (const auto& c : cases) {
-    w.mgr->FErrorInfo->Clear();
-    EXPECT_TRUE(c.refuses()) << c.method;
-    const auto entries = ErrorEntries(*w.mgr);
-    ASSERT_EQ(entries.size(), 1u) << c.method;
-    EXPECT_EQ(std::get<1>(entries[0]), kErrBusiness) << c.method;
-    EXPECT_EQ(std::get<2>(entries[0]), u"该功能暂不可用：TYJSBManager." + ToWide(c.method));
-  }
-}
-
 }  // namespace
 }  // namespace tarnwick

@@ -351,7 +351,6 @@ class TSession {
   std::string File(const char* name) const { return folder_ + "/" + name; }
   bool Has(const char* name) const { return fs::exists(File(name)); }
   void OpenSample();
-  void WriteStoredDeclaration();
   bool PeriodStored();
   void Open();
   void Download();
@@ -443,9 +442,14 @@ bool TSession::PeriodStored() {
   db_->CreateQuery(0, q.put());
   ComPtr<IKjywrInfo> agent;
   host_.GlobalAccess().GetKjywrInfo(agent.put());
+  const auto quoted = [](const WideString& text) {
+    std::string q = "'";
+    for (const char c : ToAnsi(text)) q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+  };
   const std::string sql =
       "SELECT COUNT(*) AS N FROM ZEV_SCJY_YJSB_TZZXX WHERE KJYWRID=" + std::to_string(agent->GetKJYWRID()) +
-      " AND SKSSQQ='" + ToAnsi(skssqq_) + "' AND SKSSQZ='" + ToAnsi(skssqz_) + "'";
+      " AND SKSSQQ=" + quoted(skssqq_) + " AND SKSSQZ=" + quoted(skssqz_);
   if (!q->Open(ToWide(sql))) return false;
   ComPtr<IDBRecord> rec;
   q->GetRecord(rec.put());

@@ -95,13 +95,19 @@ std::vector<std::string> Workbooks(const std::string& out) {
   return paths;
 }
 
-TEST_F(HostProgram, HelpNamesEveryCommandAndOptionAndABadCommandLineIsRefused) {
+TEST_F(HostProgram, HelpNamesEveryCommandAndOptionServicesAreListedAndABadCommandLineIsRefused) {
   const TRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* word :
        {"open", "download", "calc", "check", "save", "export", "correct", "undo", "run", "services", "--library",
         "--db", "--sample", "--period", "--investor", "--out", "--stored", "--progress", "--no-progress"})
     EXPECT_NE(help.out.find(std::string("  ") + word + " "), std::string::npos) << word;
+
+  const TRun services = Host("services");
+  EXPECT_EQ(services.status, 0) << services.err;
+  EXPECT_NE(services.out.find("{76BEAE87-EC7B-4A58-A8CA-C168C2B8779B}  TYJSBManager"), std::string::npos)
+      << services.out;
+  EXPECT_FALSE(fs::exists(db)) << "listing the services opens no database";
 
   for (const char* bad : {"", "declare", "open --period", "--period 2024-01-01 open", "--colour open"}) {
     const TRun run = Host(bad);

@@ -176,6 +176,11 @@ TEST_F(YJSBHDXX, ANamedOwnerIsTheOnlyInvestorTaken) {
 }
 
 TEST_F(YJSBHDXX, APartnershipKeepsTheSharesOfItsLastSavedPeriod) {
+  Assess(3, 4, u"10000",
+         {Investor(u"N001", u"110101199001011234", u"50"), Investor(u"N002", u"110101198505055678", u"50")});
+  ASSERT_EQ(w.mgr->InitByHDXX(kQ, kZ), 0) << "no saved period at all: the assessed shares";
+  EXPECT_EQ(Rows()[0]->GetFPBL(), Amount(u"50"));
+
   w.Exec(
       "INSERT INTO ZEV_SCJY_YJSB_TZZXX (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FPBL) VALUES "
       "(1001, 'N001', '2023-10-01', '2023-12-31', 70), (1001, 'N003', '2023-10-01', '2023-12-31', 30), "

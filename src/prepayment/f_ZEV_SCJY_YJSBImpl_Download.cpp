@@ -2,6 +2,7 @@
 // income, the prepaid tax, the deferred-payment questions, the loss make-up limit, the deduction
 // flags and the conversion download of the halved levy. Every exchange goes through the one
 // request procedure.
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -137,6 +138,24 @@ TRemoteCall PlainCall(const char16_t* code, const char* method) {
   return call;
 }
 
+// A request for the investors, 50 persons a request, with its progress display (20 at first,
+// `step` more before each request); a reply without its data fails, and an exception is logged
+// and added with code 1000001.
+TRemoteCall PersonsCall(const char16_t* code, TSendWay way, const char* method, const char16_t* progressText,
+                        std::optional<int32_t> step) {
+  TRemoteCall call;
+  call.Code = code;
+  call.Way = way;
+  call.BatchSize = kPersonsPerRequest;
+  call.Tag = method;
+  call.ReportExceptions = true;
+  call.ApplyNoAnswer = true;
+  call.ProgressText = progressText;
+  call.FirstPosition = 20;
+  call.Step = step;
+  return call;
+}
+
 }  // namespace
 
 // ---- Last year's taxable income and the prepaid tax ----
@@ -151,16 +170,9 @@ int32_t TYJSBManager::DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const Wid
     WideString djxh;
     if (ComPtr<IKjywrInfo> agent = GetKjywrInfo()) agent->GetDjxh(djxh);
 
-    TRemoteCall call;
-    call.Code = u"NR005";
-    call.BatchSize = kPersonsPerRequest;
-    call.Tag = "TYJSBManager.DoDownloadHDXX_SNYYNSSDE";
-    call.ReportExceptions = true;
+    TRemoteCall call = PersonsCall(u"NR005", TSendWay::Sync, "TYJSBManager.DoDownloadHDXX_SNYYNSSDE",
+                                   u"正在获取上年月应纳税所得额信息", 10);
     call.Data = TDataKind::Array;
-    call.ApplyNoAnswer = true;
-    call.ProgressText = u"正在获取上年月应纳税所得额信息";
-    call.FirstPosition = 20;
-    call.Step = 10;
     const bool ok = SendRequests(
         call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
         [&](const TBatch& batch) {
@@ -292,18 +304,12 @@ int32_t TYJSBManager::DownloadMBYQNDKSSX(IProgressView* progress) {
     Currency limit = none;
 
     static std::minstd_rand random(std::random_device{}());
-    TRemoteCall call;
-    call.Code = u"NR025";
-    call.Way = TSendWay::Queued;
-    call.BatchSize = kPersonsPerRequest;
-    call.Tag = kMethod;
+    TRemoteCall call =
+        PersonsCall(u"NR025", TSendWay::Queued, kMethod, u"正在下载弥补以前年度上限，请稍候...", std::nullopt);
     call.LogSendFailure = false;
-    call.ReportExceptions = true;
     call.Data = TDataKind::Object;
-    call.ApplyNoAnswer = true;
-    call.ProgressText = u"正在下载弥补以前年度上限，请稍候...";
+    // One position only, somewhere from 40 to 46.
     call.FirstPosition = 40 + static_cast<int32_t>(random() % 7);
-    call.Step = std::nullopt;
     const bool ok = SendRequests(
         call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
         [&](const TBatch& batch) {
@@ -340,19 +346,11 @@ int32_t TYJSBManager::CheckZhsdJcfy(const WideString& /*skssqq*/, const WideStri
     // Locked investors are neither asked about nor changed.
     const std::vector<ComPtr<IYJSBTZZItem>> rows = InvestorRows(items, true);
 
-    TRemoteCall call;
-    call.Code = u"NR027";
-    call.Way = TSendWay::Queued;
-    call.BatchSize = kPersonsPerRequest;
-    call.Tag = "TYJSBManager.CheckZhsdJcfy";
+    TRemoteCall call = PersonsCall(u"NR027", TSendWay::Queued, "TYJSBManager.CheckZhsdJcfy",
+                                   u"正在查询投资者是否在综合所得未享受减除费用...", 20);
     call.SendTag = "TYJSBManager.DoCheckZhsdJcfy";
     call.Message = kZhsdJcfyFailure;
-    call.ReportExceptions = true;
     call.Data = TDataKind::Array;
-    call.ApplyNoAnswer = true;
-    call.ProgressText = u"正在查询投资者是否在综合所得未享受减除费用...";
-    call.FirstPosition = 20;
-    call.Step = 20;
     const bool ok = SendRequests(
         call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
         [&](const TBatch& batch) {

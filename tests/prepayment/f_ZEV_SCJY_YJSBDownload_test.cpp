@@ -177,6 +177,29 @@ TEST_F(YJSBDownload, EveryReplyOfEveryRequestCode) {
   }
 }
 
+TEST_F(YJSBDownload, ARefusedRequestIsLoggedUnderTheSendingStep) {
+  Investors(3, 0);
+  const struct {
+    const char* fixture;
+    int32_t (*run)(TYJSBManager&);
+    const char* line;
+  } cases[] = {
+      {"nr005_fails.json", [](TYJSBManager& m) { return m.DownloadHDXX_SNYYNSSDE(kQ, kZ, nullptr); },
+       "[TYJSBManager.DoDownloadHDXX_SNYYNSSDE]  网络异常"},
+      {"nr027_fails.json", [](TYJSBManager& m) { return m.CheckZhsdJcfy(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); },
+       "[TYJSBManager.DoCheckZhsdJcfy]  加入批量请求失败"},
+  };
+  for (const auto& c : cases) {
+    w.net->Script().Clear();
+    w.net->LoadFixture(Fixture(c.fixture));
+    w.host.Debugger().Clear();
+    EXPECT_EQ(c.run(*w.mgr), -1) << c.fixture;
+    std::vector<std::string> lines;
+    for (const WideString& l : testing_support::ErrorLines(w.host.Debugger())) lines.push_back(ToAnsi(l));
+    EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.fixture;
+  }
+}
+
 TEST_F(YJSBDownload, DeferredPaymentQuestionsAndReport) {
   const struct Case {
     const char* fixture;

@@ -1,0 +1,278 @@
+// The command-line program tarnwick-host as its user runs it: the built binary on the shipped
+// samples, each run a process of its own over a database file in a fresh folder. What it
+// prints, the exit status, the workbooks it writes and what the database file holds.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rh_Database.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program lies beside the library in the build folder.
+const std::string kProgram = fs::path(TW_LIBRARY_PATH).parent_path().string() + "/tarnwick-host";
+
+struct TRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+class HostProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kProgram)) << kProgram << " is not built";
+    char pattern[] = "/tmp/tw-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    db = dir + "/declaration.db";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  // The program with `args` (quoted by the caller where needed), over this test's database
+  // and with the workbooks in this test's folder unless the arguments say otherwise.
+  TRun Host(const std::string& args) {
+    const std::string command = kProgram + " --db " + db + " --out " + dir + " --no-progress " + args + " >" + dir +
+                                "/out.txt 2>" + dir + "/err.txt";
+    TRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(dir + "/out.txt");
+    run.err = ReadAll(dir + "/err.txt");
+    return run;
+  }
+
+  // Runs SQL on the database file, as another program would.
+  void Sql(const std::string& sql) { MakeObject<refhost::TDatabase>(db)->Execute(sql); }
+  std::string Dump() { return MakeObject<refhost::TDatabase>(db)->DumpFile(); }
+
+  std::string dir;
+  std::string db;
+};
+
+// The cells of the investors' table by investor: name, share, taxable income, rate, tax,
+// reductions, prepaid tax, tax due (and the status, when there is one).
+std::map<std::string, std::vector<std::string>> InvestorTable(const std::string& out) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("investor ", 0) == 0) inTable = true;
+    if (!inTable || line.empty() || line[0] == '-' || line.rfind("investor ", 0) == 0) continue;
+    std::istringstream cells(line);
+    std::vector<std::string> row;
+    for (std::string c; cells >> c;) row.push_back(c);
+    if (row.size() > 1) rows[row[0]] = std::vector<std::string>(row.begin() + 1, row.end());
+  }
+  return rows;
+}
+
+std::vector<std::string> Workbooks(const std::string& out) {
+  std::vector<std::string> paths;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("workbook: ", 0) == 0) paths.push_back(line.substr(10));
+  return paths;
+}
+
+TEST_F(HostProgram, HelpNamesEveryCommandAndOptionServicesAreListedAndABadCommandLineIsRefused) {
+  const TRun help = Host("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word :
+       {"open", "download", "calc", "check", "save", "export", "correct", "undo", "run", "services", "--library",
+        "--db", "--sample", "--period", "--investor", "--out", "--stored", "--progress", "--no-progress"})
+    EXPECT_NE(help.out.find(std::string("  ") + word + " "), std::string::npos) << word;
+
+  const TRun services = Host("services");
+  EXPECT_EQ(services.status, 0) << services.err;
+  EXPECT_NE(services.out.find("{76BEAE87-EC7B-4A58-A8CA-C168C2B8779B}  TYJSBManager"), std::string::npos)
+      << services.out;
+  EXPECT_FALSE(fs::exists(db)) << "listing the services opens no database";
+
+  for (const char* bad : {"", "declare", "open --period", "--period 2024-01-01 open", "--colour open"}) {
+    const TRun run = Host(bad);
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.err.find("--help explains"), std::string::npos) << bad << ": " << run.err;
+  }
+}
+
+// The whole road on each shipped sample: the declaration built from the assessment
+// information, the downloads, calculated, checked, saved and exported. The figures of an
+// investor as worked by hand, the workbooks readable by openpyxl, and the saved figures what the
+// next run opens.
+TEST_F(HostProgram, TheWholeRoadOnEachSamplePrintsTheInvestorsFiguresAndWritesTheWorkbooks) {
+  struct TCase {
+    const char* sample;
+    const char* investor;
+    std::vector<std::string> cells;  // taxable income, rate, tax, reductions, prepaid tax, tax due
+    size_t investors;
+  };
+  const TCase cases[] = {
+      // 900,000 less 540,000 of costs, half of it less 15,000 (three months' deduction, confirmed
+      // by the remote check) and 2,400: 162,600 at 20 % less 10,500; 4,380 prepaid in the first
+      // quarter, as the recorded reply says.
+      {"partnership", "P001", {"162600.00", "20%", "22020.00", "0.00", "4380.00", "17640.00"}, 3},
+      // 60,000 of profit less 15,000: 45,000 at 10 % less 1,500; half of the 3,000 is relieved.
+      {"individual-business", "G001", {"45000.00", "10%", "3000.00", "1500.00", "0.00", "1500.00"}, 1},
+      // The assessed 10 % of 500,000 of income: 50,000 at 10 % less 1,500.
+      {"sole-proprietorship", "S001", {"50000.00", "10%", "3500.00", "0.00", "0.00", "3500.00"}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.sample);
+    TearDown();
+    SetUp();
+    const TRun run = Host(std::string("--sample ") + c.sample + " run");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("built from the assessment information"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("check: every check passes"), std::string::npos) << run.out;
+    const auto table = InvestorTable(run.out);
+    ASSERT_EQ(table.count(c.investor), 1u) << run.out;
+    const std::vector<std::string>& row = table.at(c.investor);
+    ASSERT_GE(row.size(), 8u) << run.out;
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 8), c.cells) << run.out;
+
+    const std::vector<std::string> books = Workbooks(run.out);
+    ASSERT_EQ(books.size(), c.investors) << run.out;
+    std::string read =
+        "timeout 120 /usr/bin/python3 -c 'import openpyxl, sys\nfor p in sys.argv[1:]: "
+        "assert openpyxl.load_workbook(p).sheetnames, p' ";
+    for (const std::string& b : books) read += " '" + b + "'";
+    EXPECT_EQ(std::system(read.c_str()), 0) << "openpyxl cannot read the workbooks";
+
+    const TRun again = Host(std::string("--sample ") + c.sample + " open");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("stored in the database"), std::string::npos) << again.out;
+    EXPECT_EQ(InvestorTable(again.out), table) << again.out;
+  }
+}
+
+// A declaration stored beforehand (the sample's own) is loaded rather than built, and the steps
+// run on it: the same figures without the downloads' prepaid tax.
+TEST_F(HostProgram, AStoredDeclarationIsLoadedCalculatedAndSaved) {
+  const TRun run = Host("--stored calc check save");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("stored in the database"), std::string::npos) << run.out;
+  const auto table = InvestorTable(run.out);
+  ASSERT_EQ(table.count("P001"), 1u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(table.at("P001").begin() + 2, table.at("P001").begin() + 8),
+            (std::vector<std::string>{"162600.00", "20%", "22020.00", "0.00", "0.00", "22020.00"}));
+  EXPECT_EQ(InvestorTable(Host("open").out), table);
+}
+
+// Every operation's failure: the library's message on stderr after the operation's name and exit
+// status 1; where the library gives no message, the host's text names the operation.
+TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
+  struct TCase {
+    const char* name;
+    const char* file;  // a file of a copy of the partnership sample, changed: `from` becomes `to`
+    const char* from;
+    const char* to;
+    const char* sql;  // run on the stored declaration first
+    const char* args;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"open", "", "", "", "", "--period 2023-01-01:2023-03-31 open",
+       "open (building from the assessment information) failed: 未找到所属期2023-01-01至2023-03-31的核定信息"},
+      {"download", "replies.json", "\"NR005\"", "\"NR005 unrecorded\"", "", "download",
+       "download (prior-year taxable income) failed: 请求NR005没有录制应答"},
+      // The assessed rate of 100 % is stored and assessed alike, so that the declaration stands.
+      {"calc", "hdxx.json", "\"YSSDL\": \"0\"", "\"YSSDL\": \"1\"", "UPDATE ZEV_SCJY_YJSB_QYXX SET SBFS=4, YSSDL=1",
+       "calc", "calc failed: 核定应税所得率为100%，无法由成本费用换算收入总额，请检查核定信息。"},
+      {"check", "", "", "", "UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL=80 WHERE NSRID='P001'", "calc check",
+       "check failed: 当前投资者分配比例合计超过100%，请修改分配比例后再申报。"},
+      {"save", "", "", "", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
+      {"export", "", "", "", "", "--out /nonexistent/folder export",
+       "export of investor P001 failed: the library answered the failure without a message"},
+      {"correct", "", "", "", "", "--investor P001 correct",
+       "correct failed: 张明 启动更正失败，原因为：没有申报记录，不能启动更正。"},
+      {"undo", "", "", "", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",
+       "undo failed: 李华 撤销更正失败，原因为：没有启动更正时的备份，无需撤销更正。"},
+      {"sample", "", "", "", "", "--sample /nonexistent/sample open",
+       "tarnwick-host: no sample folder /nonexistent/sample"},
+      {"library", "", "", "", "", "--library /nonexistent/libtarnwick.so open",
+       "tarnwick-host: cannot load the library /nonexistent/libtarnwick.so"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::string sample = dir + "/sample";
+    fs::copy(std::string(TW_SOURCE_DIR) + "/samples/partnership", sample);
+    if (*c.file) {
+      const std::string path = sample + "/" + c.file;
+      std::string text = ReadAll(path);
+      ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+      for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + std::strlen(c.to)))
+        text.replace(at, std::strlen(c.from), c.to);
+      std::ofstream(path) << text;
+    }
+    const std::string withSample = "--sample " + sample + " --stored ";
+    ASSERT_EQ(Host(withSample + "open").status, 0);
+    if (*c.sql) Sql(c.sql);
+    const TRun run = Host(withSample + c.args);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+  }
+}
+
+// The save killed at each of its statements in turn, through the host's failure injection:
+// each failure is reported and leaves the file as it was, until the save runs through and
+// changes it.
+TEST_F(HostProgram, ASaveKilledAtAnyStatementLeavesTheDatabaseFileAsItWas) {
+  ASSERT_EQ(Host("--stored open").status, 0);
+  const std::string before = Dump();
+  int32_t n = 1;
+  for (; n < 400; ++n) {
+    const TRun run = Host("calc save --fail-statement " + std::to_string(n));
+    if (run.status == 0) break;
+    ASSERT_EQ(run.status, 1) << "statement " << n << ": " << run.err;
+    EXPECT_NE(run.err.find("tarnwick-host: save failed: "), std::string::npos) << "statement " << n << ": " << run.err;
+    ASSERT_EQ(Dump(), before) << "the save killed at statement " << n << " changed the file";
+  }
+  EXPECT_GT(n, 10) << "a save of three investors runs more statements";
+  EXPECT_NE(Dump(), before) << "the save that ran through wrote nothing";
+}
+
+// A correction started and undone, each with its progress bar, the investor's status shown.
+TEST_F(HostProgram, ACorrectionStartsAndIsUndoneWithItsProgressBar) {
+  const std::string q1 = "--period 2024-01-01:2024-03-31 --investor P002 --progress ";
+  const TRun declared = Host(q1 + "open");
+  ASSERT_EQ(declared.status, 0) << declared.err;
+  EXPECT_EQ(InvestorTable(declared.out).at("P002").back(), "declared");
+
+  const TRun correct = Host(q1 + "correct");
+  ASSERT_EQ(correct.status, 0) << correct.err;
+  EXPECT_EQ(InvestorTable(correct.out).at("P002").back(), "correcting") << correct.out;
+  EXPECT_EQ(InvestorTable(correct.out).at("P001").back(), "declared") << correct.out;
+  EXPECT_NE(correct.err.find("正在启动更正"), std::string::npos) << correct.err;
+  EXPECT_NE(correct.err.find("] 100%"), std::string::npos) << correct.err;
+
+  const TRun undo = Host(q1 + "undo");
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(InvestorTable(undo.out), InvestorTable(declared.out)) << undo.out;
+  EXPECT_NE(undo.err.find("正在撤销更正"), std::string::npos) << undo.err;
+}
+
+}  // namespace
+}  // namespace tarnwick

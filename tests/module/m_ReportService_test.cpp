@@ -95,7 +95,7 @@ TEST(ReportService, RegisteredLastMadeByItsConstructorAndAnsweringThroughItsInte
 TEST(ReportService, ListedByTheHostProgram) {
   std::string program = TW_LIBRARY_PATH;
   program = program.substr(0, program.rfind('/') + 1) + "tarnwick-host";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("'" + program + "' 2>/dev/null").c_str(), "r"), pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("'" + program + "' services 2>/dev/null").c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);
   std::string listed;
   char line[1024];

@@ -77,8 +77,7 @@ class TDBFields final : public TInterfacedImpl<IDBFields> {
 
   void GetField(int32_t index, IDBField** out) override {
     const size_t count = result_ ? result_->columns.size() : 0;
-    if (index < 0 || static_cast<size_t>(index) >= count)
-      throw EListError(u"字段序号越界：" + IntToWide(index));
+    if (index < 0 || static_cast<size_t>(index) >= count) throw EListError(u"字段序号越界：" + IntToWide(index));
     *out = MakeObject<TDBField>(result_->columns[static_cast<size_t>(index)]).detach();
   }
 

@@ -119,7 +119,7 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   sqlite3* db_ = nullptr;
   int32_t depth_ = 0;
   std::optional<WideString> broken_;  // why the open transaction is broken
-  sqlite3* reader_ = nullptr;          // HoldReadLock's second connection
+  sqlite3* reader_ = nullptr;         // HoldReadLock's second connection
   int64_t statementCount_ = 0;
   std::map<int64_t, WideString> failures_;  // by the statement count at which they strike
   std::vector<WideString> log_;

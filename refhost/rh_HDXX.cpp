@@ -90,8 +90,7 @@ void THDXXTZZItems::FindByNSRID(const WideString& nsrid, IHDXXTZZItem** out) {
 }
 
 void THDXXTZZItems::Delete(int32_t index) {
-  if (index < 0 || index >= GetCount())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   items_.erase(items_.begin() + index);
 }
 
@@ -144,7 +143,8 @@ void THDXXManager::AddFromJson(ISuperObject* fixture, const std::string& source)
       if (tzz->DataType() != TJsonType::Array) Fault(source, at + ": TZZ is no array");
       for (int32_t k = 0; k < tzz->Length(); ++k) {
         ComPtr<ISuperObject> t = tzz->At(k);
-        if (!t || t->DataType() != TJsonType::Object) Fault(source, at + ": investor " + std::to_string(k) + " is no object");
+        if (!t || t->DataType() != TJsonType::Object)
+          Fault(source, at + ": investor " + std::to_string(k) + " is no object");
         THDXXTZZData d;
         d.NSRID = Text(t.get(), u"NSRID", source);
         d.XM = Text(t.get(), u"XM", source);

@@ -131,12 +131,11 @@ class THDXXManager : public TInterfacedImpl<IHDXXManager> {
   // IHDXXManager. A period is found by its exact start and end; the queries of a period that
   // the host does not know answer -1 with "未找到所属期%s至%s的核定信息" in the error
   // information, which each query clears first.
-  int32_t QueryHDXX(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid,
-                    IHDXXQYItem** out) override;
+  int32_t QueryHDXX(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, IHDXXQYItem** out) override;
   int32_t QueryHDXXTZZItems(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, int32_t kind,
                             IHDXXTZZItems** out) override;
-  int32_t QueryHDXXTZZItemsByYear(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid,
-                                  int32_t kind, IHDXXTZZItems** out) override;
+  int32_t QueryHDXXTZZItemsByYear(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, int32_t kind,
+                                  IHDXXTZZItems** out) override;
   void GetErrorInfo(IErrorInfo** out) override { errors_.copy_to(out); }
   // The class from the table; the default class for a code it does not hold.
   int32_t GetCodeKind(const WideString& code) override;

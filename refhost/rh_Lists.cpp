@@ -116,9 +116,7 @@ int32_t TNamedValueList::Find(const WideString& name) const {
   return -1;
 }
 
-void TNamedValueList::Add(const WideString& name, const WideString& value) {
-  items_.emplace_back(name, value);
-}
+void TNamedValueList::Add(const WideString& name, const WideString& value) { items_.emplace_back(name, value); }
 
 void TNamedValueList::GetValue(const WideString& name, int32_t valueIndex, WideString& out) {
   if (valueIndex != 0) RaiseIndexError(valueIndex);

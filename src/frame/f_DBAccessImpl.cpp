@@ -90,8 +90,7 @@ AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue
       continue;
     }
     const TPropInfo* prop = object ? object->GetClass().Find(ToWide(column.Name)) : nullptr;
-    if (!prop || !prop->Read)
-      throw Exception(ToWide(AnsiString(table_) + "." + column.Name) + u"没有对应的属性。");
+    if (!prop || !prop->Read) throw Exception(ToWide(AnsiString(table_) + "." + column.Name) + u"没有对应的属性。");
     const TPropValue value = prop->Read(*object);
     format += column.Format ? column.Format : DefaultFormat(*prop, value);
     args.push_back(ArgOf(value));
@@ -278,8 +277,7 @@ WideString WithReason(WideString failure, const WideString& reason) {
 }  // namespace
 
 int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
-                         const std::function<IItems&()>& target,
-                         const std::function<ComPtr<IBusinessObject>()>& make) {
+                         const std::function<IItems&()>& target, const std::function<ComPtr<IBusinessObject>()>& make) {
   ComPtr<IDBQuery> query = NewQuery();
   query->Close();
   if (!query->Open(ToWide(sql))) {
@@ -293,8 +291,7 @@ int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t*
   return 0;
 }
 
-int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
-                              const AnsiString& sql) {
+int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql) {
   ComPtr<IDBQuery> command = NewCommand();
   if (command->ExecSQL(ToWide(sql))) return 0;
   ReportFailedStatement(method, errors, failure, sql, *command);
@@ -311,8 +308,7 @@ int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_
     return -1;
   };
   std::optional<TDBTransaction> transaction;
-  if (std::optional<WideString> reason = TransactionRefusal([&] { transaction.emplace(*db); }))
-    return refused(*reason);
+  if (std::optional<WideString> reason = TransactionRefusal([&] { transaction.emplace(*db); })) return refused(*reason);
   // An empty list writes nothing: its own (inner) transaction is rolled back, which leaves
   // whatever an enclosing transaction wrote in place.
   if (count <= 0) {

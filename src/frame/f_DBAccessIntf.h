@@ -220,11 +220,9 @@ void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const Wide
 // Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
 // `target` gives held; `target` is not called when the query fails.
 int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
-                         const std::function<IItems&()>& target,
-                         const std::function<ComPtr<IBusinessObject>()>& make);
+                         const std::function<IItems&()>& target, const std::function<ComPtr<IBusinessObject>()>& make);
 // Runs one statement, inside whatever transaction the caller has open.
-int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
-                              const AnsiString& sql);
+int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql);
 // Runs the INSERT of each of `count` rows (`insert` gives nothing for a row to skip), all or
 // none in a transaction of its own; the first failure ends the loop. No rows: no statement, and
 // the transaction of its own is rolled back empty, which leaves the caller's open transaction

@@ -244,7 +244,6 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   ComPtr<IYJXXManager> FYJXXManager;
 
  private:
-
   // ---- Saving, declaration records and correction (no slots of the interface) ----
   // Public for the steps the tests drive one by one. The save runs in one transaction; each
   // level below begins its own inside the caller's and ends it, so that any failure rolls back

@@ -17,9 +17,9 @@ TEST(String, WellFormedTextConvertsBothWays) {
       {"", u""},
       {"Name", u"Name"},
       {"\xE4\xB8\xAD\xE6\x96\x87", u"中文"},
-      {"\xC3\xA9\xE2\x82\xAC", u"é€"},                           // two- and three-byte forms
-      {"a\xF0\x9F\x98\x80z", {u'a', 0xD83D, 0xDE00, u'z'}},       // U+1F600, a surrogate pair
-      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},                     // U+10FFFF, the last one
+      {"\xC3\xA9\xE2\x82\xAC", u"é€"},                       // two- and three-byte forms
+      {"a\xF0\x9F\x98\x80z", {u'a', 0xD83D, 0xDE00, u'z'}},  // U+1F600, a surrogate pair
+      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},                // U+10FFFF, the last one
       {"\xEF\xBF\xBD", {0xFFFD}},
       // ASCII runs before, between and after the others, and a NUL inside
       {"SET SM='\xE5\x90\x8D' WHERE ID=1", u"SET SM='名' WHERE ID=1"},
@@ -38,16 +38,18 @@ TEST(String, WellFormedTextConvertsBothWays) {
 TEST(String, IllFormedBytesBecomeReplacementCharacters) {
   constexpr char16_t R = 0xFFFD;
   const WellFormed cases[] = {
-      {"\x80", {R}},                                   // lone continuation byte
+      {"\x80", {R}},  // lone continuation byte
       {"\xFF", {R}},
-      {"\xC3", {R}},                                   // truncated at the end
-      {"\xC3(", {R, u'('}},                            // truncated, next byte starts afresh
-      {"\xE2\x82" "A", {R, u'A'}},                     // one replacement for the whole prefix
+      {"\xC3", {R}},         // truncated at the end
+      {"\xC3(", {R, u'('}},  // truncated, next byte starts afresh
+      {"\xE2\x82"
+       "A",
+       {R, u'A'}},  // one replacement for the whole prefix
       {"\xF0\x9F\x98", {R}},
-      {"\xC0\xAF", {R, R}},                            // overlong '/'
-      {"\xE0\x80\xAF", {R, R, R}},                     // overlong, three bytes
-      {"\xED\xA0\x80", {R, R, R}},                     // an encoded surrogate
-      {"\xF4\x90\x80\x80", {R, R, R, R}},              // above U+10FFFF
+      {"\xC0\xAF", {R, R}},                // overlong '/'
+      {"\xE0\x80\xAF", {R, R, R}},         // overlong, three bytes
+      {"\xED\xA0\x80", {R, R, R}},         // an encoded surrogate
+      {"\xF4\x90\x80\x80", {R, R, R, R}},  // above U+10FFFF
       {"a\xE4\xB8z", {u'a', R, u'z'}},
   };
   for (const auto& c : cases) EXPECT_EQ(ToWide(c.utf8), c.utf16) << c.utf8.size() << " bytes";

@@ -81,8 +81,8 @@ std::string FileBytes(const std::string& path) {
 const char16_t* const kStatusSql = u"SELECT NSRID, SBZT, SBCS FROM ZEV_SCJY_SBZB ORDER BY NSRID";
 
 WideString InsertStatus(const char16_t* nsrid, int sbzt = 1) {
-  return u"INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBZT) VALUES (7, '" +
-         WideString(nsrid) + u"', '2024-01-01', '2024-03-31', 1, " + IntToWide(sbzt) + u")";
+  return u"INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBZT) VALUES (7, '" + WideString(nsrid) +
+         u"', '2024-01-01', '2024-03-31', 1, " + IntToWide(sbzt) + u")";
 }
 
 // ---- Transactions ----
@@ -158,19 +158,27 @@ TEST(DatabaseTransactions, InnerLevelsKeepOrUndoOnlyTheirOwnWrites) {
       {{u"B", u"A", u"B", u"R", u"C"}, {u"A"}, "an inner rollback of an empty level keeps the outer writes"},
       {{u"B", u"B", u"R", u"A", u"C"}, {u"A"}, "an empty inner level rolled back before the outer writes"},
       {{u"B", u"A", u"B", u"X", u"R", u"C"}, {u"A"}, "an inner rollback undoes only its own write"},
-      {{u"B", u"A", u"B", u"X", u"C", u"B", u"Y", u"R", u"C"}, {u"A", u"X"}, "committed sibling stays, rolled back one goes"},
+      {{u"B", u"A", u"B", u"X", u"C", u"B", u"Y", u"R", u"C"},
+       {u"A", u"X"},
+       "committed sibling stays, rolled back one goes"},
       {{u"B", u"A", u"B", u"X", u"C", u"R"}, {}, "an inner commit stays inside the outer transaction"},
-      {{u"B", u"B", u"B", u"X", u"C", u"Y", u"R", u"A", u"C"}, {u"A"}, "a rollback undoes the committed deeper level too"},
+      {{u"B", u"B", u"B", u"X", u"C", u"Y", u"R", u"A", u"C"},
+       {u"A"},
+       "a rollback undoes the committed deeper level too"},
       {{u"B", u"B", u"B", u"X", u"C", u"C", u"C"}, {u"X"}, "three levels committed"},
   };
   for (const Case& c : cases) {
     ComPtr<TDatabase> db = TDatabase::OpenTemp();
     ComPtr<IDBQuery> cmd = NewCommand(*db);
     for (const std::u16string& s : c.steps) {
-      if (s == u"B") db->BeginTrans();
-      else if (s == u"C") db->Commit();
-      else if (s == u"R") db->Rollback();
-      else ASSERT_TRUE(cmd->ExecSQL(InsertStatus(s.c_str()))) << ToAnsi(LastError(cmd.get()));
+      if (s == u"B")
+        db->BeginTrans();
+      else if (s == u"C")
+        db->Commit();
+      else if (s == u"R")
+        db->Rollback();
+      else
+        ASSERT_TRUE(cmd->ExecSQL(InsertStatus(s.c_str()))) << ToAnsi(LastError(cmd.get()));
     }
     EXPECT_EQ(db->TransactionDepth(), 0) << c.why;
     Rows expected;
@@ -488,7 +496,8 @@ TEST(DatabaseResults, LeftJoinWithIfnullAliasesAndNulls) {
       u"A.SKSSQQ='2024-01-01' AND A.SKSSQZ='2024-03-31' ORDER BY A.NSRID";
 
   ComPtr<IDBQuery> q = NewQuery(*db);
-  ASSERT_TRUE(q->Open(u"SELECT A.*, IFNULL(B.SBLX, 0) SBLX, IFNULL(B.SBZT, 1) SBZT" + join)) << ToAnsi(LastError(q.get()));
+  ASSERT_TRUE(q->Open(u"SELECT A.*, IFNULL(B.SBLX, 0) SBLX, IFNULL(B.SBZT, 1) SBZT" + join))
+      << ToAnsi(LastError(q.get()));
   EXPECT_EQ(FieldNames(q.get()),
             (std::vector<WideString>{u"KJYWRID", u"NSRID", u"SKSSQQ", u"SKSSQZ", u"SBZT", u"SBLX", u"SBZT"}));
   Rows rows;
@@ -525,8 +534,9 @@ TEST(DatabaseResults, ReplaceIntoUsesTheUniqueKeyAndCountersStartAtZero) {
   ASSERT_TRUE(cmd->ExecSQL(head + u"(7, 'A', '2024-01-01', '2024-03-31', 1, 4)"));  // same key: replaces
   ASSERT_TRUE(cmd->ExecSQL(head + u"(7, 'A', '2024-01-01', '2024-03-31', 2, 1)"));  // other kind
   ASSERT_TRUE(cmd->ExecSQL(head + u"(8, 'A', '2024-01-01', '2024-03-31', 1, 1)"));  // other agent
-  ASSERT_TRUE(cmd->ExecSQL(u"INSERT OR REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBZT) "
-                           u"VALUES (8, 'A', '2024-01-01', '2024-03-31', 1, 2)"));
+  ASSERT_TRUE(
+      cmd->ExecSQL(u"INSERT OR REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBZT) "
+                   u"VALUES (8, 'A', '2024-01-01', '2024-03-31', 1, 2)"));
   ASSERT_TRUE(cmd->ExecSQL(u" UPDATE ZEV_SCJY_SBZB SET SBZT=1, SBLX=1, SBCS=SBCS+1 WHERE  KJYWRID=7 AND BBLB=1"));
   EXPECT_EQ(Select(*db, u"SELECT KJYWRID, BBLB, SBZT, SBLX, SBCS FROM ZEV_SCJY_SBZB ORDER BY KJYWRID, BBLB"),
             (Rows{{u"7", u"1", u"1", u"1", u"1"}, {u"7", u"2", u"1", u"0", u"0"}, {u"8", u"1", u"2", u"0", u"0"}}));

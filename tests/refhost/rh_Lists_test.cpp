@@ -59,15 +59,9 @@ TEST(StringListCommaText, SplitsOnBlanksOutsideQuotes) {
     WideString text;
     Strings items;
   } cases[] = {
-      {u"a b", {u"a", u"b"}},
-      {u"  a ,  b  ", {u"a", u"b"}},
-      {u"1 2,3", {u"1", u"2", u"3"}},
-      {u"a\tb", {u"a", u"b"}},
-      {u"\"a b\" c", {u"a b", u"c"}},
-      {u"\"a\"b", {u"a", u"b"}},
-      {u"a, ", {u"a"}},
-      {u"\"unterminated", {u"unterminated"}},
-      {u"   ", {}},
+      {u"a b", {u"a", u"b"}},  {u"  a ,  b  ", {u"a", u"b"}},          {u"1 2,3", {u"1", u"2", u"3"}},
+      {u"a\tb", {u"a", u"b"}}, {u"\"a b\" c", {u"a b", u"c"}},         {u"\"a\"b", {u"a", u"b"}},
+      {u"a, ", {u"a"}},        {u"\"unterminated", {u"unterminated"}}, {u"   ", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.text), c.items) << ToAnsi(c.text);
 }

@@ -19,6 +19,7 @@
 #include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
+#include "support/t_HostSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -440,21 +441,7 @@ TEST(PersonKey, TheSaveAfterADeleteWritesUnderTheDeletedKeyOnceAndOtherwiseUnder
 // rolled back by itself), answers -1 with the failure and the host's reason, logs that reason
 // under the method, and keeps none of its rows.
 TEST_F(DBAccessTest, InsertScheduleRowsAnswersARefusedTransactionWithTheReasonAndKeepsNothing) {
-  const struct {
-    const char* what;
-    std::function<void(TDatabase&)> refuse, release;
-    const char16_t* reason;
-  } refusals[] = {
-      {"busy at the commit", [](TDatabase& db) { db.HoldReadLock(true); },
-       [](TDatabase& db) { db.HoldReadLock(false); }, u"提交事务失败：database is locked"},
-      {"rolled back by the database",
-       [](TDatabase& db) {
-         db.BeginTrans();
-         db.Execute("ROLLBACK");
-       },
-       [](TDatabase& db) { db.Rollback(); }, u"开始事务失败：事务已被数据库回滚"},
-  };
-  for (const auto& r : refusals) {
+  for (const testing_support::TRefusal& r : testing_support::TransactionRefusals()) {
     host_.Debugger().Clear();
     ComPtr<IErrorInfo> errors = NewErrorInfo();
     r.refuse(*db_);

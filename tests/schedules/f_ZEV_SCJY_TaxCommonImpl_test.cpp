@@ -823,21 +823,7 @@ TEST(SRXXManagerService, RegisteredUnderItsIdentifierAndReachedThroughTheAccesso
 // has rolled back by itself), answers -1 with what failed and the host's reason, logs that
 // reason, and leaves the table as it was.
 TEST(SRXXStorage, ARefusedTransactionAnswersMinusOneWithTheReasonAndLeavesTheTableAsItWas) {
-  const struct {
-    const char* what;
-    std::function<void(TDatabase&)> refuse, release;
-    const char16_t* reason;
-  } refusals[] = {
-      {"busy at the commit", [](TDatabase& db) { db.HoldReadLock(true); },
-       [](TDatabase& db) { db.HoldReadLock(false); }, u"提交事务失败：database is locked"},
-      {"rolled back by the database",
-       [](TDatabase& db) {
-         db.BeginTrans();
-         db.Execute("ROLLBACK");
-       },
-       [](TDatabase& db) { db.Rollback(); }, u"开始事务失败：事务已被数据库回滚"},
-  };
-  for (const auto& r : refusals) {
+  for (const testing_support::TRefusal& r : testing_support::TransactionRefusals()) {
     for (const TAttachmentCase& saver : Attachments()) {
       TWorld w;
       for (const TAttachmentCase& c : Attachments()) ASSERT_EQ(c.save(*w.mgr, kKey, c.make(2, std::nullopt).get()), 0);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -158,6 +159,30 @@ class TManagerWorld {
   refhost::TRefHost host;
   ComPtr<TManager> mgr;
 };
+
+// ---- Transactions the host refuses ----
+
+// The two ways the host's database refuses a transaction, each with the reason the host gives:
+// a commit while a second connection holds a read lock, and a begin inside a caller's
+// transaction that the database has rolled back by itself. `release` ends the refusal.
+struct TRefusal {
+  const char* what;
+  std::function<void(refhost::TDatabase&)> refuse, release;
+  const char16_t* reason;
+};
+
+inline std::vector<TRefusal> TransactionRefusals() {
+  return {
+      {"busy at the commit", [](refhost::TDatabase& db) { db.HoldReadLock(true); },
+       [](refhost::TDatabase& db) { db.HoldReadLock(false); }, u"提交事务失败：database is locked"},
+      {"rolled back by the database",
+       [](refhost::TDatabase& db) {
+         db.BeginTrans();
+         db.Execute("ROLLBACK");
+       },
+       [](refhost::TDatabase& db) { db.Rollback(); }, u"开始事务失败：事务已被数据库回滚"},
+  };
+}
 
 // ---- Error information ----
 

@@ -9,24 +9,79 @@ namespace tarnwick {
 namespace {
 
 // A row as wide as the widest of the declarations.
-#define TWIDEROW_PROPS(P)                                                                                             \
-  P(Integer, C00)                                                                                                     \
-  P(WideString, C01) P(Currency, C02) P(WideString, C03) P(Currency, C04) P(WideString, C05) P(Currency, C06)         \
-      P(WideString, C07) P(Currency, C08) P(WideString, C09) P(Integer, C10) P(WideString, C11) P(Currency, C12)      \
-          P(WideString, C13) P(Currency, C14) P(WideString, C15) P(Currency, C16) P(WideString, C17) P(Currency, C18) \
-              P(WideString, C19) P(Integer, C20) P(WideString, C21) P(Currency, C22) P(WideString, C23)               \
-                  P(Currency, C24) P(WideString, C25) P(Currency, C26) P(WideString, C27) P(Currency, C28)            \
-                      P(WideString, C29) P(Integer, C30) P(WideString, C31) P(Currency, C32) P(WideString, C33)       \
-                          P(Currency, C34) P(WideString, C35) P(Currency, C36) P(WideString, C37) P(Currency, C38)    \
-                              P(WideString, C39) P(Integer, C40) P(WideString, C41) P(Currency, C42)                  \
-                                  P(WideString, C43) P(Currency, C44) P(WideString, C45) P(Currency, C46)             \
-                                      P(WideString, C47) P(Currency, C48) P(WideString, C49) P(Integer, C50)          \
-                                          P(WideString, C51) P(Currency, C52) P(WideString, C53) P(Currency, C54)     \
-                                              P(WideString, C55) P(Currency, C56) P(WideString, C57) P(Currency, C58) \
-                                                  P(WideString, C59) P(Integer, C60) P(WideString, C61)               \
-                                                      P(Currency, C62) P(WideString, C63) P(Currency, C64)            \
-                                                          P(WideString, C65) P(Currency, C66) P(WideString, C67)      \
-                                                              P(Currency, C68) P(WideString, C69)
+// clang-format off
+#define TWIDEROW_PROPS(P) \
+  P(Integer, C00)     \
+  P(WideString, C01)  \
+  P(Currency, C02)    \
+  P(WideString, C03)  \
+  P(Currency, C04)    \
+  P(WideString, C05)  \
+  P(Currency, C06)    \
+  P(WideString, C07)  \
+  P(Currency, C08)    \
+  P(WideString, C09)  \
+  P(Integer, C10)     \
+  P(WideString, C11)  \
+  P(Currency, C12)    \
+  P(WideString, C13)  \
+  P(Currency, C14)    \
+  P(WideString, C15)  \
+  P(Currency, C16)    \
+  P(WideString, C17)  \
+  P(Currency, C18)    \
+  P(WideString, C19)  \
+  P(Integer, C20)     \
+  P(WideString, C21)  \
+  P(Currency, C22)    \
+  P(WideString, C23)  \
+  P(Currency, C24)    \
+  P(WideString, C25)  \
+  P(Currency, C26)    \
+  P(WideString, C27)  \
+  P(Currency, C28)    \
+  P(WideString, C29)  \
+  P(Integer, C30)     \
+  P(WideString, C31)  \
+  P(Currency, C32)    \
+  P(WideString, C33)  \
+  P(Currency, C34)    \
+  P(WideString, C35)  \
+  P(Currency, C36)    \
+  P(WideString, C37)  \
+  P(Currency, C38)    \
+  P(WideString, C39)  \
+  P(Integer, C40)     \
+  P(WideString, C41)  \
+  P(Currency, C42)    \
+  P(WideString, C43)  \
+  P(Currency, C44)    \
+  P(WideString, C45)  \
+  P(Currency, C46)    \
+  P(WideString, C47)  \
+  P(Currency, C48)    \
+  P(WideString, C49)  \
+  P(Integer, C50)     \
+  P(WideString, C51)  \
+  P(Currency, C52)    \
+  P(WideString, C53)  \
+  P(Currency, C54)    \
+  P(WideString, C55)  \
+  P(Currency, C56)    \
+  P(WideString, C57)  \
+  P(Currency, C58)    \
+  P(WideString, C59)  \
+  P(Integer, C60)     \
+  P(WideString, C61)  \
+  P(Currency, C62)    \
+  P(WideString, C63)  \
+  P(Currency, C64)    \
+  P(WideString, C65)  \
+  P(Currency, C66)    \
+  P(WideString, C67)  \
+  P(Currency, C68)    \
+  P(WideString, C69)
+// clang-format on
 
 class TWideRow final : public TBusinessObject {
   TW_PUBLISHED(TWideRow, TBusinessObject, TWIDEROW_PROPS)

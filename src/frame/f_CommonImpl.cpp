@@ -384,6 +384,17 @@ void WriteTextToStream(const AnsiString& text, std::ostream& stream) {
   if (!stream) throw Exception(WideString(u"Stream write error"));
 }
 
+Currency AmountFromText(std::u16string_view text, Currency otherwise) {
+  const size_t first = text.find_first_not_of(u" \t\r\n");
+  if (first == std::u16string_view::npos) return otherwise;
+  const std::u16string_view trimmed = text.substr(first, text.find_last_not_of(u" \t\r\n") - first + 1);
+  Currency exact;
+  if (Currency::TryParse(trimmed, exact)) return exact;
+  double value = 0;
+  if (!TryTextToFloat(ToAnsi(WideString(trimmed)), value)) return otherwise;
+  return Currency::FromDouble(value);
+}
+
 // The rule lives with the JSON writer, which writes amounts in the same text.
 void CurrencyToJsonText(Currency amount, WideString& out) { out = JsonAmountText(amount); }
 

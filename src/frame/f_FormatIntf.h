@@ -47,6 +47,12 @@ AnsiString FormatSQL(std::string_view format, TFormatArgs args, std::string_view
 // As FormatSQL, for arguments gathered at run time (the row writer's).
 AnsiString FormatSQLArgs(std::string_view format, const std::vector<TFormatArg>& args);
 
+// A number text of a reply or a setting read as an amount: a plain decimal exactly (more than
+// four decimals rounded halves to even), blanks around it ignored; a number in exponent form
+// through its value; `otherwise` when the text is no number. Raises the range error for a
+// number beyond the amounts' range.
+Currency AmountFromText(std::u16string_view text, Currency otherwise = Currency());
+
 // "0.00" for zero, two decimals for whole amounts, otherwise only the significant decimals.
 void CurrencyToJsonText(Currency amount, WideString& out);
 WideString CurrencyToJsonText(Currency amount);

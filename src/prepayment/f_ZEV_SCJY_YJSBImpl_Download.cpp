@@ -12,7 +12,6 @@
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_TaxNsrIntf.h"
-#include "../platform/p_FloatText.h"
 #include "../platform/p_Json.h"
 #include "../schedules/f_ZEV_SCJY_YJXXIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
@@ -85,16 +84,6 @@ WideString RequiredMember(ISuperObject& element, const char16_t* key) {
 bool FlagMember(ISuperObject& element, const char16_t* key) {
   ComPtr<ISuperObject> v = element.Get(key);
   return v && v->DataType() == TJsonType::Boolean && v->AsBoolean();
-}
-
-// A decimal text of the remote service as an amount, exact (more than four decimals rounded
-// halves to even); `otherwise` when it reads as no number.
-Currency AmountOf(const WideString& text, Currency otherwise) {
-  Currency exact;
-  if (Currency::TryParse(text, exact)) return exact;
-  double value = 0;
-  if (!TryTextToFloat(ToAnsi(text), value)) return otherwise;
-  return Currency::FromDouble(value);
 }
 
 ComPtr<ISuperObject> ElementAt(ISuperObject& data, int32_t i) {
@@ -190,8 +179,7 @@ int32_t TYJSBManager::DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const Wid
             ComPtr<ISuperObject> element = ElementAt(*data, i);
             const WideString zrrdah = RequiredMember(*element, u"zrrdah");
             const WideString income = RequiredMember(*element, u"snyynssde");
-            if (ComPtr<IYJSBTZZItem> row = RowOfZrrdah(rows, batch, zrrdah))
-              row->SetSNYYNSSDE(AmountOf(income, Currency()));
+            if (ComPtr<IYJSBTZZItem> row = RowOfZrrdah(rows, batch, zrrdah)) row->SetSNYYNSSDE(AmountFromText(income));
           }
           return true;
         });
@@ -327,7 +315,7 @@ int32_t TYJSBManager::DownloadMBYQNDKSSX(IProgressView* progress) {
           }
           WideString text;
           Required(GetBaseFuncs(), u"基础函数组件")->GetJsonStr(data, u"kjzyhndmbdksehj", text);
-          if (!text.empty()) limit = std::max(limit, AmountOf(text, none));
+          if (!text.empty()) limit = std::max(limit, AmountFromText(text, none));
           return true;
         });
     if (!ok) return -1;

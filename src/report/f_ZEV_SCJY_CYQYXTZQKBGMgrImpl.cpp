@@ -96,15 +96,6 @@ double NumberOf(const WideString& text) {
   return value;
 }
 
-// An amount of a reply read from its text: exactly, rounded to four decimals; a number in
-// exponent form through its value; 0 when the text is no number.
-Currency AmountOf(const WideString& text) {
-  Currency amount;
-  if (Currency::TryParse(ToWide(TrimmedAscii(text)), amount)) return amount;
-  const double value = NumberOf(text);
-  return value == 0 ? Currency() : Currency::FromDouble(value);
-}
-
 // The ratio as a body gives it: six decimals, a point as separator whatever the locale.
 WideString RatioText(double ratio) {
   char buffer[400];
@@ -151,7 +142,7 @@ ComPtr<ICYQYXTZQKBGItem> HoldingOf(IBaseFuncs& funcs, ISuperObject& element) {
   item->SetBTZDWDJXH(JsonStr(funcs, &element, u"btzdwdjxh"));
   item->SetBTZDWZGSWJGDM(JsonStr(funcs, &element, u"btzdwZgswjgDm"));
   item->SetCYBL(NumberOf(JsonStr(funcs, &element, u"cybl")));
-  item->SetCYCB(AmountOf(JsonStr(funcs, &element, u"cycb")));
+  item->SetCYCB(AmountFromText(JsonStr(funcs, &element, u"cycb")));
   return item;
 }
 

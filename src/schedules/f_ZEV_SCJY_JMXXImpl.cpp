@@ -21,7 +21,6 @@
 #include "../host/f_TaxNsrIntf.h"
 #include "../module/TarnwickUnits.h"
 #include "../platform/p_Exceptions.h"
-#include "../platform/p_FloatText.h"
 #include "f_ZEV_SCJY_SLXXImpl.h"
 #include "f_ZEV_SCJY_YJXXIntf.h"
 
@@ -407,13 +406,6 @@ WideString MemberText(ISuperObject& element, const char16_t* key) {
   return v->AsString();
 }
 
-// A text read as a number, 0 when it is none, as an amount (four decimals, halves to even).
-Currency AmountOfText(const WideString& text) {
-  double value = 0;
-  if (!TryTextToFloat(ToAnsi(text), value)) return Currency();
-  return Currency::FromDouble(value);
-}
-
 WideString Trimmed(const WideString& text) {
   size_t from = 0, to = text.size();
   while (from < to && text[from] <= u' ') ++from;
@@ -611,14 +603,14 @@ Currency TJMSXManager::NatureLimit(const WideString& jmxzdm, const WideString& s
   ComPtr<ISuperObject> fit = FirstElement(limits.get(), [&](ISuperObject& e) {
     return MemberText(e, u"jmxzDm") == jmxzdm && ValidityOverlaps(e, skssqq, skssqz);
   });
-  return fit ? AmountOfText(MemberText(*fit, u"ed")) : Currency();
+  return fit ? AmountFromText(MemberText(*fit, u"ed")) : Currency();
 }
 
 Currency TJMSXManager::HalvedLevyLimit(const WideString& skssqq, const WideString& skssqz) {
   ComPtr<ISuperObject> limits = ConfigArray(FJBZSEDPZ, u"减半征收额度配置");
   ComPtr<ISuperObject> fit =
       FirstElement(limits.get(), [&](ISuperObject& e) { return ValidityOverlaps(e, skssqq, skssqz); });
-  return fit ? AmountOfText(MemberText(*fit, u"jbzsed")) : kDefaultHalvedLevyLimit;
+  return fit ? AmountFromText(MemberText(*fit, u"jbzsed")) : kDefaultHalvedLevyLimit;
 }
 
 int32_t TJMSXManager::CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse) {
@@ -843,7 +835,7 @@ int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString
                 ComPtr<TGTGSJMSXItem> item = NewObject<TGTGSJMSXItem>();
                 item->JMXZDM = nature;
                 item->JMSXDM = ItemOfNature(nature);
-                item->SYKKCJE = AmountOfText(remaining);
+                item->SYKKCJE = AmountFromText(remaining);
                 items->Add(static_cast<IGTGSJMSXItem*>(item.get()));
               }
               return true;

@@ -10,7 +10,6 @@
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_Currency.h"
-#include "../platform/p_FloatText.h"
 #include "../platform/p_Json.h"
 
 namespace tarnwick {
@@ -42,14 +41,6 @@ ComPtr<INsrItem> PersonByZrrdah(INsrList& list, const WideString& zrrdah) {
   ComPtr<INsrItem> person;
   if (!zrrdah.empty()) list.FindByZrrdah(zrrdah, person.put());
   return person;
-}
-
-// A text of the remote service read as a number, 0 when it is none, as an amount (four
-// decimals, halves to even).
-Currency AmountOfText(const WideString& text) {
-  double value = 0;
-  if (!TryTextToFloat(ToAnsi(text), value)) return Currency();
-  return Currency::FromDouble(value);
 }
 
 // The member's text; raises when the member is missing.
@@ -215,19 +206,19 @@ bool TYJXXManager::DealWithFK(IYJXXItems& items, ISuperObject* data) {
           if (!item) continue;
 
           // The five amounts must all be present; an element without one changes nothing.
-          const Currency yjseye = AmountOfText(RequiredText(*element, u"yjseye"));
-          const Currency zrrysyyjse = AmountOfText(RequiredText(*element, u"zrrysyyjse"));
-          const Currency ysyyjse = AmountOfText(RequiredText(*element, u"ysyyjse"));
-          const Currency zrrysbsyyjse = AmountOfText(RequiredText(*element, u"zrrysbsyyjse"));
-          const Currency yjse = AmountOfText(RequiredText(*element, u"yjse"));
+          const Currency yjseye = AmountFromText(RequiredText(*element, u"yjseye"));
+          const Currency zrrysyyjse = AmountFromText(RequiredText(*element, u"zrrysyyjse"));
+          const Currency ysyyjse = AmountFromText(RequiredText(*element, u"ysyyjse"));
+          const Currency zrrysbsyyjse = AmountFromText(RequiredText(*element, u"zrrysbsyyjse"));
+          const Currency yjse = AmountFromText(RequiredText(*element, u"yjse"));
           item->SetYJSEYE(yjseye);
           item->SetZRRYSYYJSE(zrrysyyjse);
           item->SetYSYYJSE(ysyyjse);
           item->SetZRRYSBSYYJSE(zrrysbsyyjse);
           item->SetYJSE(yjse);
           item->SetUPDATESTATUS(1);
-          item->SetHXZGSRE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgSre")));
-          item->SetHXZGYJSE(AmountOfText(JsonStr(*funcs, element.get(), u"hxzgYjse")));
+          item->SetHXZGSRE(AmountFromText(JsonStr(*funcs, element.get(), u"hxzgSre")));
+          item->SetHXZGYJSE(AmountFromText(JsonStr(*funcs, element.get(), u"hxzgYjse")));
           item->SetGtgzJbzs(SameText(JsonStr(*funcs, element.get(), u"sfjbzsmd"), u"Y"));
         }
         return true;
@@ -385,7 +376,7 @@ bool TYJXXManager::DealWithGZQXX(IYJXXItems& items, ISuperObject* data) {
           return false;
         }
         item->SetGZQLX(JsonStr(*funcs, data, u"sfgzqgtgsh"));
-        item->SetGZQJBZSE(AmountOfText(JsonStr(*funcs, data, u"jbzsJmse")));
+        item->SetGZQJBZSE(AmountFromText(JsonStr(*funcs, data, u"jbzsJmse")));
         item->SetGZQQDJZCLX(JsonStr(*funcs, data, u"zxqdjzclxDm"));
         return true;
       },

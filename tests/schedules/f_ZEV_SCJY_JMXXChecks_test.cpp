@@ -852,12 +852,27 @@ TEST_F(JMXXChecksTest, DownloadWithoutArgumentsOrPersonSendsNothing) {
 
 // ---- The relief for high-end talents ----
 
+// A talent-relief case: the tax and the taxable income, and the relief they must give.
+struct TTalentCase {
+  const char16_t* ynse;
+  const char16_t* ynssde;
+  const char16_t* relief;
+};
+
+template <size_t N>
+void ExpectTalentRelief(IJMSXManager& mgr, const TTalentCase (&cases)[N]) {
+  for (const TTalentCase& c : cases) {
+    ComPtr<IGDRCJMSECALItem> item;
+    mgr.NewGDRCJMSECALItem(item.put());
+    item->SetJMSXDM(u"SXA031901340");
+    item->SetYNSE(Amount(c.ynse));
+    item->SetYNSSDE(Amount(c.ynssde));
+    EXPECT_EQ(mgr.CalculateGdrcJmse(item.get()), Amount(c.relief)) << ToAnsi(c.ynse) << " " << ToAnsi(c.ynssde);
+  }
+}
+
 TEST_F(JMXXChecksTest, TalentReliefIsTheTaxAboveFifteenPerCentAndNeverNegative) {
-  struct Case {
-    const char16_t* ynse;
-    const char16_t* ynssde;
-    const char16_t* relief;
-  } cases[] = {
+  const TTalentCase cases[] = {
       // 60000 − 0.15 × 300000 = 15000.00.
       {u"60000", u"300000", u"15000"},
       // 40000 − 45000 = −5000: 0.
@@ -873,14 +888,7 @@ TEST_F(JMXXChecksTest, TalentReliefIsTheTaxAboveFifteenPerCentAndNeverNegative) 
       // 0.004 → 0.00.
       {u"0.004", u"0", u"0"},
   };
-  for (const Case& c : cases) {
-    ComPtr<IGDRCJMSECALItem> item;
-    mgr_->NewGDRCJMSECALItem(item.put());
-    item->SetJMSXDM(u"SXA031901340");
-    item->SetYNSE(Amount(c.ynse));
-    item->SetYNSSDE(Amount(c.ynssde));
-    EXPECT_EQ(mgr_->CalculateGdrcJmse(item.get()), Amount(c.relief)) << ToAnsi(c.ynse) << " " << ToAnsi(c.ynssde);
-  }
+  ExpectTalentRelief(*mgr_, cases);
   EXPECT_EQ(mgr_->CalculateGdrcJmse(nullptr), Currency());
 }
 
@@ -1061,11 +1069,7 @@ TEST_F(JMXXChecksTest, HalvedLevyRoundsTiesAwayFromZeroOnTheDecimalValue) {
 // YNSE − 0.15 × YNSSDE on half a cent: halves away from zero. Worked in double, the first three
 // came out one cent low.
 TEST_F(JMXXChecksTest, TalentReliefRoundsTiesAwayFromZeroOnTheDecimalValue) {
-  struct Case {
-    const char16_t* ynse;
-    const char16_t* ynssde;
-    const char16_t* relief;
-  } cases[] = {
+  const TTalentCase cases[] = {
       // 80092.81 − 65992.125 = 14100.685 → 14100.69.
       {u"80092.81", u"439947.5", u"14100.69"},
       // 230919.37 − 9828.765 = 221090.605 → 221090.61.
@@ -1081,14 +1085,7 @@ TEST_F(JMXXChecksTest, TalentReliefRoundsTiesAwayFromZeroOnTheDecimalValue) {
       // 45000 − 45000.0015 = −0.0015: never below 0.
       {u"45000", u"300000.01", u"0"},
   };
-  for (const Case& c : cases) {
-    ComPtr<IGDRCJMSECALItem> item;
-    mgr_->NewGDRCJMSECALItem(item.put());
-    item->SetJMSXDM(u"SXA031901340");
-    item->SetYNSE(Amount(c.ynse));
-    item->SetYNSSDE(Amount(c.ynssde));
-    EXPECT_EQ(mgr_->CalculateGdrcJmse(item.get()), Amount(c.relief)) << ToAnsi(c.ynse) << " " << ToAnsi(c.ynssde);
-  }
+  ExpectTalentRelief(*mgr_, cases);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Reading a saved annual declaration: the enterprise row with its loss make-up schedule and
 // income attachments, the investors with their declaration status and schedules, the backed-up
 // enterprise row of a correction, and the stored loss make-up schedule of a year.
-#include <random>
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
@@ -43,8 +42,8 @@ class TScheduleProgress {
     open_ = true;
   }
   static int32_t SplitPoint() {
-    static std::minstd_rand random{std::random_device{}()};
-    return 40 + 10 * static_cast<int32_t>(random() % 2) + static_cast<int32_t>(random() % 7);
+    const int32_t half = ActivityDigit(1);
+    return 40 + 10 * half + ActivityDigit(6);
   }
 
  private:

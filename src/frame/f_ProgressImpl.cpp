@@ -1,6 +1,8 @@
 // The progress convention of long operations.
 #include "f_ProgressImpl.h"
 
+#include <random>
+
 #include "../platform/p_Application.h"
 
 namespace tarnwick {
@@ -48,5 +50,20 @@ void TProgressRun::SetPosition(int32_t value) {
   else
     view_->SetProgress(value);
 }
+
+namespace {
+std::function<int32_t(int32_t)>& ActivitySource() {
+  static std::function<int32_t(int32_t)> source;
+  return source;
+}
+}  // namespace
+
+int32_t ActivityDigit(int32_t upTo) {
+  if (const auto& source = ActivitySource()) return source(upTo);
+  static std::minstd_rand random{std::random_device{}()};
+  return std::uniform_int_distribution<int32_t>(0, upTo)(random);
+}
+
+void SetActivityDigits(std::function<int32_t(int32_t upTo)> source) { ActivitySource() = std::move(source); }
 
 }  // namespace tarnwick

@@ -26,6 +26,12 @@ class TDefaultProgressView final : public TInterfacedImpl<IProgressView> {
 // correction workflow the second one.
 enum class TProgressBar { Main, Second };
 
+// A random whole number from 0 to `upTo`, for the positions some operations show only to show
+// that something happens. Tests replace the source with SetActivityDigits to see exact positions;
+// an empty function restores the random one.
+int32_t ActivityDigit(int32_t upTo);
+void SetActivityDigits(std::function<int32_t(int32_t upTo)> source);
+
 // One long operation's use of the display. Construction opens it (a TDefaultProgressView
 // stands in for nil) with the message, maximum 100 and caption "进度"; Start and Step move
 // the chosen position and let the host's message loop run once; destruction, on every way

@@ -3,12 +3,12 @@
 // flags and the conversion download of the halved levy. Every exchange goes through the one
 // request procedure.
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_NetRequestImpl.h"
+#include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_TaxNsrIntf.h"
@@ -291,13 +291,12 @@ int32_t TYJSBManager::DownloadMBYQNDKSSX(IProgressView* progress) {
     const Currency none = Currency::FromInt(-1);
     Currency limit = none;
 
-    static std::minstd_rand random(std::random_device{}());
     TRemoteCall call =
         PersonsCall(u"NR025", TSendWay::Queued, kMethod, u"正在下载弥补以前年度上限，请稍候...", std::nullopt);
     call.LogSendFailure = false;
     call.Data = TDataKind::Object;
     // One position only, somewhere from 40 to 46.
-    call.FirstPosition = 40 + static_cast<int32_t>(random() % 7);
+    call.FirstPosition = 40 + ActivityDigit(6);
     const bool ok = SendRequests(
         call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
         [&](const TBatch& batch) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_NetRequestImpl.h"
+#include "../frame/f_ProgressImpl.h"
 #include "../frame/f_RuleIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_CodeDictIntf.h"
@@ -802,10 +802,8 @@ int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString
 
         // The display only shows that something happens: one position somewhere between 11 and
         // 67 before the request, 100 after it.
-        static std::minstd_rand random{std::random_device{}()};
-        std::uniform_int_distribution<int32_t> digit(0, 6);
-        const int32_t r1 = digit(random);
-        const int32_t r2 = digit(random);
+        const int32_t r1 = ActivityDigit(6);
+        const int32_t r2 = ActivityDigit(6);
 
         TRemoteCall call;
         call.Code = u"NR030";

@@ -426,9 +426,16 @@ TEST_F(NDSBLossLimit, AnswersWithoutALimitFailingGroupsAndRepliesWithoutData) {
     w.net->LoadFixture(Fixture(c.fixture));
     w.mgr->FErrorInfo->Clear();
     QY().SetMBYQNDKSSX(Amount(u"77"));
+    w.host.Debugger().Clear();
     EXPECT_EQ(w.mgr->DownloadMBYQNDKSSX(nullptr), c.result);
     EXPECT_EQ(QY().GetMBYQNDKSSX(), Amount(ToWide(c.limit).c_str()));
     EXPECT_EQ(Errors(), c.message);
+    // A failure is also logged.
+    const std::vector<WideString> lines = testing_support::ErrorLines(w.host.Debugger());
+    EXPECT_EQ(lines.size(), c.result == 0 ? 0u : 1u);
+    if (!lines.empty()) {
+      EXPECT_EQ(ToAnsi(lines[0]), c.message);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // database file as it was, and the records handed to the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,15 @@ TEST_F(NDSBSave, AFailureAtAnyStatementLeavesTheFileAsItWasAndSaysWhatFailed) {
   }
   EXPECT_GT(n, 30);
   EXPECT_EQ(reportedToHost, 1) << "the records query";
+  // Each failing statement of the save's own is logged under its step.
+  const std::vector<WideString> lines = testing_support::ErrorLines(w.host.Debugger());
+  for (const char16_t* step : {u"[TNDSBManager.SaveNDSBQYItem]保存年度汇缴申报企业信息失败。",
+                               u"[TNDSBManager.SaveMBYQNDKCItems]执行数据库操作失败",
+                               u"[TNDSBManager.DoDeleteNDSBTZZItem]删除投资者信息失败。",
+                               u"[TNDSBManager.DoSaveNDSBTZZItem]保存投资者信息失败。",
+                               u"[TNDSBManager.SaveSCJYDeclareInfos]生成申报记录失败。"})
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const WideString& l) { return l.find(step) == 0; }))
+        << ToAnsi(step);
 }
 
 TEST_F(NDSBSave, ATransactionTheHostRefusesFailsWithTheReasonAndLeavesTheFile) {

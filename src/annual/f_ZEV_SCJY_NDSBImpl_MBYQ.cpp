@@ -120,11 +120,10 @@ bool TNDSBManager::SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* ite
 int32_t TNDSBManager::DoLoadMBYQNDKCFromDB(IMBYQNDKSItems** items, IProgressView* progress) {
   return Guarded("TNDSBManager.DoLoadMBYQNDKCFromDB", [&] {
     if (!items) throw EInvalidPointer(u"Invalid pointer operation");
-    ComPtr<IMBYQNDKSItems> list;
-    list.attach(*items);  // in-out: filled in place, or a new list handed back
-    *items = nullptr;
+    // In-out: a list given is filled in place; without one the new list is handed back.
+    ComPtr<IMBYQNDKSItems> list(*items);
     const int32_t result = LoadMBYQNDKCItems(TextOf(*FNDSBQYItem, &INDSBQYItem::GetSKSSQQ), true, list, progress);
-    *items = list.detach();
+    if (!*items) *items = list.detach();
     return result;
   });
 }

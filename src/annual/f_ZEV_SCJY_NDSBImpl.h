@@ -15,6 +15,10 @@
 
 namespace tarnwick {
 
+namespace workbook {
+struct TOpenWorkbook;
+}  // namespace workbook
+
 // ---- The loss make-up schedule ----
 
 // Every property is a column of ZEV_SCJY_MBYQNDKCFB.
@@ -353,6 +357,13 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The steps of Init built with the declaration from the assessment information.
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+
+  // ---- The form-B workbook (ExportNDSBData) ----
+  // The main sheet of `row`'s form and its five attachment sheets, written into the opened
+  // template; `person` is the row's taxpayer record, `name` the name the form shows. Raises on
+  // whatever the form cannot be filled without.
+  void FillNDSBWorkbook(const workbook::TOpenWorkbook& book, INDSBTZZItem& row, INsrItem& person,
+                        const WideString& name);
 };
 
 }  // namespace tarnwick

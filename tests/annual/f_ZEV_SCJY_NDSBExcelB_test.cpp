@@ -544,8 +544,8 @@ TEST(NDSBExcelBTest, RefusedExportsAnswerMinusOneAndWriteNoFile) {
     const char* logged;  // the error line after the method's name; nullptr: none
     bool opens = true;   // whether the template was asked for
   } kCases[] = {
-      {"an empty file name", nullptr, nullptr, false},
-      {"a nil row", nullptr, nullptr, false},
+      {"an empty file name", [](TFormBWorld& w) { w.target.clear(); }, nullptr, false},
+      {"a nil row", [](TFormBWorld& w) { w.row = nullptr; }, nullptr, false},
       {"a person without a register record", [](TFormBWorld& w) { w.row->SetNSRID(u"N2"); }, nullptr, false},
       {"a missing template", [](TFormBWorld& w) { w.SetTemplateDir(w.dir + "/"); },
        "无法打开模板文件：<dir>/生产经营B表.xls"},
@@ -565,6 +565,8 @@ TEST(NDSBExcelBTest, RefusedExportsAnswerMinusOneAndWriteNoFile) {
       {"a refused save", [](TFormBWorld& w) { w.target = w.Target("missing/out.xlsx"); }, nullptr},
       {"a treaty item without its taxpayer record", [](TFormBWorld& w) { w.treaty->SetNsrItem(nullptr); },
        "导出时缺少税收协定待遇的纳税人信息。"},
+      {"donations due without a donation schedule", [](TFormBWorld& w) { w.row->SetZYKCDJZZCSummaryItem(nullptr); },
+       "导出时缺少捐赠扣除明细。"},
       {"a donation schedule without its taxpayer record",
        [](TFormBWorld& w) {
          auto orphan = MakeObject<refhost::TZYKCDJZZCSummaryItem>(nullptr);
@@ -585,12 +587,9 @@ TEST(NDSBExcelBTest, RefusedExportsAnswerMinusOneAndWriteNoFile) {
     TFormBWorld w;
     w.Give({.pension = 2, .donations = 2, .treatyJMSE = u"1"});
     w.target = w.Target("out.xlsx");
-    if (c.arrange) c.arrange(w);
+    c.arrange(w);
     w.host.Debugger().Clear();
-    const bool noName = std::string(c.name) == "an empty file name";
-    const bool noRow = std::string(c.name) == "a nil row";
-    EXPECT_EQ(w.mgr->ExportNDSBData(noName ? WideString() : ToWide(w.target), noRow ? nullptr : w.row.get(), nullptr),
-              -1);
+    EXPECT_EQ(w.mgr->ExportNDSBData(ToWide(w.target), w.row.get(), nullptr), -1);
     EXPECT_FALSE(fs::exists(w.target));
     EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
     const std::vector<WideString> errors = ErrorLines(w.host.Debugger());

@@ -231,12 +231,17 @@ void TExcelService::Reset() {
 void TExcelService::OpenFile(const WideString& fileName) {
   ++opens_;
   sheets_.clear();
-  if (fileName.empty()) throw Exception(u"无法打开模板文件：未指明文件名");
-  const std::string requested = ToAnsi(fileName);
-  const std::string description = TemplateFileFor(requested);
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(description, ignored)) throw Exception("无法打开模板文件：" + requested);
-  sheets_ = LoadTemplate(description);
+  try {
+    if (fileName.empty()) throw Exception(u"无法打开模板文件：未指明文件名");
+    const std::string requested = ToAnsi(fileName);
+    const std::string description = TemplateFileFor(requested);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(description, ignored)) throw Exception("无法打开模板文件：" + requested);
+    sheets_ = LoadTemplate(description);
+  } catch (const Exception&) {
+    if (!openFailsQuietly_) throw;
+    sheets_.clear();
+  }
 }
 
 bool TExcelService::SaveAs(const WideString& fileName) {

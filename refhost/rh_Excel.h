@@ -86,6 +86,9 @@ class TExcelService : public TInterfacedImpl<IExcelService> {
   int ResetCalls() const { return resets_; }
   int OpenCalls() const { return opens_; }
   int SaveCalls() const { return saves_; }
+  // When set, a template that cannot be opened is answered as some hosts do: no workbook is
+  // open afterwards, and nothing is raised. Off at first.
+  void SetOpenFailsQuietly(bool quietly) { openFailsQuietly_ = quietly; }
 
   // IExcelService
   void GetActiveSheet(IExcelSheet** out) override;
@@ -99,6 +102,7 @@ class TExcelService : public TInterfacedImpl<IExcelService> {
   int resets_ = 0;
   int opens_ = 0;
   int saves_ = 0;
+  bool openFailsQuietly_ = false;
 };
 
 }  // namespace tarnwick::refhost

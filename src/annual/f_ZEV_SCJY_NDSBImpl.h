@@ -16,6 +16,10 @@
 
 namespace tarnwick {
 
+namespace workbook {
+struct TOpenWorkbook;
+}  // namespace workbook
+
 // ---- The loss make-up schedule ----
 
 // Every property is a column of ZEV_SCJY_MBYQNDKCFB.
@@ -403,6 +407,13 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // the year and the previous year's schedule (nil: none), then calculated. A failed assessment
   // query leaves `items` as it was, its messages in the error information.
   void DoPreFillMBYQNDKSFB(const WideString& year, IMBYQNDKSItems* prevItems, IMBYQNDKSItems& items);
+
+  // ---- The form-B workbook (ExportNDSBData) ----
+  // The main sheet of `row`'s form and its five attachment sheets, written into the opened
+  // template; `person` is the row's taxpayer record, `name` the name the form shows. Raises on
+  // whatever the form cannot be filled without.
+  void FillNDSBWorkbook(const workbook::TOpenWorkbook& book, INDSBTZZItem& row, INsrItem& person,
+                        const WideString& name);
 };
 
 }  // namespace tarnwick

@@ -27,10 +27,6 @@ int32_t TNDSBManager::CalculateTaxForTZZItem(INDSBTZZItem* /*item*/) {
   return NotYetAvailable("TNDSBManager.CalculateTaxForTZZItem");
 }
 
-int32_t TNDSBManager::ExportNDSBData(const WideString& /*fileName*/, INDSBTZZItem* /*row*/, IInterface* /*context*/) {
-  return NotYetAvailable("TNDSBManager.ExportNDSBData");
-}
-
 int32_t TNDSBManager::CheckCanRunGZForTZZItem(INDSBTZZItem* /*item*/) {
   return NotYetAvailable("TNDSBManager.CheckCanRunGZForTZZItem");
 }

@@ -7,7 +7,9 @@ The expectations file is a JSON array of objects
   {"file": PATH, "sheet": INDEX, "col": C, "row": R, "text": "..."}   a text cell
   {"file": PATH, "sheet": INDEX, "col": C, "row": R, "number": 1.5}   a number cell
   {"file": PATH, "sheet": INDEX, "col": C, "row": R}                  an empty cell
-with sheet, column and row counted from 0. Every mismatch is printed; the exit code is 0 when
+  {"file": PATH, "sheet": INDEX, "filledCells": N}                    the sheet holds N cells
+with sheet, column and row counted from 0. A sheet's count of filled cells, beside the cells
+expected of it, shows that the sheet holds nothing else. Every mismatch is printed; the exit code is 0 when
 all cells match, 1 otherwise.
 
 Texts are compared after the workbook format's escapes of control characters ("_x000D_" for a
@@ -36,10 +38,16 @@ def main():
         if path not in books:
             books[path] = openpyxl.load_workbook(path)
         book = books[path]
-        where = "%s sheet %d (%d, %d)" % (path, e["sheet"], e["col"], e["row"])
         if e["sheet"] >= len(book.worksheets):
-            failures.append("%s: no such sheet" % where)
+            failures.append("%s sheet %d: no such sheet" % (path, e["sheet"]))
             continue
+        if "filledCells" in e:
+            sheet = book.worksheets[e["sheet"]]
+            filled = sum(1 for row in sheet.iter_rows() for cell in row if cell.value is not None)
+            if filled != e["filledCells"]:
+                failures.append("%s sheet %d: %d filled cells, expected %d" % (path, e["sheet"], filled, e["filledCells"]))
+            continue
+        where = "%s sheet %d (%d, %d)" % (path, e["sheet"], e["col"], e["row"])
         value = book.worksheets[e["sheet"]].cell(row=e["row"] + 1, column=e["col"] + 1).value
         if "text" in e:
             if shown_text(value) != e["text"]:

@@ -5,12 +5,8 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iomanip>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "prepayment/t_YJSBWorld.h"
@@ -22,6 +18,7 @@
 #include "schedules/f_ZEV_SCJY_JMXXImpl.h"
 #include "schedules/f_ZEV_SCJY_SYJKBXImpl.h"
 #include "schedules/f_ZEV_SCJY_SYYLBXImpl.h"
+#include "support/t_WorkbookCheck.h"
 
 namespace tarnwick::prepayment_testing {
 namespace {
@@ -30,15 +27,12 @@ namespace fs = std::filesystem;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
 using testing_support::ErrorLines;
+using testing_support::ExpectSavedCells;
+using testing_support::TCell;
+using testing_support::TSavedFile;
 
 const WideString kUnit = u"金额单位：人民币元（列至角分）";
 const WideString kDeclaration = u"声明：本表各项依据有关税收法律法规填写，内容真实、完整，纳税人对所填内容负责。";
-
-// A cell the saved workbook must hold: a text, a number, or nothing.
-struct TCell {
-  int32_t sheet, col, row;
-  std::variant<std::monostate, WideString, double> value;
-};
 
 class TFormAWorld : public TYJSBWorld {
  public:
@@ -176,53 +170,6 @@ WideString LevyLine(int marked, const WideString& other = u"税务机关认可�
     line += (i == marked ? u"■" : u"□") + options[i];
   }
   return line;
-}
-
-std::string JsonText(const WideString& text) {
-  std::string out = "\"";
-  for (char c : ToAnsi(text)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// Runs the openpyxl check on the cells expected in each file; the test fails on any mismatch.
-void ExpectSavedCells(const std::string& dir, const std::vector<std::pair<std::string, std::vector<TCell>>>& files) {
-  const std::string expectations = dir + "/expected.json";
-  {
-    std::ofstream out(expectations);
-    out << "[\n";
-    bool first = true;
-    for (const auto& [file, cells] : files) {
-      for (const TCell& c : cells) {
-        out << (first ? "" : ",\n") << "{\"file\": " << JsonText(ToWide(file)) << ", \"sheet\": " << c.sheet
-            << ", \"col\": " << c.col << ", \"row\": " << c.row;
-        if (const auto* text = std::get_if<WideString>(&c.value)) out << ", \"text\": " << JsonText(*text);
-        if (const auto* number = std::get_if<double>(&c.value))
-          out << ", \"number\": " << std::setprecision(17) << *number;
-        out << "}";
-        first = false;
-      }
-    }
-    out << "\n]\n";
-  }
-  // Debian's interpreter, where the setup script installs openpyxl.
-  const std::string command = "timeout 120 /usr/bin/python3 " TW_SOURCE_DIR
-                              "/tests/prepayment/check_workbook_cells.py " +
-                              expectations + " > " + dir + "/check.log 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream log(dir + "/check.log");
-  const std::string report((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(status, 0) << report;
 }
 
 TEST(YJSBExcelTest, SavedWorkbookHoldsEveryCellOfTheFormAtItsAddress) {
@@ -407,7 +354,7 @@ TEST(YJSBExcelTest, SavedWorkbookHoldsEveryCellOfTheFormAtItsAddress) {
       {5, 11, 15, u"0.125"},
       {5, 0, 16, kDeclaration},
   };
-  std::vector<std::pair<std::string, std::vector<TCell>>> files = {{main, cells}};
+  std::vector<TSavedFile> files = {{main, cells}};
 
   // The levy-mode line of every mode, those outside 1 to 7 included.
   const struct {

@@ -133,23 +133,30 @@ TEST_F(ExcelServiceTest, ATemplateThatCannotBeReadLeavesNoWorkbookAndNothingToSa
                 {"badcell", R"({"sheets": [{"name": "A", "cells": {"1A": "x"}}]})", "模板文件格式错误："},
                 {"badvalue", R"({"sheets": [{"name": "A", "cells": {"A1": true}}]})", "模板文件格式错误："}};
   auto excel = MakeObject<TExcelService>();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    excel->OpenFile(ToWide(Template("good", R"({"sheets": [{"name": "A"}]})")));
-    const std::string file = c.content ? Template(c.name, c.content) : dir_ + "/" + c.name + ".xls";
-    const std::string message = OpenFailure(*excel, file);
-    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-    if (!c.content) {
-      EXPECT_EQ(message, c.message + file);  // the name the caller asked for
+  // A service told to fail quietly raises nothing and leaves no workbook open all the same.
+  for (const bool quietly : {false, true})
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (quietly ? ", quietly" : ""));
+      excel->SetOpenFailsQuietly(quietly);
+      excel->OpenFile(ToWide(Template("good", R"({"sheets": [{"name": "A"}]})")));
+      const std::string file = c.content ? Template(c.name, c.content) : dir_ + "/" + c.name + ".xls";
+      const std::string message = OpenFailure(*excel, file);
+      if (quietly) {
+        EXPECT_EQ(message, "opened");
+      } else {
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+      }
+      if (!c.content && !quietly) {
+        EXPECT_EQ(message, c.message + file);  // the name the caller asked for
+      }
+      EXPECT_FALSE(excel->IsOpen());
+      ComPtr<IExcelSheet> sheet;
+      excel->GetActiveSheet(sheet.put());
+      EXPECT_FALSE(sheet);
+      const std::string target = dir_ + "/" + c.name + ".xlsx";
+      EXPECT_FALSE(excel->SaveAs(ToWide(target)));
+      EXPECT_FALSE(fs::exists(target));
     }
-    EXPECT_FALSE(excel->IsOpen());
-    ComPtr<IExcelSheet> sheet;
-    excel->GetActiveSheet(sheet.put());
-    EXPECT_FALSE(sheet);
-    const std::string target = dir_ + "/" + c.name + ".xlsx";
-    EXPECT_FALSE(excel->SaveAs(ToWide(target)));
-    EXPECT_FALSE(fs::exists(target));
-  }
 }
 
 TEST_F(ExcelServiceTest, SavesAnOpenWorkbookAndResetClosesIt) {

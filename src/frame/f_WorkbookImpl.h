@@ -1,0 +1,307 @@
+// The steps the two declarations' form workbooks (form A of the prepayment, form B of the annual
+// declaration) share: the host's Excel service opens the form's template, cells are written one
+// by one as texts or as amounts in yuan, list sheets make room for long lists and drop the
+// prepared rows a short list leaves, and the attachment sheets both forms lay out alike
+// (pension insurance, health insurance, the tax treaty) are filled the same way. Generic over
+// the rows' own interfaces, which live with the schedules. The library writes values only; the
+// layout belongs to the template.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "../host/f_CodeDictIntf.h"
+#include "../host/f_ExcelIntf.h"
+#include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_TaxNsrIntf.h"
+#include "../platform/p_ComPtr.h"
+#include "../platform/p_Currency.h"
+#include "../platform/p_DateTime.h"
+#include "f_CommonIntf.h"
+#include "f_ServiceIntf.h"
+
+namespace tarnwick::workbook {
+
+// The unit text behind the period line: the main sheets put 21 blanks before it, the
+// attachment sheets 20.
+inline constexpr char16_t kUnitText[] = u"金额单位：人民币元（列至角分）";
+
+// The object an export cannot do without; a missing one ends the export, naming it.
+template <class P>
+P Present(P object, const char16_t* what) {
+  if (!object) throw Exception(u"导出时缺少" + WideString(what) + u"。");
+  return object;
+}
+
+template <class I, class S>
+ComPtr<I> Got(S& source, void (S::*get)(I**), const char16_t* what) {
+  ComPtr<I> out;
+  (source.*get)(out.put());
+  return Present(std::move(out), what);
+}
+
+// One cell write: the sheet's cells are fetched anew, then the cell; nothing is held from one
+// write to the next.
+inline ComPtr<IExcelCell> CellAt(IExcelSheet& sheet, int32_t col, int32_t row) {
+  ComPtr<IExcelCells> cells = Got(sheet, &IExcelSheet::GetCells, u"工作表的单元格");
+  ComPtr<IExcelCell> cell;
+  cells->GetItem(col, row, cell.put());
+  return Present(std::move(cell), u"单元格");
+}
+
+inline void PutText(IExcelSheet& sheet, int32_t col, int32_t row, const WideString& text) {
+  CellAt(sheet, col, row)->SetValue(text);
+}
+
+inline void PutNumber(IExcelSheet& sheet, int32_t col, int32_t row, double value) {
+  CellAt(sheet, col, row)->SetNumber(value);
+}
+
+// An amount as its value in yuan.
+inline void PutAmount(IExcelSheet& sheet, int32_t col, int32_t row, Currency amount) {
+  PutNumber(sheet, col, row, amount.ToDouble());
+}
+
+// A rate the rows hold as a fraction, shown in per cent.
+inline void PutPercent(IExcelSheet& sheet, int32_t col, int32_t row, Currency fraction) {
+  PutAmount(sheet, col, row, fraction * 100);
+}
+
+// A row's "yyyy-mm-dd" as the forms show dates: 2024年03月31日.
+inline WideString DateForm(const WideString& text) {
+  const double date = Required(GetBaseFuncs(), u"基础函数组件")->StrToDateTime(text);
+  int year = 0, month = 0, day = 0;
+  DecodeDate(date, year, month, day);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日", year, month, day);
+  return ToWide(buffer);
+}
+
+// "税款所属期：" and the period's two dates, as the main sheets show it.
+inline WideString PeriodText(const WideString& skssqq, const WideString& skssqz) {
+  return u"税款所属期：" + DateForm(skssqq) + u"-" + DateForm(skssqz);
+}
+
+// The period line of the attachment sheets: the period, 20 blanks and the unit.
+inline WideString SheetPeriodLine(const WideString& skssqq, const WideString& skssqz) {
+  return PeriodText(skssqq, skssqz) + WideString(20, u' ') + kUnitText;
+}
+
+// The donation sheet's amount text: the shortest decimal text, at most four decimals.
+inline WideString AmountText(Currency amount) {
+  WideString text = amount.ToText(4);
+  while (!text.empty() && text.back() == u'0') text.pop_back();
+  if (!text.empty() && text.back() == u'.') text.pop_back();
+  return text;
+}
+
+// The text a code table gives for a code.
+template <class T>
+WideString NameOf(const ComPtr<T>& table, const WideString& code) {
+  WideString name;
+  table->GetName(code, name);
+  return name;
+}
+
+inline WideString LineNumber(int32_t index) { return IntToWide(index + 1); }
+
+inline WideString TwoLines(const WideString& first, const WideString& second) { return first + u";\r\n" + second; }
+
+// Where a list sheet's rows start and where the template's rows that follow the prepared ones
+// begin. A list longer than the prepared rows gets rows inserted before that row, so the
+// template's rows below the list (totals, declarations, signatures) move down and stay whole.
+struct TListRows {
+  int32_t first;  // the row of the list's first item
+  int32_t end;    // the first template row after the prepared rows
+};
+
+// Rows inserted before the list is written when it needs more than the prepared ones: at the
+// last prepared row, so the template's rows from there on move down below the list.
+inline void MakeRoom(IExcelSheet& sheet, const TListRows& rows, int32_t count) {
+  const int32_t prepared = rows.end - rows.first;
+  if (count > prepared) sheet.InsertRows(rows.end - 1, count - prepared);
+}
+
+// The prepared rows a shorter list left empty, removed after it is written.
+inline void RemoveUnused(IExcelSheet& sheet, const TListRows& rows, int32_t count) {
+  if (rows.first + count < rows.end) sheet.DeleteRows(rows.first + count, rows.end);
+}
+
+// The workbook of one export: the host's Excel service with the form's template opened anew,
+// and the template's name for the reasons a template that does not fit the form is refused.
+struct TOpenWorkbook {
+  ComPtr<IExcelService> excel;
+  WideString templateFile;
+  ComPtr<IExcelSheet> main;  // the sheet active after opening
+
+  // The attachment sheet of that index; a template without it is refused, naming it.
+  ComPtr<IExcelSheet> Sheet(int32_t index) const {
+    ComPtr<IExcelSheets> sheets;
+    excel->GetSheets(sheets.put());
+    ComPtr<IExcelSheet> sheet;
+    if (sheets) sheets->GetItem(index, sheet.put());
+    if (!sheet) throw Exception(u"模板文件中没有第" + IntToWide(index) + u"张附表：" + templateFile);
+    return sheet;
+  }
+};
+
+// Resets the host's Excel service and opens the template `name` of the host's template
+// folder. Whatever the service does with a template it cannot open, an export never fills an
+// empty workbook: without an open sheet the export ends, naming the template.
+inline TOpenWorkbook OpenTemplate(const char16_t* name) {
+  TOpenWorkbook book{Present(GetExcelService(), u"Excel服务"),
+                     TextOf(*Required(GetAppPaths(), u"应用程序路径组件"), &IAppPaths::GetTemplateDir) + name,
+                     {}};
+  book.excel->Reset();
+  book.excel->OpenFile(book.templateFile);
+  book.excel->GetActiveSheet(book.main.put());
+  if (!book.main) throw Exception(u"无法打开模板文件：" + book.templateFile);
+  return book;
+}
+
+// What the attachment sheets of one investor share.
+struct TSheetPerson {
+  INsrItem& person;       // the investor's taxpayer record
+  IKjywrInfo& agent;      // the current withholding agent
+  WideString name;        // the investor's display name
+  WideString periodLine;  // the period line of the insurance sheets (the enterprise's period)
+};
+
+inline WideString DocumentTypeName(INsrItem& person) {
+  return NameOf(Required(GetCodeTable20(), u"身份证件类型代码表"), TextOf(person, &INsrItem::GetZZLX));
+}
+
+// The investor-type line of the pension sheet, by the enterprise's type.
+inline void PutInvestorType(IExcelSheet& sheet, int32_t qylx) {
+  switch (qylx) {
+    case 0:
+      PutText(sheet, 3, 3, u"□ 扣缴义务人                ■ 个体工商户和承包承租经营者");
+      break;
+    case 2:
+      PutText(sheet, 3, 4, u"■ 个人独资企业投资者        □ 合伙企业自然人合伙人       □ 其他");
+      break;
+    case 3:
+      PutText(sheet, 3, 4, u"□ 个人独资企业投资者        ■ 合伙企业自然人合伙人       □ 其他");
+      break;
+    default:
+      PutText(sheet, 3, 4, u"□ 个人独资企业投资者        □ 合伙企业自然人合伙人       ■ 其他");
+      break;
+  }
+}
+
+// The rows of an insurance sheet: room made for the list, then per item its line number, the
+// investor's name and identity document and the item's own cells (`own`), then the prepared
+// rows left empty removed.
+template <class Item, class List, class Own>
+void FillInsuranceRows(IExcelSheet& sheet, List& list, const TListRows& rows, const TSheetPerson& p,
+                       const char16_t* what, Own own) {
+  const int32_t count = list.GetCount();
+  MakeRoom(sheet, rows, count);
+  const WideString documentType = DocumentTypeName(p.person);
+  const WideString documentNumber = TextOf(p.person, &INsrItem::GetZZHM);
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<Item> item;
+    list.GetItem(i, item.put());
+    Present(item, what);
+    const int32_t row = rows.first + i;
+    PutText(sheet, 0, row, LineNumber(i));
+    PutText(sheet, 1, row, p.name);
+    PutText(sheet, 2, row, documentType);
+    PutText(sheet, 4, row, documentNumber);
+    own(*item, row);
+  }
+  RemoveUnused(sheet, rows, count);
+}
+
+inline constexpr int32_t kPensionSheet = 1;
+inline constexpr int32_t kHealthSheet = 2;
+inline constexpr int32_t kReductionSheet = 3;
+inline constexpr int32_t kTreatySheet = 4;
+inline constexpr int32_t kDonationSheet = 5;
+inline constexpr TListRows kPensionRows{10, 29};
+inline constexpr TListRows kHealthRows{7, 26};
+inline constexpr TListRows kReductionRows{3, 22};
+inline constexpr TListRows kDonationRows{9, 14};
+
+// The pension insurance sheet, when the investor has pension rows (a missing list has none).
+template <class IPension, class IList>
+void FillPensionSheet(const TOpenWorkbook& book, IList* list, const TSheetPerson& p, int32_t qylx) {
+  if (!list || list->GetCount() < 1) return;
+  ComPtr<IExcelSheet> sheet = book.Sheet(kPensionSheet);
+  PutText(*sheet, 0, 1, p.periodLine);
+  PutInvestorType(*sheet, qylx);
+  PutText(*sheet, 3, 5, TextOf(p.agent, &IKjywrInfo::GetName));
+  PutText(*sheet, 10, 5, TextOf(p.agent, &IKjywrInfo::GetFormText32));
+  FillInsuranceRows<IPension>(*sheet, *list, kPensionRows, p, u"税延养老保险明细行", [&](IPension& r, int32_t row) {
+    PutText(*sheet, 5, row, TextOf(r, &IPension::GetSYYLZHBH));
+    PutText(*sheet, 8, row, TextOf(r, &IPension::GetSBKCYF_Q) + u"-" + TextOf(r, &IPension::GetSBKCYF_Z));
+    PutText(*sheet, 9, row, TextOf(r, &IPension::GetBSJYM));
+    PutAmount(*sheet, 10, row, r.GetNDBF());
+    PutAmount(*sheet, 11, row, r.GetYDBF());
+    PutAmount(*sheet, 12, row, r.GetBQKCJE());
+  });
+}
+
+// The health insurance sheet, when the investor has health insurance rows; the forms place the
+// agent's text in different columns (`agentTextColumn`).
+template <class IHealth, class IList>
+void FillHealthSheet(const TOpenWorkbook& book, IList* list, const TSheetPerson& p, int32_t agentTextColumn) {
+  if (!list || list->GetCount() < 1) return;
+  ComPtr<IExcelSheet> sheet = book.Sheet(kHealthSheet);
+  PutText(*sheet, 0, 1, p.periodLine);
+  PutText(*sheet, 1, 3, TextOf(p.agent, &IKjywrInfo::GetName));
+  PutText(*sheet, agentTextColumn, 3, TextOf(p.agent, &IKjywrInfo::GetFormText32));
+  FillInsuranceRows<IHealth>(*sheet, *list, kHealthRows, p, u"商业健康保险明细行", [&](IHealth& h, int32_t row) {
+    PutText(*sheet, 6, row, TextOf(h, &IHealth::GetSYSBM));
+    PutText(*sheet, 8, row, DateForm(TextOf(h, &IHealth::GetBDSXRQ)));
+    PutAmount(*sheet, 10, row, h.GetNDBF());
+    PutAmount(*sheet, 11, row, h.GetYDBF());
+    PutAmount(*sheet, 12, row, h.GetJZBQKCJE());
+  });
+}
+
+// The tax-treaty sheet of a treaty item whose relief is above 0; the item must carry its
+// taxpayer record.
+template <class ITreaty>
+void FillTreatySheet(const TOpenWorkbook& book, ITreaty& t) {
+  if (!(t.GetJMSE() > Currency())) return;
+  ComPtr<INsrItem> n = Got(t, &ITreaty::GetNsrItem, u"税收协定待遇的纳税人信息");
+  ComPtr<IExcelSheet> sheet = book.Sheet(kTreatySheet);
+  PutText(*sheet, 1, 3, TextOf(*n, &INsrItem::GetMC));
+  PutText(*sheet, 4, 3, TextOf(*n, &INsrItem::GetNsrsbh));
+  PutText(*sheet, 1, 4, TextOf(t, &ITreaty::GetJMG_MC));
+  PutText(*sheet, 4, 4, TextOf(t, &ITreaty::GetJMG_NSRSBH));
+  PutText(*sheet, 1, 5, TwoLines(TextOf(*n, &INsrItem::GetLXDZ), TextOf(t, &ITreaty::GetYZBM)));
+  PutText(*sheet, 4, 5, TextOf(*n, &INsrItem::GetLXDH));
+  PutText(*sheet, 1, 6, TwoLines(TextOf(t, &ITreaty::GetJMG_LXDZ), TextOf(t, &ITreaty::GetJMG_YZBM)));
+  PutText(*sheet, 4, 6, TextOf(t, &ITreaty::GetJMG_LXDH));
+  PutText(*sheet, 1, 7, NameOf(Required(GetCodeTable22(), u"国家或地区代码表"), TextOf(t, &ITreaty::GetJMG_DQ)));
+  PutText(*sheet, 4, 7, TextOf(t, &ITreaty::GetDZYX));
+  PutText(*sheet, 1, 8, TextOf(t, &ITreaty::GetSSXDMCJTK));
+  WideString content;
+  Required(GetCodeTable34(), u"税收协定代码表")->Lookup22(TextOf(t, &ITreaty::GetXDNR), content);
+  PutText(*sheet, 4, 8, content);
+  const WideString sfqdzm = TextOf(t, &ITreaty::GetSFQDZM);
+  if (!sfqdzm.empty()) PutText(*sheet, 4, 9, NameOf(Required(GetCodeTable30(), u"代码表"), sfqdzm));
+  PutAmount(*sheet, 1, 10, t.GetSRE());
+  PutAmount(*sheet, 4, 10, t.GetJMSE());
+  const WideString zcbh = TextOf(t, &ITreaty::GetZCBH);
+  const WideString sm = TextOf(t, &ITreaty::GetSM);
+  PutText(*sheet, 4, 11, zcbh.empty() ? sm : TwoLines(zcbh, sm));
+}
+
+// The donation sheet's header: the year of the period's end ("2024年"), the summary's person
+// and the agent; then room for more details than the five prepared rows (the prepared rows a
+// shorter list leaves stay on this sheet).
+inline void PutDonationHeader(IExcelSheet& sheet, const WideString& skssqz, INsrItem& person, IKjywrInfo& agent,
+                              int32_t count) {
+  PutText(sheet, 2, 1, skssqz.substr(0, 4) + u"年");
+  PutText(sheet, 2, 2, TextOf(person, &INsrItem::GetXM));
+  PutText(sheet, 2, 3, TextOf(person, &INsrItem::GetNsrsbh));
+  PutText(sheet, 2, 4, TextOf(agent, &IKjywrInfo::GetName));
+  PutText(sheet, 3, 5, TextOf(agent, &IKjywrInfo::GetFormText32));
+  MakeRoom(sheet, kDonationRows, count);
+}
+
+}  // namespace tarnwick::workbook

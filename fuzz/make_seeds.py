@@ -2,7 +2,7 @@
 """Writes the seed corpus of every fuzz target from the recorded replies of tests/fixtures/net/.
 
 Each reply (or refusal) of a fixture becomes a seed of the JSON target, and, for every operation
-of the reply target that sends its code, a seed in that target's input format: the operation's
+of a reply target that sends its code, a seed in that target's input format: the operation's
 byte, the groups' script byte (0: answers in queue order), then the replies separated by 0xFF,
 a refusal starting with 0xFE. Run again after adding fixtures; the seeds are committed.
 """
@@ -13,10 +13,12 @@ import os
 import sys
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The reply target's operations, in the order of its table, with the codes each sends.
-OPERATIONS = [
-    ["NR005"], ["NR009"], ["NR016"], ["NR017"], ["NR018"], ["NR025"], ["NR027"], ["NR037", "NR038"],
-]
+# Each reply target's operations, in the order of its table, with the codes each sends.
+OPERATIONS = {
+    "fz_YJSBReplies": [["NR005"], ["NR009"], ["NR016"], ["NR017"], ["NR018"], ["NR025"], ["NR027"],
+                       ["NR037", "NR038"], ["NR030"], ["NR032"]],
+    "fz_ReportReplies": [["NR020"], ["NR021"], ["NR035"], [], ["NR034"]],
+}
 
 
 def replies_of(rule):
@@ -54,9 +56,10 @@ def main():
                 if not refused:
                     write("fz_Json", text)
             joined = b"\xff".join((b"\xfe" + t) if refused else t for refused, t in replies)
-            for index, codes in enumerate(OPERATIONS):
-                if code in codes:
-                    write("fz_Replies", bytes([index, 0]) + joined)
+            for target, operations in OPERATIONS.items():
+                for index, codes in enumerate(operations):
+                    if code in codes:
+                        write(target, bytes([index, 0]) + joined)
     for seed in [b"2024-01-01", b"2024-1-1", b"2024/01/01 12:30:00", b"20240101", b"not a date"]:
         write("fz_DateText", seed)
     for seed in [b"\x05123.45", b"\x00-2147483648", b"\x04True", b"\x07" + "2024-01-01".encode(), b"\x0afkAll"]:

@@ -2,8 +2,8 @@
 // reader, and our own compact writer.
 #include "p_Json.h"
 
-#include <rapidjson/stream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <algorithm>
 #include <charconv>

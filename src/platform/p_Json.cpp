@@ -2,8 +2,8 @@
 // reader, and our own compact writer.
 #include "p_Json.h"
 
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <algorithm>
 #include <charconv>
@@ -506,10 +506,13 @@ ComPtr<ISuperObject> ParseUtf8(std::string_view text) {
   constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseCommentsFlag |
                               rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNanAndInfFlag |
                               rapidjson::kParseStopWhenDoneFlag;
-  rapidjson::MemoryStream stream(text.data(), text.size());
+  // Read in place, from a copy: the reader then never uses its own stack, whose first growth
+  // offsets a null pointer (undefined behaviour that the sanitizer reports on any text or number).
+  std::string buffer(text);
+  rapidjson::InsituStringStream stream(buffer.data());
   rapidjson::Reader reader;
   TTreeBuilder builder;
-  if (reader.Parse<kFlags>(stream, builder).IsError()) return nullptr;
+  if (reader.Parse<kFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError()) return nullptr;
   // The reader stops after the value (and at a NUL byte, which would otherwise end the text
   // early): only blanks may follow.
   for (size_t i = stream.Tell(); i < text.size(); ++i) {

@@ -1,0 +1,110 @@
+// What the reply targets share: reading an input into the operation to run, the request
+// groups' script and the replies the remote service gives in turn; scripting the host's network
+// manager with them; and the checks every reply handler must pass after each input.
+//
+// An input is: one byte choosing the operation, one byte choosing the groups' script, then the
+// replies, separated by the byte 0xFF; a reply starting with 0xFE is a refused exchange with the
+// rest as its reason.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fz_Support.h"
+#include "platform/p_Json.h"
+#include "rh_Host.h"
+#include "rh_NetManager.h"
+#include "support/t_HostSupport.h"
+
+namespace tarnwick::fuzzing {
+
+struct TReplyInput {
+  size_t Operation = 0;
+  refhost::TGroupScript Groups;
+  std::vector<refhost::TNetReply> Replies;
+  bool EveryAnswerNoJson = true;  // no reply that is not a refusal reads as JSON
+};
+
+// Nothing for an input too short to choose an operation and a script.
+inline bool ReadReplyInput(const uint8_t* data, size_t size, size_t operations, TReplyInput& input) {
+  if (size < 2) return false;
+  input.Operation = data[0] % operations;
+  const uint8_t choice = data[1];
+  refhost::TGroupScript& s = input.Groups;
+  s.Order = (choice & 1) ? refhost::TGroupScript::TOrder::Reversed : refhost::TGroupScript::TOrder::Fifo;
+  if (choice & 2) s.EmptyPolls = {1, 3};
+  if (choice & 4) s.PendingAt = {{2, 0}};
+  if (choice & 8) s.FailAtPoll = 1 + (choice >> 5);
+  if (choice & 16) s.FailAtAdd = 1 + (choice >> 5);
+
+  const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find('\xFF', start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view piece = rest.substr(start, end - start);
+    if (!piece.empty() && piece[0] == '\xFE') {
+      input.Replies.push_back(refhost::TNetReply::Failure(ToWide(piece.substr(1))));
+    } else {
+      input.Replies.push_back(refhost::TNetReply::Answer(ToWide(piece)));
+      if (ParseJson(piece)) input.EveryAnswerNoJson = false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// Every request of the given codes is answered by the input's replies in turn (then refused),
+// every group by the input's script; the recordings start anew.
+inline void ScriptReplies(refhost::TScriptedNetManager& net, const TReplyInput& input,
+                          const std::vector<const char16_t*>& codes) {
+  net.Script().Clear();
+  net.ClearRecording();
+  net.SetGroupScript(input.Groups);
+  for (const char16_t* code : codes) net.Script().AddSequence(code, input.Replies);
+}
+
+// Every property's text, in order.
+inline std::vector<WideString> PropTexts(IBusinessObject& row) {
+  std::vector<WideString> texts;
+  for (int32_t i = 0; i < row.GetPropCount(); ++i) {
+    WideString t;
+    row.GetPropText(i, t);
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// Every request group made was freed exactly once.
+inline void RequireGroupsFreed(const refhost::TScriptedNetManager& net, const char* operation) {
+  std::map<int32_t, int> freed;
+  for (int32_t h : net.FreedGroups()) ++freed[h];
+  const std::string made = "NewBatch()->";
+  for (const std::string& call : net.Calls()) {
+    if (call.rfind(made, 0) != 0) continue;
+    const int32_t handle = std::stoi(call.substr(made.size()));
+    if (handle > 0) Require(freed[handle] == 1, "a request group was not freed exactly once", ToWide(operation));
+  }
+}
+
+// No line of the log holds any of `identities` (names, document numbers).
+inline void RequireNoIdentityLogged(const refhost::TDebugger& debugger, const std::vector<WideString>& identities) {
+  for (const WideString& line : testing_support::LogLines(debugger))
+    for (const WideString& identity : identities)
+      Require(line.find(identity) == WideString::npos, "a person's identity reached the log", line);
+}
+
+// A call that the service answered only with texts that are no JSON does not answer 0 (a
+// refused exchange is no answer at all).
+inline void RequireNoJsonNotSuccess(const refhost::TScriptedNetManager& net, const TReplyInput& input, int32_t result,
+                                    const char* operation) {
+  bool answered = false;
+  for (const refhost::TSentRequest& r : net.Requests()) answered = answered || r.Result == 0;
+  if (answered && input.EveryAnswerNoJson)
+    Require(result != 0, "a call whose every answer was no JSON answered 0", ToWide(operation));
+}
+
+}  // namespace tarnwick::fuzzing

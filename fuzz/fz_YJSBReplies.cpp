@@ -1,0 +1,126 @@
+// The reply handlers of the prepayment declaration and of the schedules it downloads, fed
+// arbitrary replies (see fz_ReplySupport.h). Beside the shared checks: the declared investor is
+// unchanged after every input.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fz_ReplySupport.h"
+#include "prepayment/t_YJSBWorld.h"
+#include "rh_AppServices.h"
+#include "schedules/f_ZEV_SCJY_JMXXIntf.h"
+#include "schedules/f_ZEV_SCJY_SYJKBXIntf.h"
+
+using namespace tarnwick;
+
+namespace {
+
+const WideString kQ = u"2024-01-01", kZ = u"2024-03-31";
+const WideString kName = u"欧阳明月", kIdNumber = u"110101199003077777";
+
+struct TOperation {
+  const char* name;
+  int32_t (*run)(TYJSBManager&);
+};
+
+const TOperation kOperations[] = {
+    {"DownloadHDXX_SNYYNSSDE", [](TYJSBManager& m) { return m.DownloadHDXX_SNYYNSSDE(kQ, kZ, nullptr); }},
+    {"DownloadYJXX", [](TYJSBManager& m) { return m.DownloadYJXX(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
+    {"QueryYqjnxx",
+     [](TYJSBManager& m) {
+       ComPtr<IYQJNInfo> info;
+       return m.QueryYqjnxx(kQ, kZ, info.put());
+     }},
+    {"QuerySfscsb",
+     [](TYJSBManager& m) {
+       ComPtr<IYQJNInfo> info;
+       return m.QuerySfscsb(kQ, kZ, info.put());
+     }},
+    {"SaveYqjnqygm", [](TYJSBManager& m) { return m.SaveYqjnqygm("03", "2024"); }},
+    {"DownloadMBYQNDKSSX", [](TYJSBManager& m) { return m.DownloadMBYQNDKSSX(nullptr); }},
+    {"CheckZhsdJcfy", [](TYJSBManager& m) { return m.CheckZhsdJcfy(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
+    {"DownloadGZQXX", [](TYJSBManager& m) { return m.DownloadGZQXX(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
+    {"DownloadTsGTGSJMSX",
+     [](TYJSBManager&) {
+       ComPtr<IJMSXManager> jmsx = GetJMSXManager();
+       ComPtr<IGTGSJMSXItems> items;
+       jmsx->NewGTGSJMSXItems(items.put());
+       return jmsx->DownloadTsGTGSJMSX(items.get(), u"P001", kQ, kZ, 1, nullptr);
+     }},
+    {"DownloadJFQK",
+     [](TYJSBManager&) {
+       ComPtr<ISuperObject> data;
+       return GetSYJKBXManager()->DownloadJFQK(u"9001", u"2024", data.put(), nullptr);
+     }},
+};
+
+const std::vector<const char16_t*> kCodes = {u"NR005", u"NR009", u"NR016", u"NR017", u"NR018", u"NR025",
+                                             u"NR027", u"NR030", u"NR032", u"NR037", u"NR038"};
+
+struct TWorld {
+  TWorld() {
+    agent->Data().Djxh = u"10011001";
+    w.host.GlobalAccess().SetKjywrInfo(agent.get());
+    for (int n = 1; n <= 3; ++n)
+      w.host.TaxNsr().Add(Nsrid(n), kName, u"201", kIdNumber, ToWide(std::to_string(9000 + n)));
+  }
+  static WideString Nsrid(int n) { return u"P00" + IntToWide(n); }
+
+  // A declaration of three investors, the third declared.
+  void Declaration() {
+    TYJSBManager& m = *w.mgr;
+    m.FYJSBTZZItems->Clear();
+    m.FYJSBQYItem->SetSKSSQQ(kQ);
+    m.FYJSBQYItem->SetSKSSQZ(kZ);
+    m.FYJSBQYItem->SetSBFS(1);
+    m.FYJSBQYItem->SetLRZE(Currency::FromInt(120000));
+    for (int n = 1; n <= 3; ++n) {
+      ComPtr<IYJSBTZZItem> row = testing_support::Held(m, &IYJSBManager::NewYJSBTZZItem);
+      row->SetNSRID(Nsrid(n));
+      row->SetSKSSQQ(kQ);
+      row->SetSKSSQZ(kZ);
+      row->SetFPBL(Currency::FromInt(30));
+      row->SetSNYYNSSDE(Currency::FromInt(5));
+      row->SetUPDATESTATUS(0);
+      if (n == 3) row->SetSBZT(2);
+      m.FYJSBTZZItems->Add(row.get());
+    }
+  }
+  ComPtr<IYJSBTZZItem> Locked() {
+    ComPtr<IYJSBTZZItem> row;
+    w.mgr->FYJSBTZZItems->GetItem(2, row.put());
+    return row;
+  }
+
+  prepayment_testing::TYJSBWorld w;
+  ComPtr<refhost::TKjywrInfo> agent = MakeObject<refhost::TKjywrInfo>(1001);
+};
+
+TWorld& World() {
+  static TWorld* world = new TWorld;  // lives for the whole run
+  return *world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::TReplyInput input;
+  if (!fuzzing::ReadReplyInput(data, size, std::size(kOperations), input)) return 0;
+  TWorld& world = World();
+  const TOperation& op = kOperations[input.Operation];
+  fuzzing::ScriptReplies(*world.w.net, input, kCodes);
+  world.w.host.Debugger().Clear();
+  world.Declaration();
+  world.w.mgr->FErrorInfo->Clear();
+  const std::vector<WideString> lockedBefore = fuzzing::PropTexts(*world.Locked());
+
+  int32_t result = 0;
+  fuzzing::MustNotThrow(op.name, [&] { result = op.run(*world.w.mgr); });
+
+  fuzzing::Require(fuzzing::PropTexts(*world.Locked()) == lockedBefore, "the declared investor changed",
+                   ToWide(op.name));
+  fuzzing::RequireGroupsFreed(*world.w.net, op.name);
+  fuzzing::RequireNoIdentityLogged(world.w.host.Debugger(), {kName, kIdNumber});
+  fuzzing::RequireNoJsonNotSuccess(*world.w.net, input, result, op.name);
+  return 0;
+}

@@ -404,6 +404,7 @@ TEST_F(NDSBCalc, TotalProfitFollowsTheRuleInForceAtTheEndOfThePeriod) {
       {"no parameter: income less costs and bond interest", nullptr, u"59000", u"59300"},
       {"in force from the period's last day", u"2024-12-31", u"-1500.5", u"-1200.5"},
       {"in force a day later", u"2025-01-01", u"59000", u"59300"},
+      {"a version that no longer holds at the end of the period", u"old", u"59000", u"59300"},
   };
   // The enterprise's subtotals are its own sums: CBFYZE of its parts, NSTZZJE of the
   // adjustments.
@@ -419,7 +420,11 @@ TEST_F(NDSBCalc, TotalProfitFollowsTheRuleInForceAtTheEndOfThePeriod) {
   QY().SetNSTZJSE(Amount(u"200"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.from)
+    if (c.from && WideString(c.from) == u"old") {
+      // Valid through 2023 only: asked at the period's end, the host has no such parameter.
+      w.host.DKDJCompany().RemoveParam(u"SB_JYSD_SCJYB_SXRQ");
+      w.host.DKDJCompany().AddParamVersion(u"SB_JYSD_SCJYB_SXRQ", {u"", u"2023-12-31", u"2023-01-01"});
+    } else if (c.from)
       w.host.DKDJCompany().SetParam(u"SB_JYSD_SCJYB_SXRQ", c.from);
     else
       w.host.DKDJCompany().RemoveParam(u"SB_JYSD_SCJYB_SXRQ");
@@ -429,6 +434,20 @@ TEST_F(NDSBCalc, TotalProfitFollowsTheRuleInForceAtTheEndOfThePeriod) {
     EXPECT_EQ(QY().GetLRZE(), Amount(c.lrze));
     EXPECT_EQ(QY().GetNSTZHSD(), Amount(c.nstzhsd));
   }
+}
+
+TEST_F(NDSBCalc, AnEnterpriseStepThatRaisesIsLoggedOnlyAndReachesNoInvestor) {
+  QY().SetSKSSQZ(u"no date");
+  QY().SetLRZE(Amount(u"5"));
+  ComPtr<INDSBTZZItem> row = AddInvestor(u"张三");
+  row->SetYNSSDE(Amount(u"42"));
+  EXPECT_EQ(w.mgr->CalculateTax(), -1);
+  EXPECT_EQ(QY().GetLRZE(), Amount(u"5"));
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"42"));
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
+  const std::vector<WideString> logged = testing_support::ErrorLines(w.host.Debugger());
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().rfind(u"[TNDSBManager.CalculateTax]", 0), 0u) << ToAnsi(logged.back());
 }
 
 TEST_F(NDSBCalc, LockedInvestorsKeepEverythingThroughTheWholeCalculation) {
@@ -602,6 +621,15 @@ TEST_F(NDSBCalc, DownloadRefusesAnEmptyRequestQuietlyAndPassesOnTheServiceFailur
   EXPECT_FALSE(ErrorText(theirs.get()).empty());
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), ErrorText(theirs.get()));
   EXPECT_EQ(row->GetYYJSE(), Amount(u"5"));
+
+  // Answered, but the share of the balance leaves the range of amounts.
+  w.net->Script().Clear();
+  w.net->LoadFixture(Fixture("nr009_annual_answers.json"));
+  row->SetFPBL(Amount(u"900000000000000"));
+  EXPECT_EQ(w.mgr->DownloadYJXX(u"2024-01-01", u"2024-12-31", w.mgr->FNDSBTZZItems.get(), nullptr), -1);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"张三的已预缴税额未能计算。");
+  EXPECT_EQ(row->GetYYJSE(), Amount(u"5"));
+  EXPECT_EQ(w.mgr->DoCalculateYYJSE(nullptr), -1);
 }
 
 }  // namespace

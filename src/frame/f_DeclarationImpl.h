@@ -314,6 +314,7 @@ inline std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo*
       });
   if (!ok) return std::nullopt;
   return limit;
+}
 
 // The rows of a list (nil: none), held while the caller walks them.
 template <class IList>

@@ -193,8 +193,6 @@ std::array<Currency, 7> ZxfjkcAmounts(ISuperObject* element) {
   return amounts;
 }
 
-WideString PeriodText(INDSBTZZItem& row, void (INDSBTZZItem::*get)(WideString&)) { return TextOf(row, get); }
-
 }  // namespace
 
 // ---- The special additional deductions ----
@@ -219,8 +217,8 @@ void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideS
     // change the body.
     TTextPieceObject body;
     body.AddList(u"zrrdahs", {*zrrdah})
-        .Add(u"skssqq", PeriodText(*row, &INDSBTZZItem::GetSKSSQQ))
-        .Add(u"skssqz", PeriodText(*row, &INDSBTZZItem::GetSKSSQZ))
+        .Add(u"skssqq", TextOf(*row, &INDSBTZZItem::GetSKSSQQ))
+        .Add(u"skssqz", TextOf(*row, &INDSBTZZItem::GetSKSSQZ))
         .AddList(u"zxfjkclxDms", kZxfjkcTypes)
         .Add(u"sflj", u"1")
         .Add(u"swjgDm", swjgDm)
@@ -274,8 +272,7 @@ int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) {
       amounts[kHousingLoan] = Currency();
       amounts[kHousingRent] = Currency();
       FErrorInfo->AddHint(u"预填成功。但纳税人同时采集了住房贷款利息和住房租金支出，请通知纳税人修改【" +
-                          PeriodText(*item, &INDSBTZZItem::GetSKSSQQ).substr(0, 4) +
-                          u"】年度专项附加扣除信息后再重新预填");
+                          TextOf(*item, &INDSBTZZItem::GetSKSSQQ).substr(0, 4) + u"】年度专项附加扣除信息后再重新预填");
       result = 1;
     } else if (std::all_of(amounts.begin(), amounts.end(), [](Currency a) { return a.IsZero(); })) {
       FErrorInfo->AddHint(kZxfjkcNoneCollected);
@@ -316,8 +313,8 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
     }
     ComPtr<ISuperObject> body = NewBodyObject();
     body->Put(u"zrrdahs", ZrrdahList({TextOf(*item, &INDSBTZZItem::GetNSRID)}).get());
-    body->Put(u"skssqq", NewJsonString(PeriodText(*item, &INDSBTZZItem::GetSKSSQQ)).get());
-    body->Put(u"skssqz", NewJsonString(PeriodText(*item, &INDSBTZZItem::GetSKSSQZ)).get());
+    body->Put(u"skssqq", NewJsonString(TextOf(*item, &INDSBTZZItem::GetSKSSQQ)).get());
+    body->Put(u"skssqz", NewJsonString(TextOf(*item, &INDSBTZZItem::GetSKSSQZ)).get());
 
     // The position only shows that something happens: somewhere from 11 to 67.
     const int32_t r1 = ActivityDigit(6);
@@ -378,7 +375,7 @@ void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* 
       return -1;
     }
     TTextPieceObject body;
-    body.Add(u"zrrdah", *zrrdah).Add(u"skssnd", PeriodText(*row, &INDSBTZZItem::GetSKSSQZ).substr(0, 4));
+    body.Add(u"zrrdah", *zrrdah).Add(u"skssnd", TextOf(*row, &INDSBTZZItem::GetSKSSQZ).substr(0, 4));
     // A correction asks about the settlements as they stood without the declaration corrected.
     ComPtr<ISCJYDeclareInfo> record;
     row->GetSCJYDeclareInfo(record.put());
@@ -412,7 +409,7 @@ int32_t TNDSBManager::VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, 
   return GuardedAnnual("TNDSBManager.VerifyDoubleDipping", FErrorInfo.get(), [&] {
     FErrorInfo->Clear();
     if (!item) return -1;
-    const WideString year = PeriodText(*item, &INDSBTZZItem::GetSKSSQZ).substr(0, 4);
+    const WideString year = TextOf(*item, &INDSBTZZItem::GetSKSSQZ).substr(0, 4);
     if (year < u"2021") return 0;
 
     WideString answer;

@@ -100,12 +100,7 @@ class NDSBFill : public ::testing::Test {
     copy->Assign(&row);
     return copy;
   }
-  bool Recalculated(INDSBTZZItem& row) {
-    // Until the calculation is offered the registered service answers with its refusal.
-    const bool refused = !ErrorEntries(*registered_).empty();
-    registered_->FErrorInfo->Clear();
-    return refused || row.GetYXKCDGRFYJQTKC() != kNotRecalculated;
-  }
+  static bool Recalculated(INDSBTZZItem& row) { return row.GetYXKCDGRFYJQTKC() != kNotRecalculated; }
 
   void Load(const char* fixture) {
     w.net->Script().Clear();
@@ -325,17 +320,43 @@ TEST_F(NDSBFill, WithoutARowOrATaxpayerRecordNothingIsSentOrChanged) {
 TEST_F(NDSBFill, ClearingZeroesTheDeductionsAndAnswersTheRecalculation) {
   ComPtr<INDSBTZZItem> row = Row();
   ComPtr<INDSBTZZItem> before = Copy(*row);
-  EXPECT_EQ(w.mgr->ClearZxfjkc(row.get()), registered_->CalculateTaxForTZZItem(before.get()));
+  EXPECT_EQ(w.mgr->ClearZxfjkc(row.get()), 0);
   EXPECT_EQ(Zxfjkc(*row), Amounts({u"0", u"0", u"0", u"0", u"0", u"0", u"0"}));
   EXPECT_EQ(row->GetYFQDDQTKC_GRYLJ(), Amount(u"500"));
   EXPECT_TRUE(Recalculated(*row));
 
   row->SetYXKCDGRFYJQTKC(kNotRecalculated);
-  EXPECT_EQ(w.mgr->ClearGrylj(row.get()), registered_->CalculateTaxForTZZItem(before.get()));
+  EXPECT_EQ(w.mgr->ClearGrylj(row.get()), 0);
   EXPECT_TRUE(row->GetYFQDDQTKC_GRYLJ().IsZero());
   EXPECT_TRUE(Recalculated(*row));
   EXPECT_EQ(ErrorEntries(*w.mgr), TEntries{}) << "the registered service calculates, not the manager called";
   EXPECT_TRUE(w.net->Requests().empty());
+}
+
+TEST_F(NDSBFill, TheRowIsRecalculatedAgainstTheRegisteredServicesEnterprise) {
+  // The manager called holds an enterprise without income; the registered one 200000.
+  registered_->FNDSBQYItem->SetNSTZHSD(Amount(u"200000"));
+  Load("nr023_answer.json");
+  w.net->LoadFixture(Fixture("nr011_answer.json"));
+  ComPtr<INDSBTZZItem> row = Row();
+  row->SetTZZJCFY(Amount(u"60000"));
+  ASSERT_EQ(w.mgr->FillGrylj(row.get(), nullptr), 0);
+  // 60000 + 2800 of the seven + the pension 12000 within the insurance cap.
+  EXPECT_EQ(row->GetZXFJKCHJ(), Amount(u"2800"));
+  EXPECT_EQ(row->GetYFQDDQTKCHJ(), Amount(u"12000"));
+  EXPECT_EQ(row->GetYXKCDGRFYJQTKC(), Amount(u"74800"));
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"125200"));
+
+  ASSERT_EQ(w.mgr->FillZxfjkc(row.get(), nullptr), 0);
+  // 24000 + 3600 + 15000.5 + 36000 + 12000.25
+  EXPECT_EQ(row->GetZXFJKCHJ(), Amount(u"90600.75"));
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"37399.25"));
+
+  ASSERT_EQ(w.mgr->ClearZxfjkc(row.get()), 0);
+  EXPECT_TRUE(row->GetZXFJKCHJ().IsZero());
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"128000"));
+  ASSERT_EQ(w.mgr->ClearGrylj(row.get()), 0);
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"140000"));
 }
 
 // ---- Progress ----

@@ -66,7 +66,7 @@ int32_t TSCJYDecFeedManager::QueryDeclareInfos(ISCJYDeclareInfos** list, IDeclar
   if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
   ComPtr<IDBQuery> q =
       OpenQuery(*db,
-                u"SELECT NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS FROM ZEV_SCJY_SBZB WHERE KJYWRID=" +
+                u"SELECT NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS, SBXH FROM ZEV_SCJY_SBZB WHERE KJYWRID=" +
                     IntToWide(kjywrid) + u" AND BBLB=" + IntToWide(filter->Kind()) + u" AND SKSSQQ=" +
                     SqlText(filter->SKSSQQ()) + u" AND SKSSQZ=" + SqlText(filter->SKSSQZ()) + u" ORDER BY NSRID",
                 error);
@@ -79,7 +79,8 @@ int32_t TSCJYDecFeedManager::QueryDeclareInfos(ISCJYDeclareInfos** list, IDeclar
                                                                .Kind = ColumnInt(*q, u"BBLB"),
                                                                .SBLX = ColumnInt(*q, u"SBLX"),
                                                                .SBZT = ColumnInt(*q, u"SBZT"),
-                                                               .SBCS = ColumnInt(*q, u"SBCS")})
+                                                               .SBCS = ColumnInt(*q, u"SBCS"),
+                                                               .SBXH = ColumnText(*q, u"SBXH")})
                      .get());
   }
   return 0;
@@ -113,11 +114,11 @@ int32_t TSCJYDecFeedManager::Store(ISCJYDeclareInfos* list, bool remove) {
                            SqlText(r->SKSSQQ) + u" AND SKSSQZ=" + SqlText(r->SKSSQZ));
     } else {
       statements.push_back(
-          u"REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS) "
+          u"REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS, SBXH) "
           u"VALUES (" +
           IntToWide(kjywrid) + u", " + SqlText(r->NSRID) + u", " + SqlText(r->SKSSQQ) + u", " + SqlText(r->SKSSQZ) +
           u", " + IntToWide(r->Kind) + u", " + IntToWide(r->SBLX) + u", " + IntToWide(r->SBZT) + u", " +
-          IntToWide(r->SBCS) + u")");
+          IntToWide(r->SBCS) + u", " + SqlText(r->SBXH) + u")");
     }
   }
   if (!ExecuteAll(*db, statements, error))

@@ -2,8 +2,8 @@
 // stored in ZEV_SCJY_SBZB on the host's one connection (BBLB is the record's kind), queried by
 // kind and period, stored and removed inside the caller's transaction.
 //
-// A record's serial number (SBXH) is the host's filing's and has no column: a stored record
-// reads it empty; the host sets it on a record it holds. CheckDeclared40, our host's rule: True
+// A record's serial number (SBXH) is the host's filing's: stored in its column and read back
+// (NULL reads as empty); the host sets it on a record it holds. CheckDeclared40, our host's rule: True
 // for a record whose declaration has been corrected before (SBCS above 0), False otherwise and
 // for nil.
 #pragma once

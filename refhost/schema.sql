@@ -12,7 +12,8 @@
 
 -- Declaration status of one person's declaration of one period and report kind.
 -- BBLB 1 prepayment, 2 annual; SBZT 1 not declared, 2 awaiting feedback, 4 declared successfully;
--- SBLX 0 normal, 1 correction; SBCS the number of corrections started.
+-- SBLX 0 normal, 1 correction; SBCS the number of corrections started; SBXH the serial number
+-- of the filed declaration (NULL or empty before filing).
 CREATE TABLE ZEV_SCJY_SBZB (
   KJYWRID INTEGER NOT NULL,
   NSRID   TEXT    NOT NULL,
@@ -22,6 +23,7 @@ CREATE TABLE ZEV_SCJY_SBZB (
   SBLX    INTEGER NOT NULL DEFAULT 0,
   SBZT    INTEGER NOT NULL DEFAULT 1,
   SBCS    INTEGER NOT NULL DEFAULT 0,
+  SBXH    TEXT,
   UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB)
 );
 

@@ -416,6 +416,19 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   void FillNDSBWorkbook(const workbook::TOpenWorkbook& book, INDSBTZZItem& row, INsrItem& person,
                         const WideString& name);
 
+  // ---- Deductions prefilled from the tax service and the double-dipping check (_Fill) ----
+  // The first element of the answer to the special additional deductions of the row's person
+  // (an object) as JSON text; empty when the request failed (its message in the error
+  // information, which is cleared first) or the answer holds none.
+  void DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideString& answer);
+  // The "data" of the answer on the year's annual settlements of the row's person as JSON
+  // text; empty when the person has no record, the request failed or the answer has no data
+  // (each only logged).
+  void DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* progress, WideString& answer);
+  // The row recalculated by the annual service the host has registered (which need not be
+  // this manager): its result. Raises when the service cannot be had.
+  int32_t RecalculateByRegisteredService(INDSBTZZItem* row);
+
   // ---- Tax calculation (_Calc) ----
  public:
   // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax service

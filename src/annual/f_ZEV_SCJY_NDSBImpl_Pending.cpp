@@ -32,10 +32,6 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* /*items*/, IProgressView* /*prog
   return NotYetAvailable("TNDSBManager.RollBackGZ");
 }
 
-int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.FillZxfjkc");
-}
-
 int32_t TNDSBManager::QueryGdrcBmd(const WideString& /*text*/, INDSBTZZItems* /*items*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.QueryGdrcBmd");
 }
@@ -49,23 +45,7 @@ int32_t TNDSBManager::CheckNDSBData4Profit(WideString& formName) {
   return NotYetAvailable("TNDSBManager.CheckNDSBData4Profit");
 }
 
-int32_t TNDSBManager::ClearZxfjkc(INDSBTZZItem* /*item*/) { return NotYetAvailable("TNDSBManager.ClearZxfjkc"); }
-
 int32_t TNDSBManager::CheckNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
-
-int32_t TNDSBManager::VerifyDoubleDipping(INDSBTZZItem* /*item*/, WideString& /*text*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.VerifyDoubleDipping");
-}
-
-int32_t TNDSBManager::HintedBeforeZHSBNDSB(INDSBTZZItem* /*item*/, WideString& /*text*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.HintedBeforeZHSBNDSB");
-}
-
-int32_t TNDSBManager::FillGrylj(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.FillGrylj");
-}
-
-int32_t TNDSBManager::ClearGrylj(INDSBTZZItem* /*item*/) { return NotYetAvailable("TNDSBManager.ClearGrylj"); }
 
 int32_t TNDSBManager::FillTZDK(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.FillTZDK");

@@ -213,7 +213,7 @@ TEST_F(YJSBGZ, StartBacksUpTheInvestorAndMarksItsRecordUndoPutsEveryTableBack) {
   const std::string before = w.db->DumpFile();
   Load();
   ASSERT_EQ(w.mgr->RunGZ(ListOf({kA}).get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(TableRows(*w.db, "ZEV_SCJY_SBZBBG"), "ZEV_SCJY_SBZBBG:\n  1001|N'A|2024-04-01|2024-06-30|1|0|4|0|");
+  EXPECT_EQ(TableRows(*w.db, "ZEV_SCJY_SBZBBG"), "ZEV_SCJY_SBZBBG:\n  1001|N'A|2024-04-01|2024-06-30|1|0|4|0||");
   std::string status = TableRows(*w.db, "ZEV_SCJY_SBZB");
   EXPECT_NE(status.find("1001|N'A|2024-04-01|2024-06-30|1|1|1|1|"), std::string::npos) << status;
   EXPECT_NE(status.find("1001|NB|2024-04-01|2024-06-30|1|1|4|1|"), std::string::npos) << "B untouched";

@@ -407,8 +407,8 @@ TEST(DatabaseResults, EmptyResultStillNamesItsColumns) {
   ASSERT_TRUE(q->Open(u"SELECT * FROM ZEV_SCJY_SBZB WHERE 1=0"));
   EXPECT_EQ(q->GetRecordCount(), 0);
   EXPECT_TRUE(q->Eof());
-  EXPECT_EQ(FieldNames(q.get()),
-            (std::vector<WideString>{u"KJYWRID", u"NSRID", u"SKSSQQ", u"SKSSQZ", u"BBLB", u"SBLX", u"SBZT", u"SBCS"}));
+  EXPECT_EQ(FieldNames(q.get()), (std::vector<WideString>{u"KJYWRID", u"NSRID", u"SKSSQQ", u"SKSSQZ", u"BBLB", u"SBLX",
+                                                          u"SBZT", u"SBCS", u"SBXH"}));
   ComPtr<IDBRecord> rec;
   q->GetRecord(rec.put());
   ComPtr<IDBValue> v;
@@ -488,8 +488,8 @@ TEST(DatabaseResults, LeftJoinWithIfnullAliasesAndNulls) {
       "INSERT INTO T_TZZ VALUES (7, 'P1', '2024-01-01', '2024-03-31', 9);"
       "INSERT INTO T_TZZ VALUES (7, 'P2', '2024-01-01', '2024-03-31', 9);"
       "INSERT INTO T_TZZ VALUES (7, 'P3', '2024-01-01', '2024-03-31', 9);"
-      "INSERT INTO ZEV_SCJY_SBZB VALUES (7, 'P1', '2024-01-01', '2024-03-31', 1, 1, 4, 2);"
-      "INSERT INTO ZEV_SCJY_SBZB VALUES (7, 'P2', '2024-01-01', '2024-03-31', 2, 1, 4, 0);");
+      "INSERT INTO ZEV_SCJY_SBZB VALUES (7, 'P1', '2024-01-01', '2024-03-31', 1, 1, 4, 2, NULL);"
+      "INSERT INTO ZEV_SCJY_SBZB VALUES (7, 'P2', '2024-01-01', '2024-03-31', 2, 1, 4, 0, NULL);");
   const WideString join =
       u" FROM  T_TZZ A LEFT JOIN ZEV_SCJY_SBZB B  ON A.KJYWRID = B.KJYWRID AND A.NSRID = B.NSRID AND "
       u"A.SKSSQQ = B.SKSSQQ AND A.SKSSQZ = B.SKSSQZ AND B.BBLB = 1  WHERE A.KJYWRID=7 AND "

@@ -15,11 +15,11 @@ class DecFeedRecords : public ::testing::Test {
     // Agent 1001: in the first quarter A (corrected twice, declared) and B of the prepayment,
     // A of the annual declaration; C of the second quarter. Agent 2002: D of the first quarter.
     w.db->Execute(
-        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'B', '2024-01-01', '2024-03-31', 1, 0, 1, 0);"
-        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'A', '2024-01-01', '2024-03-31', 1, 1, 4, 2);"
-        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'A', '2024-01-01', '2024-03-31', 2, 0, 2, 0);"
-        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'C', '2024-04-01', '2024-06-30', 1, 0, 4, 0);"
-        "INSERT INTO ZEV_SCJY_SBZB VALUES (2002, 'D', '2024-01-01', '2024-03-31', 1, 0, 4, 0);");
+        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'B', '2024-01-01', '2024-03-31', 1, 0, 1, 0, NULL);"
+        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'A', '2024-01-01', '2024-03-31', 1, 1, 4, 2, NULL);"
+        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'A', '2024-01-01', '2024-03-31', 2, 0, 2, 0, NULL);"
+        "INSERT INTO ZEV_SCJY_SBZB VALUES (1001, 'C', '2024-04-01', '2024-06-30', 1, 0, 4, 0, NULL);"
+        "INSERT INTO ZEV_SCJY_SBZB VALUES (2002, 'D', '2024-01-01', '2024-03-31', 1, 0, 4, 0, NULL);");
   }
 
   ISCJYDecFeedManager& Mgr() { return w.host.DecFeed(); }
@@ -152,6 +152,19 @@ TEST_F(DecFeedRecords, AFailedStatementStoresNoneOfTheListAndSaysWhy) {
   ComPtr<ISCJYDeclareInfos> none;
   EXPECT_EQ(Mgr().QueryDeclareInfos(none.put(), nullptr, 0), -1);
   EXPECT_EQ(ErrorText(), u"申报记录查询条件无效。");
+}
+
+TEST_F(DecFeedRecords, TheSerialNumberIsStoredAndReadBackAndReadsEmptyWhereNoneIsStored) {
+  TDeclareInfoData filed = Q1(u"F", 1, 4, 1);
+  filed.SBXH = u"XH'2024\\01";
+  ASSERT_EQ(Mgr().SaveDeclareInfos(ListOf({filed}).get()), 0) << ToAnsi(ErrorText());
+  EXPECT_EQ(Data(Query(1, u"2024-01-01", u"2024-03-31").get()), (std::vector<TDeclareInfoData>{kA1, kB1, filed}));
+  ComPtr<ISCJYDeclareInfo> f;
+  Query(1, u"2024-01-01", u"2024-03-31")->FindByNSRID(u"F", f.put());
+  ASSERT_TRUE(f);
+  WideString xh;
+  f->GetSBXH(xh);
+  EXPECT_EQ(xh, u"XH'2024\\01");
 }
 
 TEST(DecFeedRecord, AssignCopiesTheWholeRecordAndNilCopiesNothing) {

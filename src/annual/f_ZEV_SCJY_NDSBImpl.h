@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
+#include "../frame/f_NetRequestImpl.h"
 #include "../schedules/f_ZEV_SCJY_SLXXIntf.h"
 #include "f_ZEV_SCJY_NDSBIntf.h"
 
@@ -353,6 +355,21 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The steps of Init built with the declaration from the assessment information.
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+
+  // ---- Talent relief, investment deduction and relief downloads (_Relief) ----
+  // The white-list request of one batch: empties the rows' business-type codes, then the body
+  // with the year and the file numbers of the rows' persons (those without a record left out).
+  WideString DoQueryHnGdrcBmd(const WideString& year, const std::vector<ComPtr<INDSBTZZItem>>& part);
+  // Appends the business-type codes of one white-list answer to the rows of `items` whose
+  // persons it names. False (logged, nothing applied) when `data` is no array.
+  bool DoDealQueryHnGdrcBmdFk(INDSBTZZItems& items, ISuperObject* data);
+  // Queues the income request of one batch in `group` under `tag`; false after a refusal, with
+  // its message and log line.
+  bool DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group, const std::vector<ComPtr<INDSBTZZItem>>& part,
+                       int32_t tag);
+  // The row recalculated on the annual service the host has registered (this one, as a rule);
+  // the messages of another one join this one's when it fails.
+  int32_t RecalculateOnRegistered(INDSBTZZItem& row);
 };
 
 }  // namespace tarnwick

@@ -367,9 +367,6 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // its message and log line.
   bool DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group, const std::vector<ComPtr<INDSBTZZItem>>& part,
                        int32_t tag);
-  // The row recalculated on the annual service the host has registered (this one, as a rule);
-  // the messages of another one join this one's when it fails.
-  int32_t RecalculateOnRegistered(INDSBTZZItem& row);
 };
 
 }  // namespace tarnwick

@@ -144,6 +144,12 @@ bool Greater(const Decimal& left, const Decimal& right) {
   return (difference * Decimal(10000, 0)).RoundTo(4) > Currency();
 }
 
+// The row recalculated on the annual service the host has registered (this one, as a rule, with
+// its enterprise row and rate table).
+int32_t RecalculateOnRegistered(INDSBTZZItem* row) {
+  return Required(GetNDSBManager(), u"年度申报服务")->CalculateTaxForTZZItem(row);
+}
+
 }  // namespace
 
 // ---- The talent white list ----
@@ -173,7 +179,9 @@ int32_t TNDSBManager::QueryGdrcBmd(const WideString& text, INDSBTZZItems* items,
         call.Step = 20;
         const bool ok = SendRequests(
             call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
-            [&](const TBatch& batch) { return std::optional<WideString>(DoQueryHnGdrcBmd(text, BatchOf(rows, batch))); },
+            [&](const TBatch& batch) {
+              return std::optional<WideString>(DoQueryHnGdrcBmd(text, BatchOf(rows, batch)));
+            },
             [&](ISuperObject* data, const TBatch&) { return DoDealQueryHnGdrcBmdFk(*items, data); });
         return ok ? 0 : -1;
       },
@@ -196,7 +204,8 @@ bool TNDSBManager::DoDealQueryHnGdrcBmdFk(INDSBTZZItems& items, ISuperObject* da
       kMethod,
       [&] {
         if (!data || data->DataType() != TJsonType::Array) {
-          LogError(u"[" + ToWide(kMethod) + u"]" + (data ? u"远程服务的应答中data不是数组" : u"远程服务的应答中data为空"));
+          LogError(u"[" + ToWide(kMethod) + u"]" +
+                   (data ? u"远程服务的应答中data不是数组" : u"远程服务的应答中data为空"));
           return false;
         }
         const ComPtr<INsrList> persons = Register();
@@ -237,7 +246,8 @@ int32_t TNDSBManager::ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) {
           jmsx->GetGDRCJMSXItem(code, talent.put());
           // An editable relief keeps the amount the user entered.
           if (!talent || talent->GetCanEdit()) continue;
-          ComPtr<IGDRCJMSECALItem> input = Required(OutOf(jmsx.get(), &IJMSXManager::NewGDRCJMSECALItem), u"人才减免计算项");
+          ComPtr<IGDRCJMSECALItem> input =
+              Required(OutOf(jmsx.get(), &IJMSXManager::NewGDRCJMSECALItem), u"人才减免计算项");
           input->SetJMSXDM(code);
           input->SetYNSE(item->GetYNSE());
           input->SetYNSSDE(item->GetYNSSDE());
@@ -246,7 +256,8 @@ int32_t TNDSBManager::ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) {
         }
         if (!recomputed) return 0;
         Currency total = reductions->SumJMSE();
-        if (ComPtr<ISSXDItem> treaty = OutOf(item, &INDSBTZZItem::GetSSXDItem); treaty && treaty->GetUPDATESTATUS() != 2)
+        if (ComPtr<ISSXDItem> treaty = OutOf(item, &INDSBTZZItem::GetSSXDItem);
+            treaty && treaty->GetUPDATESTATUS() != 2)
           total = total + treaty->GetJMSE();
         item->SetJMSE(total);
         return CalculateTaxForTZZItem(item) == 0 ? 0 : -1;
@@ -255,17 +266,6 @@ int32_t TNDSBManager::ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) {
 }
 
 // ---- The investment deduction ----
-
-int32_t TNDSBManager::RecalculateOnRegistered(INDSBTZZItem& row) {
-  const ComPtr<INDSBManager> registered = Required(GetNDSBManager(), u"年度申报服务");
-  const int32_t result = registered->CalculateTaxForTZZItem(&row);
-  if (result != 0 && registered.get() != static_cast<INDSBManager*>(this)) {
-    ComPtr<IErrorInfo> theirs;
-    registered->GetErrorInfo(theirs.put());
-    FErrorInfo->AddErrors(theirs.get());
-  }
-  return result;
-}
 
 int32_t TNDSBManager::FillTZDK(INDSBTZZItem* item, IProgressView* progress) {
   return Guarded("TNDSBManager.FillTZDK", [&] {
@@ -296,11 +296,12 @@ int32_t TNDSBManager::FillTZDK(INDSBTZZItem* item, IProgressView* progress) {
     if (data->DataType() == TJsonType::Array && data->Length() > 0)
       deduction = AmountFromText(JsonStr(data->At(0).get(), u"dnsjdktze"));
     item->SetTZDK(deduction);
-    RecalculateOnRegistered(*item);
-    FErrorInfo->AddError(kErrBusiness, WideString(item->GetTZDK() > Currency()
-                                                      ? u"预填成功，预填数据仅供参考"
-                                                      : u"根据《合伙创投企业个人所得税投资抵扣情况表》报送情况，预填金额为0.00元") +
-                                           u"，请确认无误后再申报。");
+    RecalculateOnRegistered(item);
+    FErrorInfo->AddError(kErrBusiness,
+                         WideString(item->GetTZDK() > Currency()
+                                        ? u"预填成功，预填数据仅供参考"
+                                        : u"根据《合伙创投企业个人所得税投资抵扣情况表》报送情况，预填金额为0.00元") +
+                             u"，请确认无误后再申报。");
     return 0;
   });
 }
@@ -310,7 +311,7 @@ int32_t TNDSBManager::ClearTZDK(INDSBTZZItem* item) {
     FErrorInfo->Clear();
     if (!item) return -1;
     item->SetTZDK(Currency());
-    return RecalculateOnRegistered(*item);
+    return RecalculateOnRegistered(item);
   });
 }
 
@@ -473,8 +474,8 @@ int32_t TNDSBManager::DownloadSCJYAJMSX(INDSBTZZItem* item, IProgressView* progr
   });
 }
 
-int32_t TNDSBManager::DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
-                                    bool sync, IProgressView* progress) {
+int32_t TNDSBManager::DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items, bool sync,
+                                    IProgressView* progress) {
   return GuardedCall(
       "TNDSBManager.DownloadGZQXX", nullptr,
       [&] {

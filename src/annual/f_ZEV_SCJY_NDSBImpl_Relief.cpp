@@ -255,11 +255,7 @@ int32_t TNDSBManager::ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) {
           recomputed = true;
         }
         if (!recomputed) return 0;
-        Currency total = reductions->SumJMSE();
-        if (ComPtr<ISSXDItem> treaty = OutOf(item, &INDSBTZZItem::GetSSXDItem);
-            treaty && treaty->GetUPDATESTATUS() != 2)
-          total = total + treaty->GetJMSE();
-        item->SetJMSE(total);
+        item->SetJMSE(reductions->SumJMSE() + TreatyReduction(*item));
         return CalculateTaxForTZZItem(item) == 0 ? 0 : -1;
       },
       -1);

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
+#include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_RuleIntf.h"
 #include "../schedules/f_ZEV_SCJY_SLXXIntf.h"
 #include "f_ZEV_SCJY_NDSBIntf.h"
@@ -428,6 +430,18 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The row recalculated by the annual service the host has registered (which need not be
   // this manager): its result. Raises when the service cannot be had.
   int32_t RecalculateByRegisteredService(INDSBTZZItem* row);
+
+  // ---- Talent relief, investment deduction and relief downloads (_Relief) ----
+  // The white-list request of one batch: empties the rows' business-type codes, then the body
+  // with the year and the file numbers of the rows' persons (those without a record left out).
+  WideString DoQueryHnGdrcBmd(const WideString& year, const std::vector<ComPtr<INDSBTZZItem>>& part);
+  // Appends the business-type codes of one white-list answer to the rows of `items` whose
+  // persons it names. False (logged, nothing applied) when `data` is no array.
+  bool DoDealQueryHnGdrcBmdFk(INDSBTZZItems& items, ISuperObject* data);
+  // Queues the income request of one batch in `group` under `tag`; false after a refusal, with
+  // its message and log line.
+  bool DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group, const std::vector<ComPtr<INDSBTZZItem>>& part,
+                       int32_t tag);
 
   // ---- Tax calculation (_Calc) ----
  public:

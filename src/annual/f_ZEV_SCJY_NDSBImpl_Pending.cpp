@@ -32,40 +32,12 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* /*items*/, IProgressView* /*prog
   return NotYetAvailable("TNDSBManager.RollBackGZ");
 }
 
-int32_t TNDSBManager::QueryGdrcBmd(const WideString& /*text*/, INDSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.QueryGdrcBmd");
-}
-
-int32_t TNDSBManager::ReCalculateTaxForGdrcJmse(INDSBTZZItem* /*item*/) {
-  return NotYetAvailable("TNDSBManager.ReCalculateTaxForGdrcJmse");
-}
-
 int32_t TNDSBManager::CheckNDSBData4Profit(WideString& formName) {
   formName.clear();
   return NotYetAvailable("TNDSBManager.CheckNDSBData4Profit");
 }
 
 int32_t TNDSBManager::CheckNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
-
-int32_t TNDSBManager::FillTZDK(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.FillTZDK");
-}
-
-int32_t TNDSBManager::ClearTZDK(INDSBTZZItem* /*item*/) { return NotYetAvailable("TNDSBManager.ClearTZDK"); }
-
-int32_t TNDSBManager::CheckJcfykcTips(const WideString& /*skssqq*/, const WideString& /*skssqz*/,
-                                      INDSBTZZItems* /*items*/, INDSBTZZItems** /*tips*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.CheckJcfykcTips");
-}
-
-int32_t TNDSBManager::DownloadSCJYAJMSX(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.DownloadSCJYAJMSX");
-}
-
-int32_t TNDSBManager::DownloadGZQXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/,
-                                    INDSBTZZItems* /*items*/, bool /*sync*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.DownloadGZQXX");
-}
 
 int32_t TNDSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
   return NotYetAvailable("TNDSBManager.MatchWithHDXX");

@@ -480,7 +480,6 @@ TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
     std::function<int32_t()> call;
   } cases[] = {
       {u"CheckNDSBData4Profit", [&] { return w.mgr->CheckNDSBData4Profit(text); }},
-      {u"DownloadGZQXX", [&] { return w.mgr->DownloadGZQXX(u"", u"", nullptr, true, nullptr); }},
   };
   for (const auto& c : cases) {
     w.mgr->FErrorInfo->Clear();

@@ -15,12 +15,6 @@ int32_t TNDSBManager::DownloadYJXX(const WideString& /*skssqq*/, const WideStrin
   return NotYetAvailable("TNDSBManager.DownloadYJXX");
 }
 
-int32_t TNDSBManager::CheckNDSBData() { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
-
-int32_t TNDSBManager::CheckDataForTZZItem(INDSBTZZItem* /*item*/) {
-  return NotYetAvailable("TNDSBManager.CheckDataForTZZItem");
-}
-
 int32_t TNDSBManager::CalculateTax() { return NotYetAvailable("TNDSBManager.CalculateTax"); }
 
 int32_t TNDSBManager::CalculateTaxForTZZItem(INDSBTZZItem* /*item*/) {
@@ -61,14 +55,7 @@ int32_t TNDSBManager::ReCalculateTaxForGdrcJmse(INDSBTZZItem* /*item*/) {
   return NotYetAvailable("TNDSBManager.ReCalculateTaxForGdrcJmse");
 }
 
-int32_t TNDSBManager::CheckNDSBData4Profit(WideString& formName) {
-  formName.clear();
-  return NotYetAvailable("TNDSBManager.CheckNDSBData4Profit");
-}
-
 int32_t TNDSBManager::ClearZxfjkc(INDSBTZZItem* /*item*/) { return NotYetAvailable("TNDSBManager.ClearZxfjkc"); }
-
-int32_t TNDSBManager::CheckNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
 
 int32_t TNDSBManager::SaveNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.SaveNDSBData"); }
 

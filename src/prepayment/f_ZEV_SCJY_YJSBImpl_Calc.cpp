@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
@@ -131,13 +132,7 @@ int32_t TYJSBManager::MonthCount(const WideString& skssqq, const WideString& sks
   return MonthOf(skssqz) - MonthOf(skssqq) + 1;
 }
 
-WideString TYJSBManager::InvestorName(IYJSBTZZItem& item) {
-  ComPtr<IHDXXTZZItem> assessed;
-  item.GetHDXXTZZItem(assessed.put());
-  WideString name;
-  if (assessed) assessed->GetXM(name);
-  return name;
-}
+WideString TYJSBManager::InvestorName(IYJSBTZZItem& item) { return AssessedName(item); }
 
 Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) {
   ComPtr<ISSXDItem> treaty;

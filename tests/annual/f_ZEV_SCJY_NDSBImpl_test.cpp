@@ -482,7 +482,6 @@ TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
   } cases[] = {
       {u"CalculateTax", [&] { return w.mgr->CalculateTax(); }},
       {u"SaveNDSBData", [&] { return w.mgr->SaveNDSBData(nullptr); }},
-      {u"CheckNDSBData4Profit", [&] { return w.mgr->CheckNDSBData4Profit(text); }},
       {u"DoLoadMBYQNDKCFromDB", [&] { return w.mgr->DoLoadMBYQNDKCFromDB(schedule.put(), nullptr); }},
       {u"DownloadGZQXX", [&] { return w.mgr->DownloadGZQXX(u"", u"", nullptr, true, nullptr); }},
   };

@@ -378,7 +378,7 @@ TRuleResult TNDSBManager::DonationRuleFailure(INDSBTZZItem& item, const WideStri
   const ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = OutOf(&item, &INDSBTZZItem::GetZYKCDJZZCSummaryItem);
   if (!summary) return Passes();
   const ComPtr<ISummaryDetails> details = OutOf(summary.get(), &IZEV_ZYKCDJZZCSummaryItem::GetDetails);
-  if (!details) return Passes();
+  if (!details || details->GetCount() == 0) return Passes();
 
   // The base: the investor's share of the income after tax adjustments and the losses made up,
   // exact and taken to four decimals once, less the deductions and the investment deduction.

@@ -806,7 +806,11 @@ TEST_F(NDSBCheckDeclaration, UnclaimedReliefsAndConfirmationsGoIntoOneHintFileTh
   ComPtr<INDSBTZZItem> unknown = AddInvestor(u"N9", u"赵六", u"10", u"110101197007070010");
   AddBusinessType(*unknown, u"G012026");
   unknown->SetNSRID(u"N9-unknown");
-  AddBusinessType(*AddInvestor(u"N2", u"李四", u"10", u"110101198505055678"), u"G012026");
+  // This one's assessment record has no name: the register's stands in the line.
+  ComPtr<INDSBTZZItem> nameless = AddInvestor(u"N2", u"李四", u"10", u"110101198505055678");
+  AddBusinessType(*nameless, u"G012026");
+  nameless->SetHDXXTZZItem(
+      MakeObject<refhost::THDXXTZZItem>(refhost::THDXXTZZData{u"N2", u"", u"201", u"", Amount(u"10")}).get());
   ComPtr<INDSBTZZItem> business = AddInvestor(u"N4", u"钱七", u"10", u"110101196606060066");
   AddReduction(*business, u"100", u"SXA031900470", u"0005011805");
 

@@ -356,6 +356,31 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
 
+  // ---- Tax calculation (_Calc) ----
+ public:
+  // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax service
+  // for the row's YNSE, JMSE and FPBL, UPDATESTATUS 1 when SJYJ or SJYuJ changed. 0, or -1
+  // (logged) with the row unchanged.
+  int32_t DoCalculateYYJSE(INDSBTZZItem* item);
+  // The relief of one investor for its YNSSDE: the halved levy recomputed in the reduction
+  // list, JMSE their sum plus the treaty item's (not of one marked deleted). 0, or -1 (logged)
+  // with the row and its reductions unchanged.
+  int32_t CalcJmse(INDSBTZZItem* item);
+  // False only when the investor qualifies for the halved levy of individual businesses, does
+  // not claim it and would have a relief from it; the row is not changed. False after a
+  // failure (logged).
+  bool CheckGtgsjbzsJmsx(INDSBTZZItem* item);
+
+ private:
+  // One investor against the enterprise row as it stands, all or none: nothing of the row, its
+  // reductions or its donation summary is written unless every step succeeded; otherwise the
+  // reason is answered.
+  TRuleResult CalculateRow(INDSBTZZItem& item);
+  // The enterprise's own subtotals, then LRZE by the rule in force at SKSSQZ and NSTZHSD.
+  void CalculateEnterpriseTotals();
+  // The investor as a failure names it: the assessed name, or its person identifier.
+  static WideString NamedInvestor(INDSBTZZItem& item);
+
   // ---- The checks (_Check) ----
   // What one investor's check found: its result (0, -1, 3 or 4), the code of a talent relief
   // the investor qualifies for without claiming it, and the confirmations the reductions
@@ -379,8 +404,6 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The hint text into a file the host names, its name added with code 2: 4, or -1 saying why
   // no file could be had or written.
   int32_t WriteHintFile(const AnsiString& text);
-  // TODO(merge): declared by the calculation.
-  bool CheckGtgsjbzsJmsx(INDSBTZZItem* item);
 };
 
 }  // namespace tarnwick

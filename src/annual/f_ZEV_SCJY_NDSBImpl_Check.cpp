@@ -157,27 +157,6 @@ ComPtr<IGDRCJMSXItem> TalentReliefOf(IJMSXManager& jmsx, INDSBTZZItem& item) {
   return talent;
 }
 
-// The reduction of the row's tax-treaty item; 0 without one or for one marked deleted.
-// TODO(merge): the calculation brings the shared TreatyReduction; this copy goes then.
-Currency TreatyReduction(INDSBTZZItem& item) {
-  const ComPtr<ISSXDItem> treaty = OutOf(&item, &INDSBTZZItem::GetSSXDItem);
-  if (!treaty || treaty->GetUPDATESTATUS() == 2) return Currency();
-  return treaty->GetJMSE();
-}
-
-// The rows of a list (nil: none), held while the caller walks them.
-// TODO(merge): the calculation brings the shared ListRows; this copy goes then.
-template <class IRow, class IList>
-std::vector<ComPtr<IRow>> ListRows(IList* list) {
-  std::vector<ComPtr<IRow>> rows;
-  for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-    ComPtr<IRow> row;
-    list->GetItem(i, row.put());
-    if (row) rows.push_back(row);
-  }
-  return rows;
-}
-
 // One block of the hint file: its heading, the lines of the investors it concerns, and the
 // separator.
 struct THintBlock {
@@ -408,9 +387,6 @@ TRuleResult TNDSBManager::DonationRuleFailure(INDSBTZZItem& item, const WideStri
   return Passes();
 }
 
-// TODO(merge): the calculation brings the halved-levy check; this stand-in goes then.
-bool TNDSBManager::CheckGtgsjbzsJmsx(INDSBTZZItem* item) { return item != nullptr; }
-
 // ---- The enterprise ----
 
 int32_t TNDSBManager::CheckNDSBData4Profit(WideString& formName) {
@@ -488,7 +464,7 @@ int32_t TNDSBManager::DoCheckNDSBData(INDSBTZZItems* items) {
     // investors are being checked.
     if (FNDSBQYItem->GetQYLX() == 3) {
       Currency shares;
-      for (const ComPtr<INDSBTZZItem>& row : ListRows<INDSBTZZItem>(FNDSBTZZItems.get()))
+      for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get()))
         if (!deleted(*row)) shares += row->GetFPBL();
       if (shares > Currency::FromInt(kWholeShare)) return Fail(kSharesAbove100);
     }
@@ -511,7 +487,7 @@ int32_t TNDSBManager::DoCheckNDSBData(INDSBTZZItems* items) {
     bool hinted = false;
     const ComPtr<ITaxNsrManager> persons = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
 
-    for (const ComPtr<INDSBTZZItem>& row : ListRows<INDSBTZZItem>(items)) {
+    for (const ComPtr<INDSBTZZItem>& row : ListRows(items)) {
       if (deleted(*row)) continue;
       const TInvestorFindings found = CheckInvestor(row.get());
       if (found.Result == -1 || found.Result == 3) return found.Result;

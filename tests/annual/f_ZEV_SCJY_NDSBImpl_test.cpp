@@ -480,7 +480,6 @@ TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
     const char16_t* name;
     std::function<int32_t()> call;
   } cases[] = {
-      {u"CalculateTax", [&] { return w.mgr->CalculateTax(); }},
       {u"SaveNDSBData", [&] { return w.mgr->SaveNDSBData(nullptr); }},
       {u"DoLoadMBYQNDKCFromDB", [&] { return w.mgr->DoLoadMBYQNDKCFromDB(schedule.put(), nullptr); }},
       {u"DownloadGZQXX", [&] { return w.mgr->DownloadGZQXX(u"", u"", nullptr, true, nullptr); }},

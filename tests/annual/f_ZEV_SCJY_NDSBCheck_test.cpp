@@ -123,6 +123,19 @@ class NDSBCheck : public ::testing::Test {
     Held(row, &INDSBTZZItem::GetGdrcYwlxDms)->Add(ywlxdm);
   }
 
+  // The agent of an individual business entitled to the halved levy in 2024, and the row's
+  // prepaid-tax item of the kind that takes it.
+  void EntitleToHalvedLevy(INDSBTZZItem& row) {
+    agent->Data().Name = u"张记小吃店";
+    agent->Data().Kzztdjlx = u"1";
+    agent->Data().Shxydm = u"92440300MA5G000000";
+    const char* dict = TW_SOURCE_DIR "/tests/fixtures/codedict/codedict.json";
+    w.host.CodeDict().AddFromJson(refhost::ReadJsonFixture(dict).get(), dict);
+    w.host.DKDJCompany().LoadFixture(TW_SOURCE_DIR "/tests/fixtures/company/params.json");
+    QY().SetJBZSLX(2);
+    Held(row, &INDSBTZZItem::GetYJXXItem)->SetJBZSLX(2);
+  }
+
   // The texts of the entries the check left, each behind its code.
   std::vector<std::string> Entries() {
     std::vector<std::string> texts;
@@ -401,6 +414,15 @@ TEST_F(NDSBCheck, AnInvestorFailsAtItsFirstFailingRuleWithItsExactMessage) {
          AddReduction(r, u"0", kTalentFixed, u"0005039901");
        },
        nullptr},
+      // 42: the halved levy of individual businesses: half of the tax of 10000 is due.
+      {"halved levy due and not claimed", [](NDSBCheck& t, R& r) { t.EntitleToHalvedLevy(r); },
+       u"纳税人符合个体工商户减半征收个人所得税优惠政策，但未享受该减免，请修改。"},
+      {"halved levy of nothing",
+       [](NDSBCheck& t, R& r) {
+         t.EntitleToHalvedLevy(r);
+         r.SetYNSSDE(Currency());
+       },
+       nullptr},
       // 43: the reductions service's own rules.
       {"reduction row without its codes", [](NDSBCheck&, R& r) { AddReduction(r, u"100"); },
        u"第1行减免信息填写不完整，请检查。"},
@@ -494,6 +516,13 @@ TEST_F(NDSBCheck, AnInvestorsHintsAskTheUserUnlessALaterRuleFails) {
        },
        4,
        {unclaimed, registration}},
+      {"talent relief not claimed, the halved levy due",
+       [](NDSBCheck& t, INDSBTZZItem& r) {
+         AddBusinessType(r, u"G012026");
+         t.EntitleToHalvedLevy(r);
+       },
+       -1,
+       {"1:纳税人符合个体工商户减半征收个人所得税优惠政策，但未享受该减免，请修改。"}},
       {"talent relief not claimed, a reduction row failing",
        [](NDSBCheck&, INDSBTZZItem& r) {
          AddBusinessType(r, u"G012026");
@@ -507,6 +536,7 @@ TEST_F(NDSBCheck, AnInvestorsHintsAskTheUserUnlessALaterRuleFails) {
     w.mgr->FNDSBTZZItems->Clear();
     agent->Data().ZgswjgDm = u"14600000000";
     agent->Data().RegTypeCode = u"171";
+    QY().SetJBZSLX(0);
     ComPtr<INDSBTZZItem> row = AddInvestor();
     c.change(*this, *row);
     // Entries the reductions service holds from earlier calls are no findings of this check.

@@ -157,8 +157,8 @@ ComPtr<IGDRCJMSXItem> TalentReliefOf(IJMSXManager& jmsx, INDSBTZZItem& item) {
   return talent;
 }
 
-// One block of the hint file: its heading, the lines of the investors it concerns, and the
-// separator.
+// One block of the hint file: what it is about (a relief's code, or a confirmation's text) and
+// the lines of the investors it concerns.
 struct THintBlock {
   WideString Heading;
   WideString Lines;
@@ -485,7 +485,6 @@ int32_t TNDSBManager::DoCheckNDSBData(INDSBTZZItems* items) {
     }
     std::vector<THintBlock> confirmationBlocks;
     bool hinted = false;
-    const ComPtr<ITaxNsrManager> persons = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
 
     for (const ComPtr<INDSBTZZItem>& row : ListRows(items)) {
       if (deleted(*row)) continue;
@@ -496,7 +495,8 @@ int32_t TNDSBManager::DoCheckNDSBData(INDSBTZZItems* items) {
       // The investor as the hint names it: the assessed name (else the register's), the
       // identity document's kind and number. A person the register does not know has no line.
       ComPtr<INsrItem> person;
-      persons->FindNsrByNSRID(TextOf(*row, &INDSBTZZItem::GetNSRID), person.put());
+      Required(GetTaxNsrManager(), u"纳税人信息管理组件")
+          ->FindNsrByNSRID(TextOf(*row, &INDSBTZZItem::GetNSRID), person.put());
       WideString line;
       if (person) {
         WideString name = AssessedName(*row);

@@ -1,10 +1,13 @@
 #include "rh_AppServices.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "../src/platform/p_DateTime.h"
 #include "../src/platform/p_FloatText.h"
@@ -28,6 +31,12 @@ class TContext final : public TInterfacedImpl<IAppService> {
 }  // namespace
 
 void TBaseFuncs::GetTempFileName(const WideString& extension, WideString& out) {
+  if (tempNameFails_) throw Exception("No temporary file can be made");
+  if (!tempNames_.empty()) {
+    out = tempNames_.front();
+    tempNames_.erase(tempNames_.begin());
+    return;
+  }
   const char* dir = std::getenv("TMPDIR");
   std::string name = std::string(dir && *dir ? dir : "/tmp") + "/tarnwick-XXXXXX" + ToAnsi(extension);
   std::vector<char> buf(name.begin(), name.end());
@@ -36,6 +45,28 @@ void TBaseFuncs::GetTempFileName(const WideString& extension, WideString& out) {
   if (fd < 0) throw Exception("Cannot create a temporary file in " + std::string(dir && *dir ? dir : "/tmp"));
   ::close(fd);
   out = ToWide(buf.data());
+}
+
+void TBaseFuncs::SaveTextToFile(const AnsiString& text, const WideString& fileName) {
+  const std::string name = ToAnsi(fileName);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw Exception("Cannot create file \"" + name + "\": " + std::strerror(errno));
+  size_t done = 0;
+  int failure = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(name.c_str());
+    throw Exception("Cannot write file \"" + name + "\": " + std::strerror(failure));
+  }
 }
 
 double TBaseFuncs::StrToDateTime(const WideString& text) {

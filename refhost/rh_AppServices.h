@@ -40,8 +40,18 @@ class TBaseFuncs : public TInterfacedImpl<IBaseFuncs> {
 
   void SetVerifyRule(const WideString& section, const WideString& name, const WideString& rule);
 
+  // Creates the file with mode 0600 (an existing file keeps its mode) and writes the bytes.
+  void SaveTextToFile(const AnsiString& text, const WideString& fileName) override;
+  // Test switches of GetTempFileName: the names queued are handed out in order, as they are,
+  // without making a file (an empty one stands for a host that gives none); while it fails,
+  // it raises.
+  void QueueTempFileName(const WideString& name) { tempNames_.push_back(name); }
+  void SetTempFileNameFails(bool fails) { tempNameFails_ = fails; }
+
  private:
   std::map<std::pair<WideString, WideString>, WideString> rules_;  // by upper-case section and name
+  std::vector<WideString> tempNames_;
+  bool tempNameFails_ = false;
 };
 
 class TKjywrInfo : public TInterfacedImpl<IKjywrInfo> {

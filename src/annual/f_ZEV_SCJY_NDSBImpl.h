@@ -467,6 +467,30 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   void CalculateEnterpriseTotals();
   // The investor as a failure names it: the assessed name, or its person identifier.
   static WideString NamedInvestor(INDSBTZZItem& item);
+
+  // ---- The checks (_Check) ----
+  // What one investor's check found: its result (0, -1, 3 or 4), the code of a talent relief
+  // the investor qualifies for without claiming it, and the confirmations the reductions
+  // service asked for, each as its text (all also in the error information).
+  struct TInvestorFindings {
+    int32_t Result = -1;
+    WideString UnclaimedTalent;
+    std::vector<WideString> Confirmations;
+  };
+  // The investor check behind CheckDataForTZZItem, traced under its name; a caught exception is
+  // logged only and answers -1.
+  TInvestorFindings CheckInvestor(INDSBTZZItem* item);
+  // The first failing rule of the investor's amounts, caps and schedules (the name in front).
+  TRuleResult InvestorRuleFailure(INDSBTZZItem& item, const WideString& name);
+  TRuleResult DonationRuleFailure(INDSBTZZItem& item, const WideString& name);
+  // The first failing rule of the enterprise row; `formName` names the form to go to.
+  TRuleResult ProfitRuleFailure(WideString& formName);
+  // The whole declaration: the shares, the enterprise, each investor of `items` not marked
+  // deleted; the talent reliefs left unclaimed and the confirmations go into the hint file.
+  int32_t DoCheckNDSBData(INDSBTZZItems* items);
+  // The hint text into a file the host names, its name added with code 2: 4, or -1 saying why
+  // no file could be had or written.
+  int32_t WriteHintFile(const AnsiString& text);
 };
 
 }  // namespace tarnwick

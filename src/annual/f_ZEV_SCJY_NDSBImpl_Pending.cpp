@@ -10,12 +10,6 @@ int32_t TNDSBManager::NotYetAvailable(const char* method) {
   return Guarded(method, [&] { return Fail(u"该功能暂不可用：" + ToWide(method)); });
 }
 
-int32_t TNDSBManager::CheckNDSBData() { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
-
-int32_t TNDSBManager::CheckDataForTZZItem(INDSBTZZItem* /*item*/) {
-  return NotYetAvailable("TNDSBManager.CheckDataForTZZItem");
-}
-
 int32_t TNDSBManager::CheckCanRunGZForTZZItem(INDSBTZZItem* /*item*/) {
   return NotYetAvailable("TNDSBManager.CheckCanRunGZForTZZItem");
 }
@@ -31,13 +25,6 @@ int32_t TNDSBManager::CheckCanRollBackGZForTZZItem(INDSBTZZItem* /*item*/) {
 int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* /*items*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.RollBackGZ");
 }
-
-int32_t TNDSBManager::CheckNDSBData4Profit(WideString& formName) {
-  formName.clear();
-  return NotYetAvailable("TNDSBManager.CheckNDSBData4Profit");
-}
-
-int32_t TNDSBManager::CheckNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
 
 int32_t TNDSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
   return NotYetAvailable("TNDSBManager.MatchWithHDXX");

@@ -2,7 +2,8 @@
 // rows' own interfaces: what an out-pointer getter hands out, deep copies of a row's schedules,
 // a row's own list or object made when it is missing, the reading of a saved declaration's
 // income attachments and per-person schedules into the rows, the save's nested transactions and
-// statements, the persons' declaration records of a period, and the remote loss make-up limit.
+// statements, the persons' declaration records of a period, the remote loss make-up limit, the
+// tax calculation's shares and the pieces their checks share.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "../host/f_DecFeedIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_HDXXIntf.h"
 #include "../host/f_ProgressIntf.h"
 #include "../platform/p_ComPtr.h"
 #include "../platform/p_Currency.h"
@@ -25,6 +27,7 @@
 #include "f_DBAccessIntf.h"
 #include "f_NetRequestImpl.h"
 #include "f_ProgressImpl.h"
+#include "f_RuleIntf.h"
 #include "f_ServiceIntf.h"
 
 namespace tarnwick {
@@ -101,6 +104,43 @@ bool ServiceFailed(IErrorInfo& errors, S& service) {
   errors.AddErrors(theirs.get());
   return false;
 }
+
+// ---- What the checks of both declarations share ----
+
+// Whether the donation caps are those the donation summary works out for its detail rows (from
+// the year the detail schedule came in) or the base alone, by the year of the period.
+inline constexpr TDatedValue<bool> kDonationCapsByRows[] = {{u"", false}, {u"2021", true}};
+
+// An amount with only the decimals it needs, as messages print it: "120000", "120000.5".
+inline WideString PlainNumber(Currency amount) {
+  WideString text = amount.ToText(4);
+  while (text.back() == u'0') text.pop_back();
+  if (text.back() == u'.') text.pop_back();
+  return text;
+}
+
+// The year of a "yyyy-mm-dd" text; raises when its first four characters are no year.
+inline int32_t YearOf(const WideString& date) {
+  const WideString year = date.substr(0, 4);
+  if (year.size() != 4) throw Exception(u"税款所属期起[" + date + u"]不是有效的日期。");
+  int32_t value = 0;
+  for (char16_t c : year) {
+    if (c < u'0' || c > u'9') throw Exception(u"税款所属期起[" + date + u"]不是有效的日期。");
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+// The investor's name from the row's assessment record (empty when there is none).
+template <class IRow>
+WideString AssessedName(IRow& row) {
+  const ComPtr<IHDXXTZZItem> assessed = OutOf(&row, &IRow::GetHDXXTZZItem);
+  WideString name;
+  if (assessed) assessed->GetXM(name);
+  return name;
+}
+
+// ---- Reading a saved declaration ----
 
 // One income attachment of an enterprise row of report kind `bblb`, loaded into the row's own
 // list (a row without a list gets the one the loader makes).

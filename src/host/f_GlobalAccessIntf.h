@@ -43,6 +43,10 @@ struct IBaseFuncs : IInterface {
   virtual bool IsAlphaNumeric(const AnsiString& text) = 0;
   // ASCII digits only.
   virtual bool IsDigits(const WideString& text) = 0;
+  // Writes the bytes as they are into the named file, emptied first; a file it creates is
+  // readable and writable by the user alone. Raises, naming the reason, when the file cannot
+  // be created or written; a file left partly written is removed.
+  virtual void SaveTextToFile(const AnsiString& text, const WideString& fileName) = 0;
 };
 
 // The current withholding agent.

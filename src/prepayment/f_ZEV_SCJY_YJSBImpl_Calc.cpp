@@ -129,13 +129,7 @@ int32_t TYJSBManager::MonthCount(const WideString& skssqq, const WideString& sks
   return MonthOf(skssqz) - MonthOf(skssqq) + 1;
 }
 
-WideString TYJSBManager::InvestorName(IYJSBTZZItem& item) {
-  ComPtr<IHDXXTZZItem> assessed;
-  item.GetHDXXTZZItem(assessed.put());
-  WideString name;
-  if (assessed) assessed->GetXM(name);
-  return name;
-}
+WideString TYJSBManager::InvestorName(IYJSBTZZItem& item) { return AssessedName(item); }
 
 Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) { return TreatyReduction(item); }
 

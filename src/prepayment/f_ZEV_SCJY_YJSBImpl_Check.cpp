@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_ScheduleIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
@@ -22,9 +23,6 @@ constexpr int64_t kHealthInsuranceCap = 2400;
 // × 0.0006, FPBL in per cent), at most so much a month of the year up to the period's end.
 const Decimal kPensionShareOfIncome(6, 4);
 constexpr int64_t kPensionCapPerMonth = 1000;
-// The donation rule: whether the caps are those the donation summary works out for its detail
-// rows (from the year the detail schedule came in) or the base alone, by the year of the period.
-constexpr TDatedValue<bool> kDonationCapsByRows[] = {{u"", false}, {u"2021", true}};
 // The largest income figure the declaration takes (ten thousand million).
 constexpr int64_t kIncomeFigureLimit = 10000000000;
 
@@ -43,26 +41,6 @@ ComPtr<I> Held(S& object, void (S::*get)(I**)) {
   ComPtr<I> out;
   (object.*get)(out.put());
   return out;
-}
-
-// An amount with only the decimals it needs: "120000", "120000.5".
-WideString PlainNumber(Currency amount) {
-  WideString text = amount.ToText(4);
-  while (text.back() == u'0') text.pop_back();
-  if (text.back() == u'.') text.pop_back();
-  return text;
-}
-
-// The year of a "yyyy-mm-dd" text; raises when its first four characters are no year.
-int32_t YearOf(const WideString& date) {
-  const WideString year = date.substr(0, 4);
-  if (year.size() != 4) throw Exception(u"税款所属期起[" + date + u"]不是有效的日期。");
-  int32_t value = 0;
-  for (char16_t c : year) {
-    if (c < u'0' || c > u'9') throw Exception(u"税款所属期起[" + date + u"]不是有效的日期。");
-    value = value * 10 + (c - u'0');
-  }
-  return value;
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
     const char16_t* name;
     std::function<int32_t()> call;
   } cases[] = {
-      {u"CheckNDSBData4Profit", [&] { return w.mgr->CheckNDSBData4Profit(text); }},
+      {u"RunGZ", [&] { return w.mgr->RunGZ(nullptr, nullptr); }},
   };
   for (const auto& c : cases) {
     w.mgr->FErrorInfo->Clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
@@ -353,6 +354,55 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The steps of Init built with the declaration from the assessment information.
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+
+  // ---- Saving and the loss make-up schedule (_Save, _MBYQ) ----
+ public:
+  // The key of a loss make-up schedule in ZEV_SCJY_MBYQNDKCFB and in its correction backup
+  // ZEV_SCJY_MBYQNDKCFBBG: the calendar year of `date` (its first four characters, so a year
+  // text serves as well) as the year's first and last day. Every write, delete and read of a
+  // schedule goes by it, so that a declaration whose period is shorter than the year finds its
+  // schedule again.
+  struct TScheduleYear {
+    WideString SKSSQQ;
+    WideString SKSSQZ;
+  };
+  static TScheduleYear ScheduleYearOf(const WideString& date) {
+    const WideString year = date.substr(0, 4);
+    return {year + u"-01-01", year + u"-12-31"};
+  }
+
+  // The year of a four-digit year text; raises for any other text.
+  static int32_t YearNumber(const WideString& year);
+
+  // The steps of the save, each in a transaction of its own inside the caller's; true, or false
+  // with the failure in the error information (a caught exception is logged only, except in
+  // DoSaveNDSBData and InitDeclareInfo, which also add it with code 1000001).
+  bool DoSaveNDSBData(INDSBTZZItems* items);
+  // The held enterprise row, its loss make-up schedule and its three income attachments.
+  bool SaveNDSBQYItem();
+  // Each investor by its update status: 0 kept, 1 deleted and written anew, 2 and 3 deleted.
+  bool SaveNDSBTZZItems(INDSBTZZItems* items);
+  // The investor's stored row, reductions and insurance rows of its period removed.
+  bool DoDeleteNDSBTZZItem(INDSBTZZItem& item);
+  // The investor's row and schedules written, each under the investor's person and period.
+  bool DoSaveNDSBTZZItem(INDSBTZZItem& item);
+  // A record (SBZT 1) made for every changed investor of the period that has none.
+  bool SaveSCJYDeclareInfos(INDSBTZZItems* items);
+  // Each row takes its stored record of the period and, when it has one, its SBZT and SBLX.
+  bool InitDeclareInfo(INDSBTZZItems* items);
+
+  // The schedule of `year` written under its calendar-year key, row by row replacing a stored
+  // row of the same year line; nil or empty removes the year's rows. False with the failure in
+  // the error information, which is cleared first.
+  bool SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* items);
+  // Whether an annual investor of the period counts as declared (SBLX 1, or SBZT 2 or 4);
+  // nothing when that cannot be told (the reason in the error information), so that no prefill
+  // runs as if the year had not been declared.
+  std::optional<bool> IsExistSuccessedDeclare(const WideString& skssqq, const WideString& skssqz);
+  // The six lines "Y05" to "Y00" of `year` appended to `items`, from the assessment record of
+  // the year and the previous year's schedule (nil: none), then calculated. A failed assessment
+  // query leaves `items` as it was, its messages in the error information.
+  void DoPreFillMBYQNDKSFB(const WideString& year, IMBYQNDKSItems* prevItems, IMBYQNDKSItems& items);
 };
 
 }  // namespace tarnwick

@@ -2,6 +2,8 @@
 // income attachments, the investors with their declaration status and schedules, the backed-up
 // enterprise row of a correction, and the stored loss make-up schedule of a year.
 
+#include <optional>
+
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_DeclarationImpl.h"
@@ -93,10 +95,12 @@ bool TNDSBManager::LoadNDSBQYBGXX(const WideString& skssqq, const WideString& sk
         " SELECT * FROM ZEV_SCJY_NDSB_QYXXBG WHERE KJYWRID = %d AND SKSSQQ = %q AND SKSSQZ = %q AND NSRID = %q ",
         {kjywrid, skssqq, skssqz, nsrid});
     if (!GetNDSBQYItemFromDB(sql, *item)) return false;
+    // The schedule's backup is kept under the calendar year, as the schedule itself.
     const ComPtr<IMBYQNDKSItems> schedule = MakeObject<TMBYQNDKSItems>();
+    const TScheduleYear year = ScheduleYearOf(skssqq);
     const AnsiString lines = FormatSQL(
         "SELECT * FROM ZEV_SCJY_MBYQNDKCFBBG WHERE KJYWRID = %d AND SKSSQQ = %q AND SKSSQZ = %q AND NSRID = %q",
-        {kjywrid, skssqq, skssqz, nsrid});
+        {kjywrid, year.SKSSQQ, year.SKSSQZ, nsrid});
     if (!DoLoadMBYQNDKCFromDB(lines, *schedule)) return false;
     item->SetMBYQNDKSItems(schedule.get());
     return true;
@@ -155,11 +159,21 @@ int32_t TNDSBManager::LoadMBYQNDKCItems(const WideString& date, bool allowPrefil
       items->Clear();
     const int32_t split = TScheduleProgress::SplitPoint();
     display.Range(0, split);
-    if (!DoLoadMBYQNDKCItems(date.substr(0, 4), items)) return -1;
+    const WideString year = date.substr(0, 4);
+    if (!DoLoadMBYQNDKCItems(year, items)) return -1;
     display.Range(split, 100);
-    // The prefill of a year without stored lines comes with the building from the assessment
-    // information; until then it refuses rather than hand out an empty schedule as prefilled.
-    if (items->GetCount() == 0 && allowPrefill) return NotYetAvailable("TNDSBManager.DoPreFillMBYQNDKSFB");
+    if (items->GetCount() == 0 && allowPrefill) {
+      // The previous year's schedule counts only when that year was declared. When that cannot
+      // be told nothing is prefilled: a prefill without the previous year would lose its losses
+      // for good once saved.
+      const WideString previous = IntToWide(YearNumber(year) - 1);
+      const TScheduleYear previousYear = ScheduleYearOf(previous);
+      const std::optional<bool> declared = IsExistSuccessedDeclare(previousYear.SKSSQQ, previousYear.SKSSQZ);
+      if (!declared) return -1;
+      ComPtr<IMBYQNDKSItems> previousItems;
+      if (*declared && !DoLoadMBYQNDKCItems(previous, previousItems)) return -1;
+      DoPreFillMBYQNDKSFB(year, previousItems.get(), *items);
+    }
     return 0;
   });
 }
@@ -175,7 +189,7 @@ bool TNDSBManager::DoLoadMBYQNDKCItems(const WideString& year, ComPtr<IMBYQNDKSI
         return DoLoadMBYQNDKCFromDB(
             FormatSQL("SELECT * FROM ZEV_SCJY_MBYQNDKCFB WHERE KJYWRID = %d AND SKSSQQ = %q AND SKSSQZ = %q ORDER "
                       "BY MBND ASC",
-                      {CurrentKJYWRID(), year + u"-01-01", year + u"-12-31"}),
+                      {CurrentKJYWRID(), ScheduleYearOf(year).SKSSQQ, ScheduleYearOf(year).SKSSQZ}),
             *items);
       },
       false);

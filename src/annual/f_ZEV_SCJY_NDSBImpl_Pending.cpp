@@ -31,8 +31,6 @@ int32_t TNDSBManager::ExportNDSBData(const WideString& /*fileName*/, INDSBTZZIte
   return NotYetAvailable("TNDSBManager.ExportNDSBData");
 }
 
-int32_t TNDSBManager::SaveNDSBData() { return NotYetAvailable("TNDSBManager.SaveNDSBData"); }
-
 int32_t TNDSBManager::CheckCanRunGZForTZZItem(INDSBTZZItem* /*item*/) {
   return NotYetAvailable("TNDSBManager.CheckCanRunGZForTZZItem");
 }
@@ -70,8 +68,6 @@ int32_t TNDSBManager::ClearZxfjkc(INDSBTZZItem* /*item*/) { return NotYetAvailab
 
 int32_t TNDSBManager::CheckNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
 
-int32_t TNDSBManager::SaveNDSBData(INDSBTZZItems* /*items*/) { return NotYetAvailable("TNDSBManager.SaveNDSBData"); }
-
 int32_t TNDSBManager::VerifyDoubleDipping(INDSBTZZItem* /*item*/, WideString& /*text*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.VerifyDoubleDipping");
 }
@@ -85,16 +81,6 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* /*item*/, IProgressView* /*progres
 }
 
 int32_t TNDSBManager::ClearGrylj(INDSBTZZItem* /*item*/) { return NotYetAvailable("TNDSBManager.ClearGrylj"); }
-
-int32_t TNDSBManager::DoLoadMBYQNDKCFromDB(IMBYQNDKSItems** /*items*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.DoLoadMBYQNDKCFromDB");
-}
-
-int32_t TNDSBManager::CheckMBYQNDKS(IMBYQNDKSItems* /*items*/) { return NotYetAvailable("TNDSBManager.CheckMBYQNDKS"); }
-
-int32_t TNDSBManager::DownloadMBYQNDKSSX(IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.DownloadMBYQNDKSSX");
-}
 
 int32_t TNDSBManager::FillTZDK(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.FillTZDK");

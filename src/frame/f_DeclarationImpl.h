@@ -1,15 +1,21 @@
 // The steps the two declarations (prepayment and annual) share on their rows, generic over the
 // rows' own interfaces: what an out-pointer getter hands out, deep copies of a row's schedules,
-// a row's own list or object made when it is missing, and the reading of a saved declaration's
-// income attachments and per-person schedules into the rows.
+// a row's own list or object made when it is missing, the reading of a saved declaration's
+// income attachments and per-person schedules into the rows, the save's nested transactions and
+// statements, the persons' declaration records of a period, and the remote loss make-up limit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "../host/f_DecFeedIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
+#include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_ProgressIntf.h"
 #include "../host/f_TaxNsrIntf.h"
@@ -18,7 +24,9 @@
 #include "f_BusinessIntf.h"
 #include "f_CommonIntf.h"
 #include "f_DBAccessIntf.h"
+#include "f_NetRequestImpl.h"
 #include "f_ProgressImpl.h"
+#include "f_ServiceIntf.h"
 
 namespace tarnwick {
 
@@ -267,6 +275,102 @@ bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const Wide
     FillOwn(*investor, &IInvestor::GetZYKCDJZZCSummaryItem, &IInvestor::SetZYKCDJZZCSummaryItem, summary.get());
   }
   return true;
+}
+
+// ---- Saving ----
+
+// Runs `steps` in a transaction of its own inside the caller's: committed when they succeed,
+// rolled back otherwise (and on an exception).
+template <class F>
+bool InTransaction(F&& steps) {
+  TDBTransaction transaction(*HostDatabase());
+  if (!steps()) {
+    transaction.Rollback();
+    return false;
+  }
+  transaction.Commit();
+  return true;
+}
+
+// A statement of a save; a failure adds `failure` and logs it with the statement.
+inline bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const char16_t* failure,
+                                 const AnsiString& sql) {
+  return ExecScheduleStatement(method, &errors, failure, sql) == 0;
+}
+
+// The declaration records of report kind `kind` and the period into `records`; false after the
+// feedback service's failure, whose error information `service` then holds.
+inline bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq,
+                                const WideString& skssqz, ComPtr<ISCJYDeclareInfos>& records) {
+  service.NewDeclareInfos(records.put());
+  ComPtr<IDeclareQuery> query;
+  service.NewDeclareQuery(query.put());
+  Required(query, u"申报记录查询条件");
+  query->SetKind(kind);
+  query->SetSKSSQQ(skssqq);
+  query->SetSKSSQZ(skssqz);
+  ISCJYDeclareInfos* held = records.detach();  // in-out: the service fills it or makes one
+  const int32_t result = service.QueryDeclareInfos(&held, query.get(), 0);
+  records.attach(held);
+  return result != -1 && records;
+}
+
+// The feedback service's failure handed to the host's error report, its whole error text.
+inline void ReportToHost(ISCJYDecFeedManager& service) {
+  ComPtr<IErrorInfo> theirs;
+  service.GetErrorInfo(theirs.put());
+  WideString text;
+  if (theirs) theirs->GetErrorText(text);
+  Required(GetAppService(), u"应用程序服务")->ReportError(text, 0);
+}
+
+// ---- The remote loss make-up limit ----
+
+// The upper limit of the losses of earlier years that the period's income may make up, asked
+// of the remote service ("NR025") for the persons `nsrids`, 50 a request queued in one group, as
+// report kind `bblxDm`: the greatest limit any answer gives (an unreadable one counts as -1.00),
+// -1.00 when none gives one. Nothing after a failure, reported into `errors` (a caught exception
+// under "[method]" with code 1000001); a reply without its data is a failure too.
+inline std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo* errors, IProgressView* progress,
+                                                 const WideString& skssqq, const WideString& skssqz,
+                                                 const char16_t* bblxDm, const std::vector<WideString>& nsrids) {
+  const Currency none = Currency::FromInt(-1);
+  Currency limit = none;
+  TRemoteCall call;
+  call.Code = u"NR025";
+  call.Way = TSendWay::Queued;
+  call.BatchSize = 50;
+  call.Tag = method;
+  call.ReportExceptions = true;
+  call.ApplyNoAnswer = true;
+  call.ProgressText = u"正在下载弥补以前年度上限，请稍候...";
+  call.LogSendFailure = false;
+  call.Data = TDataKind::Object;
+  // One position only, somewhere from 40 to 46.
+  call.FirstPosition = 40 + ActivityDigit(6);
+  const bool ok = SendRequests(
+      call, errors, progress, static_cast<int32_t>(nsrids.size()),
+      [&](const TBatch& batch) {
+        ComPtr<ISuperObject> body = NewBodyObject();
+        body->Put(u"skssqq", NewJsonString(skssqq).get());
+        body->Put(u"skssqz", NewJsonString(skssqz).get());
+        body->Put(u"bblxDm", NewJsonString(bblxDm).get());
+        const std::vector<WideString> persons(nsrids.begin() + batch.First, nsrids.begin() + batch.First + batch.Count);
+        body->Put(u"zrrdahList", ZrrdahList(persons).get());
+        return std::optional<WideString>(BodyText(body.get()));
+      },
+      [&](ISuperObject* data, const TBatch&) {
+        if (!data) {
+          if (errors) errors->AddError(kErrBusiness, u"远程服务未返回弥补以前年度亏损的上限。");
+          return false;
+        }
+        WideString text;
+        Required(GetBaseFuncs(), u"基础函数组件")->GetJsonStr(data, u"kjzyhndmbdksehj", text);
+        if (!text.empty()) limit = std::max(limit, AmountFromText(text, none));
+        return true;
+      });
+  if (!ok) return std::nullopt;
+  return limit;
 }
 
 }  // namespace tarnwick

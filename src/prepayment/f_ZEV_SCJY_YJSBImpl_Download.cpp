@@ -7,6 +7,7 @@
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"
@@ -286,40 +287,14 @@ int32_t TYJSBManager::DownloadMBYQNDKSSX(IProgressView* progress) {
   return Guarded(kMethod, [&] {
     // Every investor counts, locked ones too: the limit is the enterprise's.
     const std::vector<ComPtr<IYJSBTZZItem>> rows = InvestorRows(FYJSBTZZItems.get(), false);
-    const WideString skssqq = TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ);
-    const WideString skssqz = TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ);
-    const Currency none = Currency::FromInt(-1);
-    Currency limit = none;
-
-    TRemoteCall call =
-        PersonsCall(u"NR025", TSendWay::Queued, kMethod, u"正在下载弥补以前年度上限，请稍候...", std::nullopt);
-    call.LogSendFailure = false;
-    call.Data = TDataKind::Object;
-    // One position only, somewhere from 40 to 46.
-    call.FirstPosition = 40 + ActivityDigit(6);
-    const bool ok = SendRequests(
-        call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
-        [&](const TBatch& batch) {
-          ComPtr<ISuperObject> body = NewBodyObject();
-          body->Put(u"skssqq", NewJsonString(skssqq).get());
-          body->Put(u"skssqz", NewJsonString(skssqz).get());
-          body->Put(u"bblxDm", NewJsonString(u"1").get());
-          body->Put(u"zrrdahList", ZrrdahList(PersonsOf(rows, batch)).get());
-          return std::optional<WideString>(BodyText(body.get()));
-        },
-        [&](ISuperObject* data, const TBatch&) {
-          if (!data) {
-            Fail(u"远程服务未返回弥补以前年度亏损的上限。");
-            return false;
-          }
-          WideString text;
-          Required(GetBaseFuncs(), u"基础函数组件")->GetJsonStr(data, u"kjzyhndmbdksehj", text);
-          if (!text.empty()) limit = std::max(limit, AmountFromText(text, none));
-          return true;
-        });
-    if (!ok) return -1;
+    std::vector<WideString> nsrids;
+    for (const ComPtr<IYJSBTZZItem>& row : rows) nsrids.push_back(TextOf(*row, &IYJSBTZZItem::GetNSRID));
+    const std::optional<Currency> limit =
+        DownloadLossLimit(kMethod, FErrorInfo.get(), progress, TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ),
+                          TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ), u"1", nsrids);
+    if (!limit) return -1;
     // -1.00 when no answer named a limit: no limit is known.
-    FYJSBQYItem->SetMBYQNDKSSX(limit);
+    FYJSBQYItem->SetMBYQNDKSSX(*limit);
     return 0;
   });
 }

@@ -33,24 +33,6 @@ const TRowWriter kInvestorRow("INSERT INTO", "ZEV_SCJY_YJSB_TZZXX",
                                {"JBYLBXF"},  {"SYBXF"},   {"ZFGJJ"},   {"QTKC"},   {"YBTSE"},     {"ZYKCDGRJZZC"},
                                {"HXZGYJSE"}, {"XZFJJCFY"}});
 
-// Runs `steps` in a transaction of its own inside the caller's: committed when they succeed,
-// rolled back otherwise (and on an exception).
-template <class F>
-bool InTransaction(F&& steps) {
-  TDBTransaction transaction(*HostDatabase());
-  if (!steps()) {
-    transaction.Rollback();
-    return false;
-  }
-  transaction.Commit();
-  return true;
-}
-
-// A statement of the save; a failure adds `failure` and logs it with the statement.
-bool Execute(const char* method, IErrorInfo& errors, const char16_t* failure, const AnsiString& sql) {
-  return ExecScheduleStatement(method, &errors, failure, sql) == 0;
-}
-
 // The schedule services of an investor's rows.
 struct TPersonServices {
   ComPtr<IJMSXManager> Reductions = Required(GetJMSXManager(), u"减免事项服务");
@@ -132,8 +114,8 @@ bool TYJSBManager::SaveYJSBQYItem() {
   static constexpr const char* kMethod = "TYJSBManager.SaveYJSBQYItem";
   return LoggedStep(kMethod, [&] {
     IYJSBQYItem& qy = *FYJSBQYItem;
-    if (!Execute(kMethod, *FErrorInfo, u"保存预缴申报企业信息失败。",
-                 kEnterpriseRow.Statement(qy, {{"KJYWRID", CurrentKJYWRID()}})))
+    if (!ExecuteSaveStatement(kMethod, *FErrorInfo, u"保存预缴申报企业信息失败。",
+                              kEnterpriseRow.Statement(qy, {{"KJYWRID", CurrentKJYWRID()}})))
       return false;
     const WideString skssqq = TextOf(qy, &IYJSBQYItem::GetSKSSQQ);
     const WideString skssqz = TextOf(qy, &IYJSBQYItem::GetSKSSQZ);
@@ -176,10 +158,11 @@ bool TYJSBManager::DoDeleteYJSBTZZItem(IYJSBTZZItem& item) {
   return LoggedStep(kMethod, [&] {
     return InTransaction([&] {
       const TInvestorKey key = TInvestorKey::Of(item);
-      if (!Execute(kMethod, *FErrorInfo, u"删除投资者信息失败。",
-                   FormatSQL(" DELETE FROM ZEV_SCJY_YJSB_TZZXX WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND "
-                             "SKSSQZ=%q ",
-                             {CurrentKJYWRID(), key.NSRID, key.SKSSQQ, key.SKSSQZ})))
+      if (!ExecuteSaveStatement(
+              kMethod, *FErrorInfo, u"删除投资者信息失败。",
+              FormatSQL(" DELETE FROM ZEV_SCJY_YJSB_TZZXX WHERE KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND "
+                        "SKSSQZ=%q ",
+                        {CurrentKJYWRID(), key.NSRID, key.SKSSQQ, key.SKSSQZ})))
         return false;
       const TPersonServices services;
       IJMSXManager& jmsx = *services.Reductions;
@@ -212,8 +195,8 @@ bool TYJSBManager::DoSaveYJSBTZZItem(IYJSBTZZItem& item) {
   static constexpr const char* kMethod = "TYJSBManager.DoSaveYJSBTZZItem";
   return LoggedStep(kMethod, [&] {
     return InTransaction([&] {
-      if (!Execute(kMethod, *FErrorInfo, u"保存投资者信息失败。",
-                   kInvestorRow.Statement(item, {{"KJYWRID", CurrentKJYWRID()}})))
+      if (!ExecuteSaveStatement(kMethod, *FErrorInfo, u"保存投资者信息失败。",
+                                kInvestorRow.Statement(item, {{"KJYWRID", CurrentKJYWRID()}})))
         return false;
       // The list savers write each row under the key of the delete just made for the investor
       // (DoDeleteYJSBTZZItem), whatever the row carries.
@@ -256,17 +239,7 @@ bool TYJSBManager::DoSaveYJSBTZZItem(IYJSBTZZItem& item) {
 
 bool TYJSBManager::QueryDeclareInfos(ISCJYDecFeedManager& service, const WideString& skssqq, const WideString& skssqz,
                                      ComPtr<ISCJYDeclareInfos>& records) {
-  service.NewDeclareInfos(records.put());
-  ComPtr<IDeclareQuery> query;
-  service.NewDeclareQuery(query.put());
-  Required(query, u"申报记录查询条件");
-  query->SetKind(kPrepayment);
-  query->SetSKSSQQ(skssqq);
-  query->SetSKSSQZ(skssqz);
-  ISCJYDeclareInfos* held = records.detach();  // in-out: the service fills it or makes one
-  const int32_t result = service.QueryDeclareInfos(&held, query.get(), 0);
-  records.attach(held);
-  return result != -1 && records;
+  return QueryDeclareInfosOf(service, kPrepayment, skssqq, skssqz, records);
 }
 
 bool TYJSBManager::SaveSCJYDeclareInfos(IYJSBTZZItems* items) {
@@ -278,11 +251,7 @@ bool TYJSBManager::SaveSCJYDeclareInfos(IYJSBTZZItems* items) {
     if (!QueryDeclareInfos(*feedback, TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ),
                            TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ), existing)) {
       // The host's error report gets the feedback service's reason; the save fails with it.
-      ComPtr<IErrorInfo> theirs;
-      feedback->GetErrorInfo(theirs.put());
-      WideString text;
-      if (theirs) theirs->GetErrorText(text);
-      Required(GetAppService(), u"应用程序服务")->ReportError(text, 0);
+      ReportToHost(*feedback);
       return false;
     }
     ComPtr<ISCJYDeclareInfos> made, removed;

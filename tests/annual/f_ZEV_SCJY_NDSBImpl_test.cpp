@@ -475,15 +475,12 @@ TEST_F(NDSBRows, TheInvestorListCopiesIntoNewRowsAndFindsByTheExactPerson) {
 
 TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
   WideString text;
-  ComPtr<IMBYQNDKSItems> schedule;
   const struct {
     const char16_t* name;
     std::function<int32_t()> call;
   } cases[] = {
       {u"CalculateTax", [&] { return w.mgr->CalculateTax(); }},
-      {u"SaveNDSBData", [&] { return w.mgr->SaveNDSBData(nullptr); }},
       {u"CheckNDSBData4Profit", [&] { return w.mgr->CheckNDSBData4Profit(text); }},
-      {u"DoLoadMBYQNDKCFromDB", [&] { return w.mgr->DoLoadMBYQNDKCFromDB(schedule.put(), nullptr); }},
       {u"DownloadGZQXX", [&] { return w.mgr->DownloadGZQXX(u"", u"", nullptr, true, nullptr); }},
   };
   for (const auto& c : cases) {

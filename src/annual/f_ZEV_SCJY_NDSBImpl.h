@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
@@ -351,9 +352,39 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
  private:
   // An operation of a later stage: "该功能暂不可用：" and the method's name, code 1, and -1.
   int32_t NotYetAvailable(const char* method);
-  // The steps of Init built with the declaration from the assessment information.
+
+  // ---- Building from the assessment information and the correction (_HDXX, _GZ) ----
+ public:
+  // The steps of Init: the stored investors brought in line with the assessment (0, 1 with the
+  // question in the error information, -1), and the declaration built from it (0, -1), unsaved.
+  // A person the register does not know gets no row and is named in a notice.
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+
+  // What became of one assessment record.
+  enum class TTakeInvestor { Taken, NoTaxpayer, Failed };
+  // One investor row from one assessment record (`item` nil: a new row, handed back): NSRID
+  // from the register, the period, the record's FPBL, SBLX 0, SBZT 1, UPDATESTATUS 3, a copy of
+  // the record and the person's donation summary. Failed after a failed donation load, with the
+  // schedule service's messages.
+  TTakeInvestor InitNDSBTZZItem(ComPtr<INDSBTZZItem>& item, const WideString& skssqq, const WideString& skssqz,
+                                IHDXXTZZItem& assessed);
+
+  // One investor's correction started (every table backed up, its record marked SBZT 1, SBLX 1,
+  // SBCS + 1) or undone (every table restored from the backup taken for it), all or nothing in
+  // one transaction: 0, or -1 with the reason in the error information, which is cleared first.
+  // An undo without an open correction changes nothing.
+  int32_t DoRunGZ(INDSBTZZItem& item);
+  int32_t DoRollBackGZ(INDSBTZZItem& item);
+
+ private:
+  // The enterprise part of `backup` (the investor's backup) equal to the held enterprise row in
+  // its stored columns and its schedule, line by line by MBND; the held row's income
+  // attachments count as a change (the backup is read without them). Nothing after a failed
+  // column query.
+  std::optional<bool> SameAsHeldEnterprise(INDSBQYItem& backup);
+  // The notices of the persons the register does not know, of the last build or match.
+  std::vector<WideString> FUnknownInvestors;
 
   // ---- Saving and the loss make-up schedule (_Save, _MBYQ) ----
  public:

@@ -31,22 +31,6 @@ int32_t TNDSBManager::ExportNDSBData(const WideString& /*fileName*/, INDSBTZZIte
   return NotYetAvailable("TNDSBManager.ExportNDSBData");
 }
 
-int32_t TNDSBManager::CheckCanRunGZForTZZItem(INDSBTZZItem* /*item*/) {
-  return NotYetAvailable("TNDSBManager.CheckCanRunGZForTZZItem");
-}
-
-int32_t TNDSBManager::RunGZ(INDSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.RunGZ");
-}
-
-int32_t TNDSBManager::CheckCanRollBackGZForTZZItem(INDSBTZZItem* /*item*/) {
-  return NotYetAvailable("TNDSBManager.CheckCanRollBackGZForTZZItem");
-}
-
-int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* /*items*/, IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.RollBackGZ");
-}
-
 int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* /*item*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.FillZxfjkc");
 }
@@ -100,14 +84,6 @@ int32_t TNDSBManager::DownloadSCJYAJMSX(INDSBTZZItem* /*item*/, IProgressView* /
 int32_t TNDSBManager::DownloadGZQXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/,
                                     INDSBTZZItems* /*items*/, bool /*sync*/, IProgressView* /*progress*/) {
   return NotYetAvailable("TNDSBManager.DownloadGZQXX");
-}
-
-int32_t TNDSBManager::MatchWithHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
-  return NotYetAvailable("TNDSBManager.MatchWithHDXX");
-}
-
-int32_t TNDSBManager::InitByHDXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/) {
-  return NotYetAvailable("TNDSBManager.InitByHDXX");
 }
 
 }  // namespace tarnwick

@@ -419,5 +419,61 @@ TEST_F(NDSBGZ, DISABLED_AFailingClosingStepOfTheUndoAnswersWithItsFailure) {
   EXPECT_TRUE(saveFailed);
 }
 
+// A declaration of a period shorter than the year keeps its loss make-up schedule under the
+// calendar year: the correction backs it up and puts it back under that key.
+TEST_F(NDSBGZ, TheScheduleOfAShortPeriodIsBackedUpUnderItsCalendarYear) {
+  const WideString q = u"2023-07-01";
+  w.Exec("BEGIN");
+  w.Store("ZEV_SCJY_NDSB_TZZXX", *Held(*w.mgr, &INDSBManager::NewNDSBTZZItem), 80,
+          {{"KJYWRID", kAgent}, {"NSRID", kB}, {"SKSSQQ", q}, {"SKSSQZ", kZ}});
+  w.Exec(
+      "INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS) VALUES "
+      "(1001, 'NB', '2023-07-01', '2023-12-31', 2, 0, 4, 0)");
+  w.Exec("COMMIT");
+  const std::string before = w.db->DumpFile();
+  ComPtr<INDSBTZZItem> row = Held(*w.mgr, &INDSBManager::NewNDSBTZZItem);
+  row->SetNSRID(kB);
+  row->SetSKSSQQ(q);
+  row->SetSKSSQZ(kZ);
+  ASSERT_EQ(w.mgr->DoRunGZ(*row), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  const std::string schedule = TableRows(*w.db, "ZEV_SCJY_MBYQNDKCFBBG");
+  EXPECT_EQ(std::count(schedule.begin(), schedule.end(), '\n'), 3) << schedule;
+  EXPECT_NE(schedule.find("|2023-01-01|2023-12-31|2021|"), std::string::npos) << schedule;
+  w.Exec("UPDATE ZEV_SCJY_MBYQNDKCFB SET DNKSE = 5");
+  w.Exec("DELETE FROM ZEV_SCJY_MBYQNDKCFB WHERE MBND = '2019'");
+  ASSERT_EQ(w.mgr->DoRollBackGZ(*row), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  EXPECT_EQ(w.db->DumpFile(), before);
+}
+
+// RunGZ over two investors with a failure at each statement of the second's start: the first
+// stays started, the second as it was, and the last entry names the second.
+TEST_F(NDSBGZ, AFailureInTheSecondInvestorsStartKeepsTheFirstsCorrection) {
+  const std::string before = w.db->DumpFile();
+  Load();
+  const auto statementsOf = [&](const WideString& nsrid) {
+    const int64_t first = w.db->StatementCount();
+    EXPECT_EQ(Start(nsrid), 0);
+    const int64_t count = w.db->StatementCount() - first;
+    EXPECT_EQ(Undo(nsrid), 0);
+    return static_cast<int32_t>(count);
+  };
+  const int32_t a = statementsOf(kA), b = statementsOf(kB);
+  ASSERT_EQ(w.db->DumpFile(), before);
+  for (int32_t n = 1; n <= b; ++n) {
+    SCOPED_TRACE(n);
+    w.db->FailStatement(a + n);
+    EXPECT_EQ(w.mgr->RunGZ(ListOf({kA, kB}).get(), nullptr), -1);
+    const auto entries = ErrorEntries(*w.mgr);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(std::get<2>(entries.back()).rfind(u"\n\r名NB 启动更正失败，原因为：", 0), 0u);
+    const std::string status = TableRows(*w.db, "ZEV_SCJY_SBZB");
+    EXPECT_NE(status.find("1001|N'A|2023-01-01|2023-12-31|2|1|1|1|"), std::string::npos) << "A stays started";
+    EXPECT_NE(status.find("1001|NB|2023-01-01|2023-12-31|2|1|4|1|"), std::string::npos) << "B as it was";
+    EXPECT_EQ(TableRows(*w.db, "ZEV_SCJY_NDSB_TZZXXBG").find("NB"), std::string::npos);
+    ASSERT_EQ(Undo(kA), 0);
+    EXPECT_EQ(w.db->DumpFile(), before);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

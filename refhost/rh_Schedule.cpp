@@ -92,6 +92,7 @@ void TZYKCDJZZCSummaryItem::Assign(IZEV_ZYKCDJZZCSummaryItem* source) {
 void TZYKCDJZZCSummaryItem::GetDetails(ISummaryDetails** out) { ComPtr<ISummaryDetails>(details_.get()).copy_to(out); }
 
 void TZYKCDJZZCSummaryItem::Calculate(Currency base) {
+  bases_.push_back(base);
   if (base < Currency()) base = Currency();
   caps_.clear();
   Currency sum;

@@ -8,7 +8,8 @@
 //   and 30 % for every other code, the base below 0 taken as 0,
 // each share rounded to the cent, halves away from zero; the total cap is the sum of the row
 // caps, at most the base. Before the first Calculate every cap is 0, and so is the cap of an
-// index outside the rows.
+// index outside the rows. Every base handed to Calculate is recorded (Bases()); Assign does not
+// copy that record.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +97,9 @@ class TZYKCDJZZCSummaryItem : public TInterfacedImpl<IZEV_ZYKCDJZZCSummaryItem> 
   const WideString& SKSSQZ() const { return skssqz_; }
   void SetOwner(const WideString& nsrid, const WideString& skssqq, const WideString& skssqz);
   TSummaryDetails& Details() { return *details_; }
+  // Every base Calculate received, in order, as it was handed over (before a negative one is
+  // taken as 0): what a calculation measured the donations against, and whether it did.
+  const std::vector<Currency>& Bases() const { return bases_; }
 
   // IZEV_ZYKCDJZZCSummaryItem. Assign copies a summary of this host whole (person, period,
   // detail rows as new copies, caps); one of another maker by its detail rows and caps
@@ -115,6 +119,7 @@ class TZYKCDJZZCSummaryItem : public TInterfacedImpl<IZEV_ZYKCDJZZCSummaryItem> 
   ComPtr<TSummaryDetails> details_;
   std::vector<Currency> caps_;
   Currency total_;
+  std::vector<Currency> bases_;
 };
 
 // The schedule manager. Every operation clears the error information first. The flag of

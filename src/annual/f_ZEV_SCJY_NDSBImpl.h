@@ -12,6 +12,7 @@
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
+#include "../frame/f_RuleIntf.h"
 #include "../schedules/f_ZEV_SCJY_SLXXIntf.h"
 #include "f_ZEV_SCJY_NDSBIntf.h"
 
@@ -434,6 +435,31 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // the year and the previous year's schedule (nil: none), then calculated. A failed assessment
   // query leaves `items` as it was, its messages in the error information.
   void DoPreFillMBYQNDKSFB(const WideString& year, IMBYQNDKSItems* prevItems, IMBYQNDKSItems& items);
+
+  // ---- Tax calculation (_Calc) ----
+ public:
+  // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax service
+  // for the row's YNSE, JMSE and FPBL, UPDATESTATUS 1 when SJYJ or SJYuJ changed. 0, or -1
+  // (logged) with the row unchanged.
+  int32_t DoCalculateYYJSE(INDSBTZZItem* item);
+  // The relief of one investor for its YNSSDE: the halved levy recomputed in the reduction
+  // list, JMSE their sum plus the treaty item's (not of one marked deleted). 0, or -1 (logged)
+  // with the row and its reductions unchanged.
+  int32_t CalcJmse(INDSBTZZItem* item);
+  // False only when the investor qualifies for the halved levy of individual businesses, does
+  // not claim it and would have a relief from it; the row is not changed. False after a
+  // failure (logged).
+  bool CheckGtgsjbzsJmsx(INDSBTZZItem* item);
+
+ private:
+  // One investor against the enterprise row as it stands, all or none: nothing of the row, its
+  // reductions or its donation summary is written unless every step succeeded; otherwise the
+  // reason is answered.
+  TRuleResult CalculateRow(INDSBTZZItem& item);
+  // The enterprise's own subtotals, then LRZE by the rule in force at SKSSQZ and NSTZHSD.
+  void CalculateEnterpriseTotals();
+  // The investor as a failure names it: the assessed name, or its person identifier.
+  static WideString NamedInvestor(INDSBTZZItem& item);
 };
 
 }  // namespace tarnwick

@@ -10,21 +10,10 @@ int32_t TNDSBManager::NotYetAvailable(const char* method) {
   return Guarded(method, [&] { return Fail(u"该功能暂不可用：" + ToWide(method)); });
 }
 
-int32_t TNDSBManager::DownloadYJXX(const WideString& /*skssqq*/, const WideString& /*skssqz*/, INDSBTZZItems* /*items*/,
-                                   IProgressView* /*progress*/) {
-  return NotYetAvailable("TNDSBManager.DownloadYJXX");
-}
-
 int32_t TNDSBManager::CheckNDSBData() { return NotYetAvailable("TNDSBManager.CheckNDSBData"); }
 
 int32_t TNDSBManager::CheckDataForTZZItem(INDSBTZZItem* /*item*/) {
   return NotYetAvailable("TNDSBManager.CheckDataForTZZItem");
-}
-
-int32_t TNDSBManager::CalculateTax() { return NotYetAvailable("TNDSBManager.CalculateTax"); }
-
-int32_t TNDSBManager::CalculateTaxForTZZItem(INDSBTZZItem* /*item*/) {
-  return NotYetAvailable("TNDSBManager.CalculateTaxForTZZItem");
 }
 
 int32_t TNDSBManager::ExportNDSBData(const WideString& /*fileName*/, INDSBTZZItem* /*row*/, IInterface* /*context*/) {

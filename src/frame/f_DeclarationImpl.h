@@ -20,6 +20,7 @@
 #include "../host/f_ProgressIntf.h"
 #include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_ComPtr.h"
+#include "../platform/p_Currency.h"
 #include "f_BoundaryIntf.h"
 #include "f_BusinessIntf.h"
 #include "f_CommonIntf.h"
@@ -371,6 +372,41 @@ inline std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo*
       });
   if (!ok) return std::nullopt;
   return limit;
+}
+
+// The rows of a list (nil: none), held while the caller walks them.
+template <class IList>
+std::vector<ComPtr<TRowOf<IList>>> ListRows(IList* list) {
+  std::vector<ComPtr<TRowOf<IList>>> rows;
+  for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+    ComPtr<TRowOf<IList>> row;
+    list->GetItem(i, row.put());
+    if (row) rows.push_back(row);
+  }
+  return rows;
+}
+
+// ---- The tax calculation both declarations share ----
+
+// The investor's share (FPBL, per cent, held as an amount) of an amount, exact.
+inline Decimal ShareByFPBL(const Decimal& amount, Currency fpbl) { return amount * Decimal(fpbl) * Decimal(1, 2); }
+
+// The reduction of a row's tax-treaty item; 0 without one or for one marked deleted
+// (UPDATESTATUS 2), which no longer claims its benefit.
+template <class R>
+Currency TreatyReduction(R& row) {
+  using ITreaty = typename TOutType<decltype(&R::GetSSXDItem)>::Type;
+  const ComPtr<ITreaty> treaty = OutOf(&row, &R::GetSSXDItem);
+  if (!treaty || treaty->GetUPDATESTATUS() == 2) return Currency();
+  return treaty->GetJMSE();
+}
+
+// The message of a whole declaration's calculation that left investors as they were: one line
+// per investor, its name and the reason.
+inline WideString UncalculatedInvestorsText(const std::vector<WideString>& failures) {
+  WideString message = u"以下投资者的税款未能计算，其数据保持不变：";
+  for (const WideString& line : failures) message += u"\n\r" + line;
+  return message;
 }
 
 }  // namespace tarnwick

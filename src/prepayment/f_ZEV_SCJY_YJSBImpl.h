@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../frame/f_BusinessImpl.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
 #include "../frame/f_RuleIntf.h"
@@ -291,13 +292,7 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The rows of a list (nil: none), held while the caller walks them.
   template <class IRow, class IList>
   static std::vector<ComPtr<IRow>> RowsOf(IList* list) {
-    std::vector<ComPtr<IRow>> rows;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-      ComPtr<IRow> row;
-      list->GetItem(i, row.put());
-      if (row) rows.push_back(row);
-    }
-    return rows;
+    return ListRows(list);
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../frame/f_CommonIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
@@ -30,9 +31,6 @@ const TLevyMode* LevyMode(int32_t sbfs);
 
 // The default deduction of the investor's expenses: so much a month of the period.
 constexpr int64_t kDeductionPerMonth = 5000;
-
-// The lines of a text that lists one failure per person.
-constexpr const char16_t* kLineBreak = u"\n\r";
 
 ComPtr<IJMSXManager> Reductions() { return Required(GetJMSXManager(), u"减免事项服务"); }
 
@@ -107,7 +105,7 @@ void FloorAtZero(IYJSBTZZItem& item) {
 Decimal Deductions(IYJSBTZZItem& item) { return Decimal(item.GetTZZJCFY() + item.GetZXKCHJ() + item.GetYFQDDQTKCHJ()); }
 
 // The investor's share (FPBL, per cent) of an amount, exact.
-Decimal ShareOf(const Decimal& amount, IYJSBTZZItem& item) { return amount * Decimal(item.GetFPBL()) * Decimal(1, 2); }
+Decimal ShareOf(const Decimal& amount, IYJSBTZZItem& item) { return ShareByFPBL(amount, item.GetFPBL()); }
 
 // The default deduction of a row not yet confirmed: so much a month, when the remote service
 // confirmed that the investor takes it, otherwise none.
@@ -139,12 +137,7 @@ WideString TYJSBManager::InvestorName(IYJSBTZZItem& item) {
   return name;
 }
 
-Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) {
-  ComPtr<ISSXDItem> treaty;
-  item.GetSSXDItem(treaty.put());
-  if (!treaty || treaty->GetUPDATESTATUS() == 2) return Currency();
-  return treaty->GetJMSE();
-}
+Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) { return TreatyReduction(item); }
 
 // ---- The operations ----
 
@@ -190,9 +183,7 @@ int32_t TYJSBManager::CalculateTax() {
       if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
     }
     if (failed.empty()) return 0;
-    WideString message = u"以下投资者的税款未能计算，其数据保持不变：";
-    for (const WideString& line : failed) message += kLineBreak + line;
-    return Fail(message);
+    return Fail(UncalculatedInvestorsText(failed));
   });
 }
 

@@ -479,7 +479,6 @@ TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
     const char16_t* name;
     std::function<int32_t()> call;
   } cases[] = {
-      {u"CalculateTax", [&] { return w.mgr->CalculateTax(); }},
       {u"CheckNDSBData4Profit", [&] { return w.mgr->CheckNDSBData4Profit(text); }},
       {u"DownloadGZQXX", [&] { return w.mgr->DownloadGZQXX(u"", u"", nullptr, true, nullptr); }},
   };

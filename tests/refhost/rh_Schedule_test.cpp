@@ -167,6 +167,7 @@ TEST(SummaryCaps, EachRowAShareOfTheBaseAndTheTotalAtMostTheBase) {
     EXPECT_EQ(s->GetAmount(static_cast<int32_t>(c.caps.size())), Currency()) << "outside the rows";
     EXPECT_EQ(s->GetAmount(-1), Currency());
     EXPECT_EQ(s->GetTotal(), Amount(c.total)) << ToAnsi(c.base);
+    EXPECT_EQ(s->Bases(), std::vector<Currency>{Amount(c.base)}) << "recorded as handed over";
   }
 }
 

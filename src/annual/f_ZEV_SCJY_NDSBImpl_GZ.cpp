@@ -170,15 +170,17 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) 
     WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo,
                                         [&](INDSBTZZItem& row) { return DoRollBackGZ(row); });
     // The period is read again, recalculated and saved whatever came of the undo; a failure
-    // there ends the operation, the restored tables staying restored.
-    const auto failed = [&] {
-      collected += ErrorTextOf(*FErrorInfo);
+    // there ends the operation, the restored tables staying restored. A step that fails
+    // without a message of its own (the save may hand its reason to the host instead) is named.
+    const auto failed = [&](const char16_t* step) {
+      const WideString reason = ErrorTextOf(*FErrorInfo);
+      collected += reason.empty() ? WideString(step) : reason;
       FErrorInfo->Clear();
       return Fail(collected);
     };
-    if (Init(skssqq, skssqz) == -1) return failed();
-    if (CalculateTax() == -1) return failed();
-    if (SaveNDSBData() == -1) return failed();
+    if (Init(skssqq, skssqz) == -1) return failed(u"撤销更正后重新读取申报数据失败。");
+    if (CalculateTax() == -1) return failed(u"撤销更正后重新计算税款失败。");
+    if (SaveNDSBData() == -1) return failed(u"撤销更正后保存申报数据失败。");
     FErrorInfo->Clear();
     if (collected.empty()) return 0;
     return Fail(collected);

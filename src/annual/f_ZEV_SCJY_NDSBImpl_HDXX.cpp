@@ -36,16 +36,6 @@ WideString ServiceErrorText(S& service) {
   return theirs ? ErrorTextOf(*theirs) : WideString();
 }
 
-std::vector<ComPtr<INDSBTZZItem>> RowsOfList(INDSBTZZItems* list) {
-  std::vector<ComPtr<INDSBTZZItem>> rows;
-  for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-    ComPtr<INDSBTZZItem> row;
-    list->GetItem(i, row.put());
-    if (row) rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
 // The notice that names an assessed investor whom the register does not know.
 WideString UnknownInvestor(IHDXXTZZItem& assessed) {
   return TextOf(assessed, &IHDXXTZZItem::GetXM) + u" 不在纳税人信息中，未生成其年度申报记录。";
@@ -166,7 +156,7 @@ int32_t TNDSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
           const bool read = yjsb->GetLastFilledYJSBTZZItems(&list);
           saved.attach(list);
           if (!read) return -1;
-          for (const ComPtr<INDSBTZZItem>& row : RowsOfList(FNDSBTZZItems.get())) {
+          for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get())) {
             ComPtr<IYJSBTZZItem> before;
             if (saved) saved->FindByNSRID(TextOf(*row, &INDSBTZZItem::GetNSRID), before.put());
             if (before) row->SetFPBL(before->GetFPBL());
@@ -174,7 +164,7 @@ int32_t TNDSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
         }
 
         if (!InitDeclareInfo(FNDSBTZZItems.get())) return -1;
-        for (const ComPtr<INDSBTZZItem>& row : RowsOfList(FNDSBTZZItems.get())) {
+        for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get())) {
           // Calculated while still new (UPDATESTATUS 3) on the cleared enterprise row, so that
           // the basic deduction is 0 until the enterprise's income is entered.
           CalculateTaxForTZZItem(row.get());

@@ -142,6 +142,14 @@ class NDSBGZ : public ::testing::Test {
     Held(qy, &INDSBQYItem::GetSRMSSXItems)->Clear();
   }
 
+  // The declaration calculated and saved, every investor written again.
+  void CalculatedAndSaved() {
+    Load();
+    for (const WideString& nsrid : {kA, kB, kC}) Row(nsrid)->SetUPDATESTATUS(1);
+    ASSERT_EQ(w.mgr->CalculateTax(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+    ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  }
+
   ComPtr<INDSBTZZItem> Row(const WideString& nsrid) {
     ComPtr<INDSBTZZItem> row;
     w.mgr->FNDSBTZZItems->FindByNSRID(nsrid, row.put());
@@ -225,7 +233,7 @@ TEST_F(NDSBGZ, TheChecksAdmitOnlyADeclaredStartAndAnUndoOfAnUndeclaredCorrection
 // figures that are only calculated or downloaded do not count, a stored change, a line of the
 // schedule, an attachment row and a missing backup do.
 TEST_F(NDSBGZ, TheUndoCheckAsksOrRefusesOnlyWhenTheStoredCommonPartChanged) {
-  Load();
+  CalculatedAndSaved();
   ASSERT_EQ(Start(kA), 0);
   const WideString asked =
       u"名N'A 公共部分信息已被修改，若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？";
@@ -265,6 +273,13 @@ TEST_F(NDSBGZ, TheUndoCheckAsksOrRefusesOnlyWhenTheStoredCommonPartChanged) {
       EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), expected == 0 ? u"" : locked ? refused : asked);
     }
   }
+  // Calculated again and given the halved levy: nothing stored changed.
+  Load();
+  ASSERT_EQ(w.mgr->CalculateTax(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  w.mgr->FNDSBQYItem->SetJBZSLX(3);
+  DropHeldAttachments();
+  EXPECT_EQ(w.mgr->CheckCanRollBackGZForTZZItem(Row(kA).get()), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+
   // B has no backup: its undo check finds an empty backup row, which differs.
   Load();
   Row(kC)->SetSBZT(1);
@@ -274,6 +289,7 @@ TEST_F(NDSBGZ, TheUndoCheckAsksOrRefusesOnlyWhenTheStoredCommonPartChanged) {
 }
 
 TEST_F(NDSBGZ, StartBacksUpTheInvestorAndMarksItsRecordUndoPutsEveryTableBack) {
+  CalculatedAndSaved();
   const std::string before = w.db->DumpFile();
   Load();
   ASSERT_EQ(w.mgr->RunGZ(ListOf({kA}).get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
@@ -282,8 +298,7 @@ TEST_F(NDSBGZ, StartBacksUpTheInvestorAndMarksItsRecordUndoPutsEveryTableBack) {
   EXPECT_NE(status.find("1001|N'A|2023-01-01|2023-12-31|2|1|1|1|"), std::string::npos) << status;
   EXPECT_NE(status.find("1001|NB|2023-01-01|2023-12-31|2|1|4|1|"), std::string::npos) << "B untouched";
   EXPECT_NE(status.find("1001|N'A|2023-01-01|2023-12-31|1|0|4|0|"), std::string::npos) << "prepayment untouched";
-  for (const char* table : kTables)
-    EXPECT_EQ(Holds(*w.db, std::string(table) + "BG"), std::string(table) != "ZEV_SCJY_SSXDSXB") << table;
+  for (const char* table : kTables) EXPECT_TRUE(Holds(*w.db, std::string(table) + "BG")) << table;
   const std::string schedule = TableRows(*w.db, "ZEV_SCJY_MBYQNDKCFBBG");
   EXPECT_NE(schedule.find("|N'A|"), std::string::npos) << "under the investor: " << schedule;
 
@@ -371,7 +386,7 @@ TEST_F(NDSBGZ, RunGZCollectsEachInvestorsFailureAndGoesOn) {
 // The undo of the host: each investor restored, then the period reloaded, recalculated and
 // saved. The calculation may change the computed figures, so the test compares what it does
 // not write: the status records and the backups.
-TEST_F(NDSBGZ, DISABLED_RollBackGZRestoresTheStatusAndEmptiesTheBackupsThenReloadsCalculatesAndSaves) {
+TEST_F(NDSBGZ, RollBackGZRestoresTheStatusAndEmptiesTheBackupsThenReloadsCalculatesAndSaves) {
   const std::string status = TableRows(*w.db, "ZEV_SCJY_SBZB");
   Load();
   ASSERT_EQ(w.mgr->RunGZ(ListOf({kA}).get(), nullptr), 0);
@@ -386,7 +401,7 @@ TEST_F(NDSBGZ, DISABLED_RollBackGZRestoresTheStatusAndEmptiesTheBackupsThenReloa
 // A failure of the closing reload, calculation or save: -1 with what failed, the restored
 // tables staying restored, the statement logged masked. Each round starts the correction again
 // and fails the n-th statement after those of the undo itself.
-TEST_F(NDSBGZ, DISABLED_AFailingClosingStepOfTheUndoAnswersWithItsFailure) {
+TEST_F(NDSBGZ, AFailingClosingStepOfTheUndoAnswersWithItsFailure) {
   Load();
   ASSERT_EQ(Start(kA), 0);
   const int64_t first = w.db->StatementCount();

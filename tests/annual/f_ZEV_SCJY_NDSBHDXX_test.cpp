@@ -227,8 +227,12 @@ TEST_F(NDSBHDXX, MatchingAddsNewPersonsKeepsLockedRowsAndAsksWhenTheTypeChanged)
   } cases[] = {
       {"unchanged; a held share stays though the assessment's differs", [] {}, 0, kUnknownNotice,
        "N001=99 N002=40 N004=30", 0},
-      {"a new person gets a row with the assessment's share", [&] { w.mgr->FNDSBTZZItems->Delete(2); }, 0,
-       kUnknownNotice, "N001=99 N002=40 N004=30", 0},
+      {"a new person gets a row with the assessment's share and the basic deduction",
+       [&] {
+         w.mgr->FNDSBTZZItems->Delete(2);
+         QY().SetSRZE(Amount(u"100000"));
+       },
+       0, kUnknownNotice, "N001=99 N002=40 N004=30", 0},
       {"the type changed, none locked: rebuilt",
        [&] { QY().SetQYLX(3); },
        1,
@@ -279,6 +283,7 @@ TEST_F(NDSBHDXX, MatchingAddsNewPersonsKeepsLockedRowsAndAsksWhenTheTypeChanged)
       EXPECT_EQ(n002->GetUPDATESTATUS(), before->GetUPDATESTATUS());
     }
     if (ComPtr<INDSBTZZItem> n004 = Row(u"N004")) {
+      EXPECT_EQ(n004->GetTZZJCFY(), QY().GetSRZE().IsZero() ? Amount(u"0") : Amount(u"60000"));
       EXPECT_EQ(ToAnsi(TextOf(*Held(*n004, &INDSBTZZItem::GetHDXXTZZItem), &IHDXXTZZItem::GetZZHM)),
                 "11010119700707001X");
     }

@@ -1,5 +1,6 @@
 #include "rh_HDXX.h"
 
+#include <algorithm>
 #include <string>
 
 #include "../src/platform/p_Exceptions.h"
@@ -155,6 +156,7 @@ void THDXXManager::AddFromJson(ISuperObject* fixture, const std::string& source)
       }
     }
     AddPeriod(period);
+    if (p->Has(u"TZZFails")) FailInvestorQueries(period.SKSSQQ, period.SKSSQZ, Text(p.get(), u"TZZFails", source));
   }
 }
 
@@ -192,6 +194,7 @@ int32_t THDXXManager::QueryInvestors(const WideString& skssqq, const WideString&
   *out = nullptr;
   const THDXXPeriod* p = FindPeriod(skssqq, skssqz);
   if (!p) return -1;
+  if (InvestorsFail(*p)) return -1;
   ComPtr<IHDXXTZZItems>(MakeObject<THDXXTZZItems>(p->TZZ).get()).copy_to(out);
   return 0;
 }
@@ -203,7 +206,39 @@ int32_t THDXXManager::QueryHDXXTZZItems(const WideString& skssqq, const WideStri
 
 int32_t THDXXManager::QueryHDXXTZZItemsByYear(const WideString& skssqq, const WideString& skssqz, int32_t, int32_t,
                                               IHDXXTZZItems** out) {
-  return QueryInvestors(skssqq, skssqz, out);
+  *out = nullptr;
+  errors_->Clear();
+  std::vector<const THDXXPeriod*> within;
+  for (const THDXXPeriod& p : periods_)
+    if (p.SKSSQQ >= skssqq && p.SKSSQZ <= skssqz) within.push_back(&p);
+  if (within.empty()) {
+    errors_->AddError(kErrBusiness, u"未找到所属期" + skssqq + u"至" + skssqz + u"的核定信息");
+    return -1;
+  }
+  std::stable_sort(within.begin(), within.end(),
+                   [](const THDXXPeriod* a, const THDXXPeriod* b) { return a->SKSSQZ < b->SKSSQZ; });
+  std::vector<THDXXTZZData> persons;
+  for (const THDXXPeriod* p : within) {
+    if (InvestorsFail(*p)) return -1;
+    for (const THDXXTZZData& d : p->TZZ) {
+      const auto same = std::find_if(persons.begin(), persons.end(), [&](const THDXXTZZData& known) {
+        return SameText(known.ZZLX, d.ZZLX) && SameText(known.ZZHM, d.ZZHM);
+      });
+      if (same != persons.end())
+        *same = d;
+      else
+        persons.push_back(d);
+    }
+  }
+  ComPtr<IHDXXTZZItems>(MakeObject<THDXXTZZItems>(persons).get()).copy_to(out);
+  return 0;
+}
+
+bool THDXXManager::InvestorsFail(const THDXXPeriod& period) {
+  const auto failure = investorFailures_.find(period.SKSSQQ + u"/" + period.SKSSQZ);
+  if (failure == investorFailures_.end()) return false;
+  errors_->AddError(kErrBusiness, failure->second);
+  return true;
 }
 
 int32_t THDXXManager::GetCodeKind(const WideString& code) {

@@ -13,7 +13,8 @@
 //     "periods": [
 //       {"SKSSQQ": "2024-01-01", "SKSSQZ": "2024-03-31",
 //        "QY": {"QYLX": 0, "NSQXDM": "08", "JSBS": 1, "YSSDL": "0.1", "YYNSSDE": "0", "TEXT22": "2024"},
-//        "TZZ": [{"NSRID": "N001", "XM": "张三", "ZZLX": "201", "ZZHM": "1101...", "FPBL": "60"}]}
+//        "TZZ": [{"NSRID": "N001", "XM": "张三", "ZZLX": "201", "ZZHM": "1101...", "FPBL": "60"}],
+//        "TZZFails": "..."}                  // the investors' queries of the period fail
 //     ]
 //   }
 //
@@ -125,6 +126,11 @@ class THDXXManager : public TInterfacedImpl<IHDXXManager> {
   void SetFlag37(bool value) { flag37_ = value; }
   void SetValue38(const WideString& skssqz, bool value) { value38_[skssqz] = value; }
   void SetMode33(int32_t value) { mode33_ = value; }
+  // The investors' queries that reach the period fail with `message` (fixture member
+  // "TZZFails" of a period: the message), its enterprise query staying as it is.
+  void FailInvestorQueries(const WideString& skssqq, const WideString& skssqz, const WideString& message) {
+    investorFailures_[skssqq + u"/" + skssqz] = message;
+  }
   // The codes GetCodeKind was asked about, in call order.
   const std::vector<WideString>& CodeKindQueries() const { return codeKindQueries_; }
 
@@ -134,6 +140,10 @@ class THDXXManager : public TInterfacedImpl<IHDXXManager> {
   int32_t QueryHDXX(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, IHDXXQYItem** out) override;
   int32_t QueryHDXXTZZItems(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, int32_t kind,
                             IHDXXTZZItems** out) override;
+  // The investors assessed in the range: those of every known period that lies within it
+  // (the exact period included), each person (document type and number, letter case ignored)
+  // once, in the order of first appearance by period end, with the record of the latest such
+  // period. No period within the range: -1 with the message above.
   int32_t QueryHDXXTZZItemsByYear(const WideString& skssqq, const WideString& skssqz, int32_t kjywrid, int32_t kind,
                                   IHDXXTZZItems** out) override;
   void GetErrorInfo(IErrorInfo** out) override { errors_.copy_to(out); }
@@ -158,6 +168,9 @@ class THDXXManager : public TInterfacedImpl<IHDXXManager> {
   std::map<WideString, bool> value38_;
   int32_t mode33_ = 0;
   std::vector<WideString> codeKindQueries_;
+  std::map<WideString, WideString> investorFailures_;  // by start "/" end
+  // Whether the investors' queries of `period` fail; the message then in the error information.
+  bool InvestorsFail(const THDXXPeriod& period);
 };
 
 }  // namespace tarnwick::refhost

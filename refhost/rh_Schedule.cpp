@@ -128,6 +128,8 @@ void TScheduleManager::NewSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out) {
 int32_t TScheduleManager::LoadSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out, int32_t kind, const WideString& nsrid,
                                           const WideString& skssqq, const WideString& skssqz, int32_t /*flag*/) {
   errors_->Clear();
+  if (const auto failed = failedLoads_.find(nsrid); failed != failedLoads_.end())
+    return Fail(u"读取捐赠扣除明细失败：" + failed->second);
   ComPtr<IDBMechanism> db;
   int32_t kjywrid = 0;
   WideString error;

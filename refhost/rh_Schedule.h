@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -142,8 +143,14 @@ class TScheduleManager : public TInterfacedImpl<IScheduleManager> {
   // and for a failed statement.
   int32_t SaveSummaryItem(IZEV_ZYKCDJZZCSummaryItem* item, int32_t kind, int32_t flag) override;
 
+  // From now on a load of the person's summary answers -1 with
+  // "读取捐赠扣除明细失败：" and `reason` in the error information, as when the rows cannot be read.
+  void FailSummaryLoads(const WideString& nsrid, const WideString& reason) { failedLoads_[nsrid] = reason; }
+  void StopFailingSummaryLoads() { failedLoads_.clear(); }
+
  private:
   int32_t Fail(const WideString& message);
+  std::map<WideString, WideString> failedLoads_;
 
   ComPtr<IGlobalAccess> access_;
   ComPtr<ITaxNsrManager> persons_;

@@ -428,6 +428,10 @@ CREATE TABLE ZEV_SCJY_MBYQNDKCFB (
 CREATE TABLE ZEV_SCJY_NDSB_QYXXBG AS SELECT *, '' AS NSRID FROM ZEV_SCJY_NDSB_QYXX WHERE 0;
 CREATE TABLE ZEV_SCJY_MBYQNDKCFBBG AS SELECT *, '' AS NSRID FROM ZEV_SCJY_MBYQNDKCFB WHERE 0;
 
+-- The investor's own row of an annual declaration, backed up when its correction starts (the
+-- other tables of the declaration share their backups with the prepayment correction's).
+CREATE TABLE ZEV_SCJY_NDSB_TZZXXBG AS SELECT * FROM ZEV_SCJY_NDSB_TZZXX WHERE 0;
+
 -- The schedule rows are deleted person by person: without an index on the person every such
 -- statement would read the whole table. The person leads, so that a read of the whole period
 -- still gets the rows in the order they were written.

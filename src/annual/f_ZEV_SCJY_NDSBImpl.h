@@ -2,7 +2,8 @@
 // and list, and the annual service TNDSBManager with its loading from ZEV_SCJY_NDSB_QYXX,
 // ZEV_SCJY_MBYQNDKCFB and ZEV_SCJY_NDSB_TZZXX. The sources are split by concern: _Rows (the rows
 // and the lists), _Manager (the service's construction, accessors, factories, Init and
-// registration), _Load (reading a declaration) and _Pending (the operations not offered yet).
+// registration), _Load (reading a declaration), and _Calc, _Check, _Save, _MBYQ, _HDXX, _GZ,
+// _Fill, _Relief and _ExcelB (one source per further aspect).
 #pragma once
 
 #include <cstdint>
@@ -355,12 +356,39 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   ComPtr<ISLXXManager> FSLXXManager;
   ComPtr<IYJXXManager> FYJXXManager;
 
- private:
-  // An operation of a later stage: "该功能暂不可用：" and the method's name, code 1, and -1.
-  int32_t NotYetAvailable(const char* method);
-  // The steps of Init built with the declaration from the assessment information.
+  // ---- Building from the assessment information and the correction (_HDXX, _GZ) ----
+ public:
+  // The steps of Init: the stored investors brought in line with the assessment (0, 1 with the
+  // question in the error information, -1), and the declaration built from it (0, -1), unsaved.
+  // A person the register does not know gets no row and is named in a notice.
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+
+
+  // What became of one assessment record.
+  enum class TTakeInvestor { Taken, NoTaxpayer, Failed };
+  // One investor row from one assessment record (`item` nil: a new row, handed back): NSRID
+  // from the register, the period, the record's FPBL, SBLX 0, SBZT 1, UPDATESTATUS 3, a copy of
+  // the record and the person's donation summary. Failed after a failed donation load, with the
+  // schedule service's messages.
+  TTakeInvestor InitNDSBTZZItem(ComPtr<INDSBTZZItem>& item, const WideString& skssqq, const WideString& skssqz,
+                                IHDXXTZZItem& assessed);
+
+  // One investor's correction started (every table backed up, its record marked SBZT 1, SBLX 1,
+  // SBCS + 1) or undone (every table restored from the backup taken for it), all or nothing in
+  // one transaction: 0, or -1 with the reason in the error information, which is cleared first.
+  // An undo without an open correction changes nothing.
+  int32_t DoRunGZ(INDSBTZZItem& item);
+  int32_t DoRollBackGZ(INDSBTZZItem& item);
+
+ private:
+  // The enterprise part of `backup` (the investor's backup) equal to the held enterprise row in
+  // its stored columns and its schedule, line by line by MBND; the held row's income
+  // attachments count as a change (the backup is read without them). Nothing after a failed
+  // column query.
+  std::optional<bool> SameAsHeldEnterprise(INDSBQYItem& backup);
+  // The notices of the persons the register does not know, of the last build or match.
+  std::vector<WideString> FUnknownInvestors;
 
   // ---- Saving and the loss make-up schedule (_Save, _MBYQ) ----
  public:
@@ -443,6 +471,7 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   bool DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group, const std::vector<ComPtr<INDSBTZZItem>>& part,
                        int32_t tag);
 
+
   // ---- Tax calculation (_Calc) ----
  public:
   // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax service
@@ -491,6 +520,7 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The hint text into a file the host names, its name added with code 2: 4, or -1 saying why
   // no file could be had or written.
   int32_t WriteHintFile(const AnsiString& text);
+
 };
 
 }  // namespace tarnwick

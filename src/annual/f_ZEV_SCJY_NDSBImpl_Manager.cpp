@@ -49,7 +49,10 @@ int32_t TNDSBManager::Init(const WideString& skssqq, const WideString& skssqz) {
         if (LoadNDSBData(skssqq, skssqz) == -1) return -1;
         if (FNDSBTZZItems->GetCount() > 0) return MatchWithHDXX(skssqq, skssqz);
         if (InitByHDXX(skssqq, skssqz) == -1) return -1;
-        return SaveNDSBData() == -1 ? -1 : 0;
+        if (SaveNDSBData() == -1) return -1;
+        // The save starts from an empty error information: the build's notices are given again.
+        for (const WideString& notice : FUnknownInvestors) FErrorInfo->AddHint(notice);
+        return 0;
       },
       -1);
 }

@@ -19,6 +19,7 @@
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_ProgressIntf.h"
+#include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_ComPtr.h"
 #include "../platform/p_Currency.h"
 #include "f_BoundaryIntf.h"
@@ -172,6 +173,62 @@ struct TOutType<void (C::*)(int32_t, T**)> {
 };
 template <class IList>
 using TRowOf = typename TOutType<decltype(&IList::GetItem)>::Type;
+
+// ---- Building from the assessment, and the correction's per-investor loop ----
+
+// The halved-levy type of the enterprise from the conversion-to-enterprise answer `info` (its
+// SFGZQGTGSH and ZXQDJZCLXDM): 3 for an individual business (QYLX 0) that was ("0") or may be
+// ("2") converted, 2 for a converted one of a registration type of class 0, 1 for a possibly
+// converted business of another type of such a registration type, otherwise 0.
+template <class IInfo>
+int32_t HalvedLevyType(IInfo& info, int32_t qylx, IHDXXManager& hdxx) {
+  const WideString kind = TextOf(info, &IInfo::GetSFGZQGTGSH);
+  const auto classZero = [&] { return hdxx.GetCodeKind(TextOf(info, &IInfo::GetZXQDJZCLXDM)) == 0; };
+  if (SameText(kind, u"0")) return qylx == 0 ? 3 : 0;
+  if (SameText(kind, u"1")) return classZero() ? 2 : 0;
+  if (SameText(kind, u"2")) {
+    if (qylx == 0) return 3;
+    return classZero() ? 1 : 0;
+  }
+  return 0;
+}
+
+// Whether the assessed investor is the converted business's owner (document type and number,
+// letter case ignored).
+inline bool IsConversionOwner(IHDXXTZZItem& investor, INsrItem& owner) {
+  return SameText(TextOf(investor, &IHDXXTZZItem::GetZZLX), TextOf(owner, &INsrItem::GetZZLX)) &&
+         SameText(TextOf(investor, &IHDXXTZZItem::GetZZHM), TextOf(owner, &INsrItem::GetZZHM));
+}
+
+// The investor's name from its own assessment record, at the head of every message about it.
+template <class IRow>
+WideString InvestorName(IRow& row) {
+  ComPtr<IHDXXTZZItem> person;
+  row.GetHDXXTZZItem(person.put());
+  return person ? TextOf(*person, &IHDXXTZZItem::GetXM) : WideString();
+}
+
+inline WideString ErrorTextOf(IErrorInfo& errors) {
+  WideString text;
+  errors.GetErrorText(text);
+  return text;
+}
+
+// Runs `each` on every investor of `items`, the display one step on before each, and answers the
+// failures: for each, a line feed, a carriage return, the name, `failed` and what `each` left in
+// `errors`.
+template <class IItems, class F>
+WideString EachInvestor(IItems& items, TProgressRun& run, const char16_t* failed, IErrorInfo& errors, F&& each) {
+  using IRow = TRowOf<IItems>;
+  WideString collected;
+  for (int32_t i = 0; i < items.GetCount(); ++i) {
+    run.Step(10);
+    ComPtr<IRow> row;
+    items.GetItem(i, row.put());
+    if (row && each(*row) != 0) collected += u"\n\r" + InvestorName(*row) + failed + ErrorTextOf(errors);
+  }
+  return collected;
+}
 
 // The rows of every person of the period and report kind from one schedule service, each
 // handed to the list (`listOf`) of the investor of its NSRID; an investor without a list gets a

@@ -23,8 +23,9 @@ struct TBackedTable {
   bool ByKind;  // the table has the report kind BBLB
 };
 
-// The fixed list of the tables a correction copies. The prepayment declaration's own tables
-// carry no report kind; the shared tables do, so that both declarations keep their rows apart.
+// The fixed list of the tables a correction copies. Each declaration's own tables (prepayment,
+// then annual) carry no report kind; the shared tables do, so that both declarations keep their
+// rows apart.
 constexpr TBackedTable kTables[] = {
     {"ZEV_SCJY_YJSB_QYXX", TRows::PeriodOwnCopy, false},
     {"ZEV_SCJY_YJSB_TZZXX", TRows::Person, false},
@@ -36,6 +37,9 @@ constexpr TBackedTable kTables[] = {
     {"ZEV_SCJY_DLCKQYSWTQKFB", TRows::Period, true},
     {"ZEV_SCJY_QYXTZCZSYFB", TRows::Period, true},
     {"ZEV_SCJY_SRMSSXB", TRows::Period, true},
+    {"ZEV_SCJY_NDSB_QYXX", TRows::PeriodOwnCopy, false},
+    {"ZEV_SCJY_NDSB_TZZXX", TRows::Person, false},
+    {"ZEV_SCJY_MBYQNDKCFB", TRows::PeriodOwnCopy, false},
 };
 
 // The table whose backup marks an open correction.
@@ -92,8 +96,8 @@ class TBackupStatements {
 
   bool Delete(bool backupSide) const { return Exec("DELETE FROM " + Name(backupSide) + " WHERE" + Where(backupSide)); }
 
-  // The live table's columns, in its order, joined by ", "; nothing after a failed query.
-  std::optional<AnsiString> Columns() const {
+  // The live table's columns, in its order; nothing after a failed query.
+  std::optional<std::vector<AnsiString>> ColumnList() const {
     const AnsiString sql = "SELECT * FROM " + AnsiString(table_.Name) + " WHERE 1=0 ";
     const ComPtr<IDBQuery> query = NewQuery();
     if (!query->Open(ToWide(sql))) {
@@ -102,16 +106,25 @@ class TBackupStatements {
     }
     ComPtr<IDBFields> fields;
     query->GetFields(fields.put());
-    AnsiString columns;
+    std::vector<AnsiString> columns;
     for (int32_t i = 0; fields && i < query->GetFieldCount(); ++i) {
       ComPtr<IDBField> field;
       fields->GetField(i, field.put());
       WideString name;
       if (field) field->GetFieldName(name);
-      columns += (i ? ", " : "") + Identifier(name);
+      columns.push_back(Identifier(name));
     }
     query->Close();
     if (columns.empty()) throw Exception(u"表" + ToWide(table_.Name) + u"没有列。");
+    return columns;
+  }
+
+  // The same joined by ", ".
+  std::optional<AnsiString> Columns() const {
+    const std::optional<std::vector<AnsiString>> list = ColumnList();
+    if (!list) return std::nullopt;
+    AnsiString columns;
+    for (const AnsiString& column : *list) columns += (columns.empty() ? "" : ", ") + column;
     return columns;
   }
 
@@ -179,20 +192,49 @@ int32_t InTransaction(F&& steps) {
 
 bool IsBackupTable(const WideString& table) { return FindTable(table) != nullptr; }
 
-TCorrectionBackup::TCorrectionBackup(std::initializer_list<const char*> tables) {
+namespace {
+
+std::vector<TCorrectionTable> Plain(std::initializer_list<const char*> tables) {
+  std::vector<TCorrectionTable> list;
+  for (const char* name : tables) list.push_back({name});
+  return list;
+}
+
+}  // namespace
+
+TCorrectionBackup::TCorrectionBackup(std::initializer_list<const char*> tables) : TCorrectionBackup(Plain(tables)) {}
+
+TCorrectionBackup::TCorrectionBackup(const std::vector<TCorrectionTable>& tables) {
   bool status = false;
-  for (const char* name : tables) {
-    const TBackedTable& entry = Table(ToWide(name));
+  for (const TCorrectionTable& table : tables) {
+    const TBackedTable& entry = Table(ToWide(table.Name));
     status = status || &entry == &StatusTable();
     tables_.push_back(ToWide(entry.Name));
+    keys_.push_back(table.KeyOf);
   }
   // The status record's backup is what tells an open correction from none.
   if (!status) throw Exception(u"更正备份的表中缺少申报状态表。");
 }
 
+TBackupKey TCorrectionBackup::KeyFor(const WideString& table, const TBackupKey& key) const {
+  for (size_t i = 0; i < tables_.size(); ++i)
+    if (SameText(tables_[i], table)) return keys_[i] ? keys_[i](key) : key;
+  throw Exception(u"表" + table + u"不在本申报的更正备份的表中。");
+}
+
+int32_t TCorrectionBackup::Columns(const char* method, IErrorInfo* errors, const WideString& table,
+                                   std::vector<AnsiString>& columns) const {
+  const TBackupKey key = KeyFor(table, {});
+  const std::optional<std::vector<AnsiString>> list = TBackupStatements(method, errors, Table(table), key).ColumnList();
+  if (!list) return -1;
+  columns = *list;
+  return 0;
+}
+
 int32_t TCorrectionBackup::BackupTable(const char* method, IErrorInfo* errors, const WideString& table,
                                        const TBackupKey& key) const {
-  const TBackupStatements s(method, errors, Table(table), key);
+  const TBackupKey own = KeyFor(table, key);
+  const TBackupStatements s(method, errors, Table(table), own);
   return InTransaction([&] {
     if (!s.Delete(true)) return false;
     const std::optional<AnsiString> columns = s.Columns();
@@ -210,7 +252,8 @@ int32_t TCorrectionBackup::IsOpen(const char* method, IErrorInfo* errors, const 
 int32_t TCorrectionBackup::RestoreTable(const char* method, IErrorInfo* errors, const WideString& table,
                                         const TBackupKey& key) const {
   const TBackedTable& entry = Table(table);
-  const TBackupStatements s(method, errors, entry, key);
+  const TBackupKey own = KeyFor(table, key);
+  const TBackupStatements s(method, errors, entry, own);
   return InTransaction([&] {
     if (!s.Delete(false)) return false;
     const std::optional<AnsiString> columns = s.Columns();
@@ -231,6 +274,28 @@ int32_t TCorrectionBackup::Start(const char* method, IErrorInfo* errors, const T
     for (const WideString& table : tables_)
       if (BackupTable(method, errors, table, key) != 0) return false;
     return true;
+  });
+}
+
+int32_t TCorrectionBackup::Begin(const char* copyMethod, const char* method, IErrorInfo* errors, const TBackupKey& key,
+                                 const WideString& noRecord) const {
+  return InTransaction([&] {
+    if (Start(copyMethod, errors, key) != 0) return false;
+    bool open = false;
+    if (IsOpen(method, errors, key, open) != 0) return false;
+    if (!open) {
+      if (errors) errors->AddError(kErrBusiness, noRecord);
+      return false;
+    }
+    const AnsiString sql = FormatSQL(
+        " UPDATE ZEV_SCJY_SBZB SET SBZT=%d, SBLX=%d, SBCS=SBCS+1 WHERE  KJYWRID=%d AND BBLB=%d AND NSRID=%q AND "
+        "SKSSQQ=%q AND SKSSQZ=%q ",
+        {1, 1, key.KJYWRID, key.BBLB, key.NSRID, key.SKSSQQ, key.SKSSQZ});
+    const ComPtr<IDBQuery> command = NewCommand();
+    if (command->ExecSQL(ToWide(sql))) return true;
+    if (errors) errors->AddError(kErrBusiness, kFailed);
+    LogFailedStatement(method, WideString(kFailed) + u" ", sql, *command);
+    return false;
   });
 }
 

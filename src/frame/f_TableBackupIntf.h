@@ -16,7 +16,12 @@
 // The tables that belong to the period rather than to a person (the income attachments) have one
 // backup per period, shared by every correction of the period and replaced by each start. An
 // undo restores them from it and keeps it while another correction of the period is still open,
-// so that the later undo finds it too.
+// so that the later undo finds it too. The enterprise row of a period (and the annual loss
+// make-up schedule) is backed up once per person, under the backup's NSRID.
+//
+// A table may keep a declaration's rows under another period than the declaration's (the annual
+// loss make-up schedule keeps them under the calendar year): its entry then names the function
+// that gives that table's key from the correction's.
 #pragma once
 
 #include <cstdint>
@@ -41,17 +46,31 @@ struct TBackupKey {
 // Whether `table` is one that a correction copies (letter case ignored).
 bool IsBackupTable(const WideString& table);
 
+// One table of a declaration's correction, and how its rows of the correction are keyed (nil:
+// by the correction's own key).
+struct TCorrectionTable {
+  const char* Name;
+  TBackupKey (*KeyOf)(const TBackupKey&) = nullptr;
+};
+
 // The tables of one declaration's correction, in the order they are copied. Each result is 0,
 // or -1 after a failure with "执行数据库操作失败" (code 1) in `errors` and the log line
 // "[method]执行数据库操作失败 " with the statement (its text values masked); a refused table name
 // or column raises. Each table is copied in a transaction of its own, inside the caller's.
 class TCorrectionBackup {
  public:
-  // Raises for a table that is not on the fixed list.
+  // Raises for a table that is not on the fixed list, and for a list without the status table.
   TCorrectionBackup(std::initializer_list<const char*> tables);
+  explicit TCorrectionBackup(const std::vector<TCorrectionTable>& tables);
 
   const std::vector<WideString>& Tables() const { return tables_; }
 
+  // The column names of `table` (one of this declaration's) as the database reports them, in
+  // its order: 0, or -1 after a failed query (reported as below).
+  int32_t Columns(const char* method, IErrorInfo* errors, const WideString& table,
+                  std::vector<AnsiString>& columns) const;
+
+  // BackupTable and RestoreTable raise for a table that is not one of this declaration's.
   // The backup of `table` for the correction of `key` is replaced by the current rows.
   int32_t BackupTable(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key) const;
   // Whether a correction of `key` is open (its status record was backed up and not restored).
@@ -63,12 +82,23 @@ class TCorrectionBackup {
 
   // Every table backed up, all or none, in a transaction of its own.
   int32_t Start(const char* method, IErrorInfo* errors, const TBackupKey& key) const;
+  // The correction of `key` started, all or none, in a transaction of its own: every table
+  // backed up (failures logged under `copyMethod`), then the person's declaration record marked
+  // as a correction not yet declared (SBZT 1, SBLX 1, SBCS + 1; logged under `method`). Without
+  // a record: -1 with `noRecord` (code 1) in `errors`, nothing changed, since no undo could
+  // find such a correction.
+  int32_t Begin(const char* copyMethod, const char* method, IErrorInfo* errors, const TBackupKey& key,
+                const WideString& noRecord) const;
   // Every table restored and the correction closed, all or none, in a transaction of its own.
   // Without an open correction: -1 with `noCorrection` (code 1) in `errors`, nothing changed.
   int32_t Undo(const char* method, IErrorInfo* errors, const TBackupKey& key, const WideString& noCorrection) const;
 
  private:
+  // The key of `table`'s rows of the correction of `key`; raises for a table not in the list.
+  TBackupKey KeyFor(const WideString& table, const TBackupKey& key) const;
+
   std::vector<WideString> tables_;
+  std::vector<TBackupKey (*)(const TBackupKey&)> keys_;
 };
 
 }  // namespace tarnwick

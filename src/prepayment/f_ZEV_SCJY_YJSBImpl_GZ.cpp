@@ -4,6 +4,7 @@
 // period reloaded, recalculated and saved).
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../frame/f_TableBackupIntf.h"
@@ -29,41 +30,13 @@ TBackupKey KeyOf(IYJSBTZZItem& item) {
           TextOf(item, &IYJSBTZZItem::GetSKSSQZ), kPrepayment};
 }
 
-// The investor's name, at the head of every message about it.
-WideString NameOf(IYJSBTZZItem& item) {
-  ComPtr<IHDXXTZZItem> person;
-  item.GetHDXXTZZItem(person.put());
-  return person ? TextOf(*person, &IHDXXTZZItem::GetXM) : WideString();
-}
-
-WideString ErrorText(IErrorInfo& errors) {
-  WideString text;
-  errors.GetErrorText(text);
-  return text;
-}
-
-// Runs `each` on every investor of `items`, the display one step on before each, and answers the
-// failures: for each, a line feed, a carriage return, the name, `failed` and what `each` left in
-// `errors`.
-template <class F>
-WideString EachInvestor(IYJSBTZZItems& items, TProgressRun& run, const char16_t* failed, IErrorInfo& errors, F&& each) {
-  WideString collected;
-  for (int32_t i = 0; i < items.GetCount(); ++i) {
-    run.Step(10);
-    ComPtr<IYJSBTZZItem> row;
-    items.GetItem(i, row.put());
-    if (row && each(*row) != 0) collected += u"\n\r" + NameOf(*row) + failed + ErrorText(errors);
-  }
-  return collected;
-}
-
 }  // namespace
 
 int32_t TYJSBManager::CheckCanRunGZForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CheckCanRunGZForTZZItem", [&] {
     FErrorInfo->Clear();
     if (!item) return -1;
-    if (item->GetSBZT() != 4) return Fail(NameOf(*item) + u" 未申报成功，不能启动更正预缴申报。");
+    if (item->GetSBZT() != 4) return Fail(InvestorName(*item) + u" 未申报成功，不能启动更正预缴申报。");
     const ComPtr<ISCJYDecFeedManager> feedback = Required(GetDecFeedManager(), u"申报反馈组件");
     // The row holds its record once the records were handed out; a row just loaded holds none
     // and the stored record is asked for.
@@ -101,7 +74,7 @@ int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CheckCanRollBackGZForTZZItem", [&] {
     FErrorInfo->Clear();
     if (!item) return -1;
-    const WideString name = NameOf(*item);
+    const WideString name = InvestorName(*item);
     if (item->GetSBLX() != 1) return Fail(name + u" 未启动更正，无需撤销更正。");
     if (item->GetSBZT() == 2) return Fail(name + u" 申报待反馈，请先获取反馈后再撤销更正。");
     if (item->GetSBZT() == 4) return Fail(name + u" 申报成功，不能撤销更正。");
@@ -145,7 +118,7 @@ int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) 
     // The period is read again, recalculated and saved whatever came of the undo; a failure
     // there ends the operation, the restored tables staying restored.
     const auto failed = [&] {
-      collected += ErrorText(*FErrorInfo);
+      collected += ErrorTextOf(*FErrorInfo);
       FErrorInfo->Clear();
       return Fail(collected);
     };
@@ -162,33 +135,8 @@ int32_t TYJSBManager::DoRunGZ(IYJSBTZZItem& item) {
   static constexpr const char* kMethod = "TYJSBManager.DoRunGZ";
   return Guarded(kMethod, [&] {
     FErrorInfo->Clear();
-    const TBackupKey key = KeyOf(item);
-    TDBTransaction transaction(*HostDatabase());
-    if (PrepaymentBackup().Start("TYJSBManager.BackupDataByTableName", FErrorInfo.get(), key) != 0) {
-      transaction.Rollback();
-      return -1;
-    }
-    // The backup of the status record is what an undo looks for: without a record there would
-    // be a correction that no undo could find.
-    bool open = false;
-    if (PrepaymentBackup().IsOpen(kMethod, FErrorInfo.get(), key, open) != 0 ||
-        (!open && Fail(u"没有申报记录，不能启动更正。") != 0)) {
-      transaction.Rollback();
-      return -1;
-    }
-    const AnsiString sql = FormatSQL(
-        " UPDATE ZEV_SCJY_SBZB SET SBZT=%d, SBLX=%d, SBCS=SBCS+1 WHERE  KJYWRID=%d AND BBLB=%d AND NSRID=%q AND "
-        "SKSSQQ=%q AND SKSSQZ=%q ",
-        {1, 1, key.KJYWRID, kPrepayment, key.NSRID, key.SKSSQQ, key.SKSSQZ});
-    const ComPtr<IDBQuery> command = NewCommand();
-    if (!command->ExecSQL(ToWide(sql))) {
-      FErrorInfo->AddError(kErrBusiness, u"执行数据库操作失败");
-      LogFailedStatement(kMethod, u"执行数据库操作失败 ", sql, *command);
-      transaction.Rollback();
-      return -1;
-    }
-    transaction.Commit();
-    return 0;
+    return PrepaymentBackup().Begin("TYJSBManager.BackupDataByTableName", kMethod, FErrorInfo.get(), KeyOf(item),
+                                    u"没有申报记录，不能启动更正。");
   });
 }
 

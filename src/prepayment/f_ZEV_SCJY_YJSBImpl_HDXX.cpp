@@ -4,6 +4,7 @@
 
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_HDXXIntf.h"
@@ -64,29 +65,6 @@ WideString ServiceErrorText(S& service) {
   WideString text;
   if (theirs) theirs->GetErrorText(text);
   return text;
-}
-
-// The halved-levy type of the enterprise from the conversion-to-enterprise answer: 3 for an
-// individual business that was ("0") or may be ("2") converted, 2 for a converted one of a
-// registration type of class 0, 1 for a possibly converted non-individual business of such a
-// type, otherwise 0.
-int32_t HalvedLevyType(IQYXXGZRInfo& info, int32_t qylx, IHDXXManager& hdxx) {
-  const WideString kind = TextOf(info, &IQYXXGZRInfo::GetSFGZQGTGSH);
-  const auto classZero = [&] { return hdxx.GetCodeKind(TextOf(info, &IQYXXGZRInfo::GetZXQDJZCLXDM)) == 0; };
-  if (SameText(kind, u"0")) return qylx == 0 ? 3 : 0;
-  if (SameText(kind, u"1")) return classZero() ? 2 : 0;
-  if (SameText(kind, u"2")) {
-    if (qylx == 0) return 3;
-    return classZero() ? 1 : 0;
-  }
-  return 0;
-}
-
-// Whether the assessed investor is the converted business's owner (document type and number,
-// letter case ignored).
-bool IsOwner(IHDXXTZZItem& investor, INsrItem& owner) {
-  return SameText(TextOf(investor, &IHDXXTZZItem::GetZZLX), TextOf(owner, &INsrItem::GetZZLX)) &&
-         SameText(TextOf(investor, &IHDXXTZZItem::GetZZHM), TextOf(owner, &INsrItem::GetZZHM));
 }
 
 std::vector<ComPtr<IYJSBTZZItem>> RowsOfList(IYJSBTZZItems* list) {
@@ -203,7 +181,7 @@ int32_t TYJSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
       ComPtr<IHDXXTZZItem> investor;
       assessed->GetItem(i, investor.put());
       if (!investor) continue;
-      if (owner && !IsOwner(*investor, *owner)) continue;
+      if (owner && !IsConversionOwner(*investor, *owner)) continue;
       ComPtr<IYJSBTZZItem> row;
       switch (InitYJSBTZZItem(row, skssqq, skssqz, *investor)) {
         case TTakeInvestor::Taken:
@@ -282,7 +260,7 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
       for (int32_t i = assessed->GetCount() - 1; i >= 0; --i) {
         ComPtr<IHDXXTZZItem> investor;
         assessed->GetItem(i, investor.put());
-        if (investor && !IsOwner(*investor, *owner)) assessed->Delete(i);
+        if (investor && !IsConversionOwner(*investor, *owner)) assessed->Delete(i);
       }
     }
 

@@ -471,23 +471,5 @@ TEST_F(NDSBRows, TheInvestorListCopiesIntoNewRowsAndFindsByTheExactPerson) {
   EXPECT_EQ(copy->GetCount(), 0);
 }
 
-// ---- The operations of later stages ----
-
-TEST_F(NDSBRows, OperationsNotOfferedYetRefuseByName) {
-  WideString text;
-  const struct {
-    const char16_t* name;
-    std::function<int32_t()> call;
-  } cases[] = {
-      {u"RunGZ", [&] { return w.mgr->RunGZ(nullptr, nullptr); }},
-  };
-  for (const auto& c : cases) {
-    w.mgr->FErrorInfo->Clear();
-    EXPECT_EQ(c.call(), -1) << ToAnsi(c.name);
-    EXPECT_EQ(testing_support::ErrorText(w.mgr->FErrorInfo.get()),
-              u"该功能暂不可用：TNDSBManager." + WideString(c.name));
-  }
-}
-
 }  // namespace
 }  // namespace tarnwick

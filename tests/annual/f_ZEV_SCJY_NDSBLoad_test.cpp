@@ -203,28 +203,6 @@ TEST_F(NDSBLoad, AFailedStatementNamesWhatCouldNotBeReadAndLogsItMasked) {
   }
 }
 
-// Opening a period loads it first; what follows the load (matching stored investors, or building
-// a declaration without them) is not offered yet and says so.
-TEST_F(NDSBLoad, InitLoadsThePeriodThenRefusesTheStepThatIsNotOfferedYet) {
-  StoreDeclaration();
-  const struct {
-    const char16_t* skssqq;
-    const char16_t* skssqz;
-    const char16_t* message;
-    int32_t investors;
-  } cases[] = {
-      {u"2023-01-01", u"2023-12-31", u"该功能暂不可用：TNDSBManager.MatchWithHDXX", 4},
-      {u"2024-01-01", u"2024-12-31", u"该功能暂不可用：TNDSBManager.InitByHDXX", 0},
-      {u"", u"2024-12-31", u"", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(ToAnsi(c.message));
-    EXPECT_EQ(w.mgr->Init(c.skssqq, c.skssqz), -1);
-    EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), c.message);
-    EXPECT_EQ(Investors()->GetCount(), c.investors);
-  }
-}
-
 TEST_F(NDSBLoad, TheBackedUpEnterpriseRowAndScheduleAreThoseOfTheInvestor) {
   const std::vector<TKey> keys = {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}};
   struct {

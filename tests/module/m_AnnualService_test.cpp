@@ -58,10 +58,10 @@ TEST(AnnualService, FoundByItsIdentifierTextMadeByTheHostAndOpeningASavedPeriod)
     ASSERT_TRUE(mgr);
     ComPtr<IErrorInfo> errors;
     mgr->GetErrorInfo(errors.put());
-    // The stored investors are loaded; matching them with the assessment information is not
-    // offered yet and says so.
+    // The stored investors are loaded, then matched with the assessment information, which
+    // this host does not hold for the year.
     EXPECT_EQ(mgr->Init(u"2023-01-01", u"2023-12-31"), -1);
-    EXPECT_EQ(ErrorText(errors.get()), u"该功能暂不可用：TNDSBManager.MatchWithHDXX");
+    EXPECT_EQ(ErrorText(errors.get()), u"查询核定信息失败，失败原因【未找到所属期2023-01-01至2023-12-31的核定信息】");
     ComPtr<INDSBQYItem> qy;
     mgr->GetNDSBQYItem(qy.put());
     EXPECT_EQ(qy->GetQYLX(), 3);

@@ -139,5 +139,49 @@ TEST(HDXXManager, MalformedFixtureNamesTheFault) {
   }
 }
 
+// The investors of a year: every person assessed in a period of the range once, in the order
+// they first appear by period end, with the latest period's record; a failing period fails the
+// query.
+TEST(HDXXManager, InvestorsOfAYearAcrossItsPeriods) {
+  TRefHost host;
+  ComPtr<THDXXManager> hdxx = MakeObject<THDXXManager>();
+  hdxx->LoadFixture(TW_SOURCE_DIR "/tests/fixtures/hdxx/annual_2023.json");
+  ComPtr<IErrorInfo> errors;
+  hdxx->GetErrorInfo(errors.put());
+  const auto persons = [](IHDXXTZZItems& list) {
+    std::string all;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      ComPtr<IHDXXTZZItem> item;
+      list.GetItem(i, item.put());
+      WideString zzhm;
+      item->GetZZHM(zzhm);
+      all += ToAnsi(zzhm).substr(14) + "=" + ToAnsi(item->GetFPBL().ToText(0)) + " ";
+    }
+    return all;
+  };
+  ComPtr<IHDXXTZZItems> tzz;
+  ASSERT_EQ(hdxx->QueryHDXXTZZItemsByYear(u"2023-01-01", u"2023-12-31", 1, 1, tzz.put()), 0);
+  EXPECT_EQ(persons(*tzz), "1234=70 5678=40 001X=30 0000=10 ");
+  ASSERT_EQ(hdxx->QueryHDXXTZZItemsByYear(u"2023-01-01", u"2023-06-30", 1, 1, tzz.put()), 0);
+  EXPECT_EQ(persons(*tzz), "1234=60 5678=40 ");
+  EXPECT_EQ(hdxx->QueryHDXXTZZItems(u"2023-01-01", u"2023-12-31", 1, 1, tzz.put()), 0);
+  EXPECT_EQ(tzz->GetCount(), 0) << "the period's own query stays exact";
+
+  WideString text;
+  EXPECT_EQ(hdxx->QueryHDXXTZZItemsByYear(u"2022-01-01", u"2022-12-31", 1, 1, tzz.put()), -1);
+  EXPECT_FALSE(tzz);
+  errors->GetErrorText(text);
+  EXPECT_EQ(text, u"未找到所属期2022-01-01至2022-12-31的核定信息");
+  for (const bool byYear : {true, false}) {
+    EXPECT_EQ(byYear ? hdxx->QueryHDXXTZZItemsByYear(u"2021-01-01", u"2021-12-31", 1, 1, tzz.put())
+                     : hdxx->QueryHDXXTZZItems(u"2021-01-01", u"2021-12-31", 1, 1, tzz.put()),
+              -1);
+    errors->GetErrorText(text);
+    EXPECT_EQ(text, u"核定信息服务暂不可用");
+  }
+  ComPtr<IHDXXQYItem> qy;
+  EXPECT_EQ(hdxx->QueryHDXX(u"2021-01-01", u"2021-12-31", 1, qy.put()), 0) << "the enterprise's query answers";
+}
+
 }  // namespace
 }  // namespace tarnwick::refhost

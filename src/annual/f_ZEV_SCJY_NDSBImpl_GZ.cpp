@@ -1,0 +1,207 @@
+// The correction of a declared annual declaration: the checks whether an investor may start or
+// undo one, the start (the investor's declaration copied into the backup tables, its record
+// marked as a correction not yet declared) and the undo (the backup copied back, then the
+// period reloaded, recalculated and saved). The backups are the prepayment correction's
+// mechanism over the annual declaration's eleven tables.
+#include <map>
+
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_DeclarationImpl.h"
+#include "../frame/f_ProgressImpl.h"
+#include "../frame/f_TableBackupIntf.h"
+#include "f_ZEV_SCJY_NDSBImpl.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int32_t kAnnual = 2;
+constexpr const char* kEnterpriseTable = "ZEV_SCJY_NDSB_QYXX";
+
+// The loss make-up schedule keeps a declaration's lines under the calendar year of its period.
+TBackupKey ScheduleKey(const TBackupKey& key) {
+  const TNDSBManager::TScheduleYear year = TNDSBManager::ScheduleYearOf(key.SKSSQQ);
+  TBackupKey own = key;
+  own.SKSSQQ = year.SKSSQQ;
+  own.SKSSQZ = year.SKSSQZ;
+  return own;
+}
+
+// What a correction of an annual declaration copies, in this order.
+const TCorrectionBackup& NDSBGZTables() {
+  static const TCorrectionBackup backup(std::vector<TCorrectionTable>{{kEnterpriseTable},
+                                                                      {"ZEV_SCJY_NDSB_TZZXX"},
+                                                                      {"ZEV_SCJY_SBZB"},
+                                                                      {"ZEV_SCJY_SYJKBXMXB"},
+                                                                      {"ZEV_SCJY_JMSXB"},
+                                                                      {"ZEV_SCJY_SYYLBXMXB"},
+                                                                      {"ZEV_SCJY_SSXDSXB"},
+                                                                      {"ZEV_SCJY_MBYQNDKCFB", &ScheduleKey},
+                                                                      {"ZEV_SCJY_DLCKQYSWTQKFB"},
+                                                                      {"ZEV_SCJY_QYXTZCZSYFB"},
+                                                                      {"ZEV_SCJY_SRMSSXB"}});
+  return backup;
+}
+
+TBackupKey KeyOf(INDSBTZZItem& item) {
+  return {CurrentKJYWRID(), TextOf(item, &INDSBTZZItem::GetNSRID), TextOf(item, &INDSBTZZItem::GetSKSSQQ),
+          TextOf(item, &INDSBTZZItem::GetSKSSQZ), kAnnual};
+}
+
+template <class IList>
+bool HoldsRows(const ComPtr<IList>& list) {
+  return list && list->GetCount() > 0;
+}
+
+// The lines of a schedule by MBND; a line of a repeated MBND stands in for the earlier one.
+std::map<WideString, ComPtr<IMBYQNDKSItem>> LinesByYear(IMBYQNDKSItems* lines) {
+  std::map<WideString, ComPtr<IMBYQNDKSItem>> byYear;
+  for (int32_t i = 0; lines && i < lines->GetCount(); ++i) {
+    ComPtr<IMBYQNDKSItem> line;
+    lines->GetItem(i, line.put());
+    if (line) byYear[TextOf(*line, &IMBYQNDKSItem::GetMBND)] = line;
+  }
+  return byYear;
+}
+
+// Each operation of the correction logs a caught exception only; its result stays -1.
+template <class F>
+int32_t Logged(const char* method, F&& body) {
+  return GuardedCall(method, nullptr, std::forward<F>(body), int32_t{-1});
+}
+
+}  // namespace
+
+std::optional<bool> TNDSBManager::SameAsHeldEnterprise(INDSBQYItem& backup) {
+  INDSBQYItem& held = *FNDSBQYItem;
+  if (HoldsRows(OutOf(&held, &INDSBQYItem::GetSRCKDLItems)) ||
+      HoldsRows(OutOf(&held, &INDSBQYItem::GetSRQYXTZCZSYItems)) ||
+      HoldsRows(OutOf(&held, &INDSBQYItem::GetSRMSSXItems)))
+    return false;
+  std::vector<AnsiString> columns;
+  if (NDSBGZTables().Columns("TNDSBManager.CheckCanRollBackGZForTZZItem", FErrorInfo.get(), ToWide(kEnterpriseTable),
+                             columns) != 0)
+    return std::nullopt;
+  for (const AnsiString& column : columns) {
+    const WideString name = ToWide(column);
+    if (!held.HasProp(name)) continue;  // the agent's key
+    WideString mine, theirs;
+    held.GetPropTextByName(name, mine);
+    backup.GetPropTextByName(name, theirs);
+    if (mine != theirs) return false;
+  }
+  const auto heldLines = LinesByYear(OutOf(&held, &INDSBQYItem::GetMBYQNDKSItems).get());
+  const auto backupLines = LinesByYear(OutOf(&backup, &INDSBQYItem::GetMBYQNDKSItems).get());
+  if (heldLines.size() != backupLines.size()) return false;
+  for (const auto& [mbnd, line] : heldLines) {
+    const auto other = backupLines.find(mbnd);
+    if (other == backupLines.end() || !line->Equals(other->second.get())) return false;
+  }
+  return true;
+}
+
+int32_t TNDSBManager::CheckCanRunGZForTZZItem(INDSBTZZItem* item) {
+  return Logged("TNDSBManager.CheckCanRunGZForTZZItem", [&] {
+    FErrorInfo->Clear();
+    if (!item) return -1;
+    if (item->GetSBZT() == 4) return 0;
+    return Fail(InvestorName(*item) + u" 未申报成功，不能启动更正预缴申报。");
+  });
+}
+
+int32_t TNDSBManager::RunGZ(INDSBTZZItems* items, IProgressView* progress) {
+  return Logged("TNDSBManager.RunGZ", [&] {
+    FErrorInfo->Clear();
+    if (!items || items->GetCount() == 0) return -1;
+    TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
+    const WideString collected = EachInvestor(*items, run, u" 启动更正失败，原因为：", *FErrorInfo,
+                                              [&](INDSBTZZItem& row) { return DoRunGZ(row); });
+    FErrorInfo->Clear();
+    if (collected.empty()) return 0;
+    return Fail(collected);
+  });
+}
+
+int32_t TNDSBManager::CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) {
+  return Logged("TNDSBManager.CheckCanRollBackGZForTZZItem", [&] {
+    FErrorInfo->Clear();
+    if (!item) return -1;
+    const WideString name = InvestorName(*item);
+    if (item->GetSBLX() != 1) return Fail(name + u" 未启动更正，无需撤销更正。");
+    if (item->GetSBZT() == 2) return Fail(name + u" 申报待反馈，请先获取反馈后再撤销更正。");
+    if (item->GetSBZT() == 4) return Fail(name + u" 申报成功，不能撤销更正。");
+
+    // What is stored of the enterprise part against the investor's backup: the properties that
+    // are not stored (the halved-levy type, the limit, the subtotals) cannot tell them apart.
+    ComPtr<INDSBQYItem> backup;
+    NewNDSBQYItem(backup.put());
+    if (!LoadNDSBQYBGXX(TextOf(*item, &INDSBTZZItem::GetSKSSQQ), TextOf(*item, &INDSBTZZItem::GetSKSSQZ),
+                        TextOf(*item, &INDSBTZZItem::GetNSRID), backup))
+      return -1;
+    const std::optional<bool> same = SameAsHeldEnterprise(*backup);
+    if (!same) return -1;
+    if (*same) return 0;
+
+    bool locked = false;
+    for (int32_t i = 0; i < FNDSBTZZItems->GetCount() && !locked; ++i) {
+      ComPtr<INDSBTZZItem> row;
+      FNDSBTZZItems->GetItem(i, row.put());
+      locked = row && row->SBLock();
+    }
+    if (locked)
+      return Fail(name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
+    FErrorInfo->AddError(kErrBusiness,
+                         name + u" 公共部分信息已被修改，" +
+                             u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
+    return 1;
+  });
+}
+
+int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) {
+  return Logged("TNDSBManager.RollBackGZ", [&] {
+    FErrorInfo->Clear();
+    if (!items || items->GetCount() == 0) return -1;
+    TProgressRun run(progress, u"正在撤销更正", TProgressBar::Second);
+    ComPtr<INDSBTZZItem> first;
+    items->GetItem(0, first.put());
+    const WideString skssqq = first ? TextOf(*first, &INDSBTZZItem::GetSKSSQQ) : WideString();
+    const WideString skssqz = first ? TextOf(*first, &INDSBTZZItem::GetSKSSQZ) : WideString();
+    WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo,
+                                        [&](INDSBTZZItem& row) { return DoRollBackGZ(row); });
+    // The period is read again, recalculated and saved whatever came of the undo; a failure
+    // there ends the operation, the restored tables staying restored. A step that fails
+    // without a message of its own (the save may hand its reason to the host instead) is named.
+    const auto failed = [&](const char16_t* step) {
+      const WideString reason = ErrorTextOf(*FErrorInfo);
+      collected += reason.empty() ? WideString(step) : reason;
+      FErrorInfo->Clear();
+      return Fail(collected);
+    };
+    if (Init(skssqq, skssqz) == -1) return failed(u"撤销更正后重新读取申报数据失败。");
+    if (CalculateTax() == -1) return failed(u"撤销更正后重新计算税款失败。");
+    if (SaveNDSBData() == -1) return failed(u"撤销更正后保存申报数据失败。");
+    FErrorInfo->Clear();
+    if (collected.empty()) return 0;
+    return Fail(collected);
+  });
+}
+
+int32_t TNDSBManager::DoRunGZ(INDSBTZZItem& item) {
+  static constexpr const char* kMethod = "TNDSBManager.DoRunGZ";
+  return Logged(kMethod, [&] {
+    FErrorInfo->Clear();
+    return NDSBGZTables().Begin("TNDSBManager.BackupDataByTableName", kMethod, FErrorInfo.get(), KeyOf(item),
+                                u"没有申报记录，不能启动更正。");
+  });
+}
+
+int32_t TNDSBManager::DoRollBackGZ(INDSBTZZItem& item) {
+  return Logged("TNDSBManager.DoRollBackGZ", [&] {
+    FErrorInfo->Clear();
+    return NDSBGZTables().Undo("TNDSBManager.RestoreDataByTableName", FErrorInfo.get(), KeyOf(item),
+                               u"没有启动更正时的备份，无需撤销更正。");
+  });
+}
+
+}  // namespace tarnwick

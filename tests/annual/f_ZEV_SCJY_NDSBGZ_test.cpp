@@ -293,7 +293,7 @@ TEST_F(NDSBGZ, StartBacksUpTheInvestorAndMarksItsRecordUndoPutsEveryTableBack) {
   const std::string before = w.db->DumpFile();
   Load();
   ASSERT_EQ(w.mgr->RunGZ(ListOf({kA}).get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(TableRows(*w.db, "ZEV_SCJY_SBZBBG"), "ZEV_SCJY_SBZBBG:\n  1001|N'A|2023-01-01|2023-12-31|2|0|4|0|");
+  EXPECT_EQ(TableRows(*w.db, "ZEV_SCJY_SBZBBG"), "ZEV_SCJY_SBZBBG:\n  1001|N'A|2023-01-01|2023-12-31|2|0|4|0||");
   const std::string status = TableRows(*w.db, "ZEV_SCJY_SBZB");
   EXPECT_NE(status.find("1001|N'A|2023-01-01|2023-12-31|2|1|1|1|"), std::string::npos) << status;
   EXPECT_NE(status.find("1001|NB|2023-01-01|2023-12-31|2|1|4|1|"), std::string::npos) << "B untouched";

@@ -17,6 +17,8 @@ root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OPERATIONS = {
     "fz_YJSBReplies": [["NR005"], ["NR009"], ["NR016"], ["NR017"], ["NR018"], ["NR025"], ["NR027"],
                        ["NR037", "NR038"], ["NR030"], ["NR032"]],
+    "fz_NDSBReplies": [["NR009"], ["NR011"], ["NR023"], ["NR019"], [], ["NR013"], ["NR026"], ["NR028"],
+                       ["NR029"], ["NR038"], ["NR025"]],
     "fz_ReportReplies": [["NR020"], ["NR021"], ["NR035"], [], ["NR034"]],
 }
 

@@ -27,9 +27,9 @@ fi
 # The inputs of one bounded run per target: enough to pass the seeds' neighbourhoods and find a
 # plain fault, small enough for the test command (the slowest, which writes to SQLite per input,
 # takes about ten seconds).
-declare -A runs=([fz_Json]=100000 [fz_PropText]=100000 [fz_DateText]=100000 [fz_FormatSQL]=4000 [fz_YJSBReplies]=20000 [fz_ReportReplies]=20000)
+declare -A runs=([fz_Json]=100000 [fz_PropText]=100000 [fz_DateText]=100000 [fz_FormatSQL]=4000 [fz_YJSBReplies]=20000 [fz_ReportReplies]=20000 [fz_NDSBReplies]=20000)
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(fz_Json fz_PropText fz_DateText fz_FormatSQL fz_YJSBReplies fz_ReportReplies); fi
+if ((${#targets[@]} == 0)); then targets=(fz_Json fz_PropText fz_DateText fz_FormatSQL fz_YJSBReplies fz_NDSBReplies fz_ReportReplies); fi
 
 buildlog="$(mktemp)"
 if ! "$root/scripts/setup.sh" "$build" -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON -DTW_BUILD_TESTS=OFF \

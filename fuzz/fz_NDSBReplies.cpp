@@ -1,0 +1,125 @@
+// The reply handlers of the annual declaration fed arbitrary replies (see fz_ReplySupport.h).
+// Beside the shared checks: the declared investor is unchanged after every input.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "annual/t_NDSBWorld.h"
+#include "fz_ReplySupport.h"
+#include "rh_AppServices.h"
+
+using namespace tarnwick;
+
+namespace {
+
+const WideString kQ = u"2024-01-01", kZ = u"2024-12-31";
+const WideString kName = u"欧阳明月", kIdNumber = u"110101199003077777";
+
+ComPtr<INDSBTZZItem> Row(TNDSBManager& m, int32_t index) {
+  ComPtr<INDSBTZZItem> row;
+  m.FNDSBTZZItems->GetItem(index, row.put());
+  return row;
+}
+
+struct TOperation {
+  const char* name;
+  int32_t (*run)(TNDSBManager&);
+  bool answersZeroWithoutJson;  // on purpose: what it asks only informs
+};
+
+const TOperation kOperations[] = {
+    {"DownloadYJXX", [](TNDSBManager& m) { return m.DownloadYJXX(kQ, kZ, m.FNDSBTZZItems.get(), nullptr); }, false},
+    {"FillZxfjkc", [](TNDSBManager& m) { return m.FillZxfjkc(Row(m, 0).get(), nullptr); }, false},
+    {"FillGrylj", [](TNDSBManager& m) { return m.FillGrylj(Row(m, 0).get(), nullptr); }, false},
+    {"VerifyDoubleDipping",
+     [](TNDSBManager& m) {
+       WideString text;
+       return m.VerifyDoubleDipping(Row(m, 0).get(), text, nullptr);
+     },
+     true},
+    {"HintedBeforeZHSBNDSB",
+     [](TNDSBManager& m) {
+       WideString text;
+       return m.HintedBeforeZHSBNDSB(Row(m, 0).get(), text, nullptr);
+     },
+     true},
+    {"QueryGdrcBmd", [](TNDSBManager& m) { return m.QueryGdrcBmd(u"2024", m.FNDSBTZZItems.get(), nullptr); }, false},
+    {"FillTZDK", [](TNDSBManager& m) { return m.FillTZDK(Row(m, 0).get(), nullptr); }, false},
+    {"CheckJcfykcTips",
+     [](TNDSBManager& m) {
+       ComPtr<INDSBTZZItems> tips;
+       return m.CheckJcfykcTips(kQ, kZ, m.FNDSBTZZItems.get(), tips.put(), nullptr);
+     },
+     true},
+    {"DownloadSCJYAJMSX", [](TNDSBManager& m) { return m.DownloadSCJYAJMSX(Row(m, 0).get(), nullptr); }, false},
+    {"DownloadGZQXX", [](TNDSBManager& m) { return m.DownloadGZQXX(kQ, kZ, m.FNDSBTZZItems.get(), true, nullptr); },
+     false},
+    {"DownloadMBYQNDKSSX", [](TNDSBManager& m) { return m.DownloadMBYQNDKSSX(nullptr); }, false},
+};
+
+const std::vector<const char16_t*> kCodes = {u"NR009", u"NR011", u"NR013", u"NR019", u"NR023", u"NR025",
+                                             u"NR026", u"NR028", u"NR029", u"NR037", u"NR038"};
+
+struct TWorld {
+  TWorld() {
+    agent->Data().Djxh = u"10011001";
+    w.host.GlobalAccess().SetKjywrInfo(agent.get());
+    // The fills recalculate on the annual service the host has registered: this one.
+    w.host.Factory().RegisterService(INDSBManager::IID, static_cast<INDSBManager*>(w.mgr.get()));
+    for (int n = 1; n <= 3; ++n)
+      w.host.TaxNsr().Add(Nsrid(n), kName, u"201", kIdNumber, ToWide(std::to_string(9000 + n)));
+  }
+  static WideString Nsrid(int n) { return u"P00" + IntToWide(n); }
+
+  // A year of three investors, the third declared.
+  void Declaration() {
+    TNDSBManager& m = *w.mgr;
+    m.FNDSBTZZItems->Clear();
+    m.FNDSBQYItem->SetSKSSQQ(kQ);
+    m.FNDSBQYItem->SetSKSSQZ(kZ);
+    m.FNDSBQYItem->SetNSTZHSD(Currency::FromInt(300000));
+    for (int n = 1; n <= 3; ++n) {
+      ComPtr<INDSBTZZItem> row = testing_support::Held(m, &INDSBManager::NewNDSBTZZItem);
+      row->SetNSRID(Nsrid(n));
+      row->SetSKSSQQ(kQ);
+      row->SetSKSSQZ(kZ);
+      row->SetFPBL(Currency::FromInt(30));
+      row->SetTZZJCFY(Currency::FromInt(60000));
+      row->SetUPDATESTATUS(0);
+      if (n == 3) row->SetSBZT(2);
+      m.FNDSBTZZItems->Add(row.get());
+    }
+  }
+
+  annual_testing::TNDSBWorld w;
+  ComPtr<refhost::TKjywrInfo> agent = MakeObject<refhost::TKjywrInfo>(1001);
+};
+
+TWorld& World() {
+  static TWorld* world = new TWorld;  // lives for the whole run
+  return *world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::TReplyInput input;
+  if (!fuzzing::ReadReplyInput(data, size, std::size(kOperations), input)) return 0;
+  TWorld& world = World();
+  const TOperation& op = kOperations[input.Operation];
+  fuzzing::ScriptReplies(*world.w.net, input, kCodes);
+  world.w.host.Debugger().Clear();
+  world.Declaration();
+  world.w.mgr->FErrorInfo->Clear();
+  const std::vector<WideString> lockedBefore = fuzzing::PropTexts(*Row(*world.w.mgr, 2));
+
+  int32_t result = 0;
+  fuzzing::MustNotThrow(op.name, [&] { result = op.run(*world.w.mgr); });
+
+  fuzzing::Require(fuzzing::PropTexts(*Row(*world.w.mgr, 2)) == lockedBefore, "the declared investor changed",
+                   ToWide(op.name));
+  fuzzing::RequireGroupsFreed(*world.w.net, op.name);
+  fuzzing::RequireNoIdentityLogged(world.w.host.Debugger(), {kName, kIdNumber});
+  if (!op.answersZeroWithoutJson) fuzzing::RequireNoJsonNotSuccess(*world.w.net, input, result, op.name);
+  return 0;
+}

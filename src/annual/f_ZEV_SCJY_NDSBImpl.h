@@ -364,7 +364,6 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
   int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
 
-
   // What became of one assessment record.
   enum class TTakeInvestor { Taken, NoTaxpayer, Failed };
   // One investor row from one assessment record (`item` nil: a new row, handed back): NSRID
@@ -471,7 +470,6 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   bool DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group, const std::vector<ComPtr<INDSBTZZItem>>& part,
                        int32_t tag);
 
-
   // ---- Tax calculation (_Calc) ----
  public:
   // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax service
@@ -520,7 +518,6 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The hint text into a file the host names, its name added with code 2: 4, or -1 saying why
   // no file could be had or written.
   int32_t WriteHintFile(const AnsiString& text);
-
 };
 
 }  // namespace tarnwick

@@ -23,26 +23,6 @@ namespace tarnwick {
 
 namespace {
 
-// The boundary of these operations: traced; a caught exception is logged as "[TClass.Method]"
-// followed by its message, and that same text is added with code 1000001 (the frame's guard
-// adds the bare message). Answers -1 then.
-template <class F>
-int32_t GuardedAnnual(const char* method, IErrorInfo* errors, F&& body) {
-  TTraceScope trace(method);
-  try {
-    return body();
-  } catch (...) {
-    try {
-      const WideString text = u"[" + ToWide(method) + u"]" + CurrentExceptionMessage();
-      LogError(text);
-      errors->AddError(kErrException, text);
-    } catch (...) {
-      // Nothing escapes the operation.
-    }
-  }
-  return -1;
-}
-
 // ---- Messages ----
 
 const char16_t kNoZxfjkc[] =
@@ -200,7 +180,7 @@ std::array<Currency, 7> ZxfjkcAmounts(ISuperObject* element) {
 void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideString& answer) {
   static constexpr const char* kMethod = "TNDSBManager.DoGetZxfjkc";
   answer.clear();
-  GuardedAnnual(kMethod, FErrorInfo.get(), [&] {
+  Guarded(kMethod, [&] {
     FErrorInfo->Clear();
     if (!row) return -1;
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*row, &INDSBTZZItem::GetNSRID));
@@ -258,7 +238,7 @@ void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideS
 
 int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) {
   // The error information is cleared by the request, which may leave its notice there.
-  return GuardedAnnual("TNDSBManager.FillZxfjkc", FErrorInfo.get(), [&] {
+  return Guarded("TNDSBManager.FillZxfjkc", [&] {
     WideString answer;
     DoGetZxfjkc(item, progress, answer);
     if (answer.empty()) return -1;
@@ -287,7 +267,7 @@ int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) {
 }
 
 int32_t TNDSBManager::ClearZxfjkc(INDSBTZZItem* item) {
-  return GuardedAnnual("TNDSBManager.ClearZxfjkc", FErrorInfo.get(), [&] {
+  return Guarded("TNDSBManager.ClearZxfjkc", [&] {
     FErrorInfo->Clear();
     if (!item) return -1;
     for (const TZxfjkcMember& m : kZxfjkcMembers) (item->*m.Set)(Currency());
@@ -298,7 +278,7 @@ int32_t TNDSBManager::ClearZxfjkc(INDSBTZZItem* item) {
 // ---- The personal pension ----
 
 int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
-  return GuardedAnnual("TNDSBManager.FillGrylj", FErrorInfo.get(), [&] {
+  return Guarded("TNDSBManager.FillGrylj", [&] {
     FErrorInfo->Clear();
     if (!item) return Fail(kNoRow);
     ComPtr<IProgressView> view = ViewOrDefault(progress);
@@ -350,7 +330,7 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
 }
 
 int32_t TNDSBManager::ClearGrylj(INDSBTZZItem* item) {
-  return GuardedAnnual("TNDSBManager.ClearGrylj", FErrorInfo.get(), [&] {
+  return Guarded("TNDSBManager.ClearGrylj", [&] {
     FErrorInfo->Clear();
     if (!item) return -1;
     item->SetYFQDDQTKC_GRYLJ(Currency());
@@ -366,7 +346,7 @@ int32_t TNDSBManager::RecalculateByRegisteredService(INDSBTZZItem* row) {
 
 void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* progress, WideString& answer) {
   answer.clear();
-  GuardedAnnual("TNDSBManager.DoGetZHSDDeclareInfoByYear", FErrorInfo.get(), [&] {
+  Guarded("TNDSBManager.DoGetZHSDDeclareInfoByYear", [&] {
     FErrorInfo->Clear();
     if (!row) return -1;
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*row, &INDSBTZZItem::GetNSRID));
@@ -406,7 +386,7 @@ void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* 
 }
 
 int32_t TNDSBManager::VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, IProgressView* progress) {
-  return GuardedAnnual("TNDSBManager.VerifyDoubleDipping", FErrorInfo.get(), [&] {
+  return Guarded("TNDSBManager.VerifyDoubleDipping", [&] {
     FErrorInfo->Clear();
     if (!item) return -1;
     const WideString year = TextOf(*item, &INDSBTZZItem::GetSKSSQZ).substr(0, 4);
@@ -467,7 +447,7 @@ int32_t TNDSBManager::VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, 
 }
 
 int32_t TNDSBManager::HintedBeforeZHSBNDSB(INDSBTZZItem* item, WideString& text, IProgressView* /*progress*/) {
-  return GuardedAnnual("TNDSBManager.HintedBeforeZHSBNDSB", FErrorInfo.get(), [&] {
+  return Guarded("TNDSBManager.HintedBeforeZHSBNDSB", [&] {
     FErrorInfo->Clear();
     if (!item) {
       text = kNoRow;

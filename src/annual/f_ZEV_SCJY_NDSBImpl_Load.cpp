@@ -192,7 +192,7 @@ bool TNDSBManager::DoLoadMBYQNDKCItems(const WideString& year, ComPtr<IMBYQNDKSI
                       {CurrentKJYWRID(), ScheduleYearOf(year).SKSSQQ, ScheduleYearOf(year).SKSSQZ}),
             *items);
       },
-      false);
+      false, FCaughtEntry);
 }
 
 bool TNDSBManager::DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& items) {
@@ -210,7 +210,7 @@ bool TNDSBManager::DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& i
         query->Close();
         return true;
       },
-      false);
+      false, FCaughtEntry);
 }
 
 }  // namespace tarnwick

@@ -114,7 +114,7 @@ bool TNDSBManager::SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* ite
         }
         return true;
       },
-      false);
+      false, FCaughtEntry);
 }
 
 int32_t TNDSBManager::DoLoadMBYQNDKCFromDB(IMBYQNDKSItems** items, IProgressView* progress) {
@@ -158,7 +158,7 @@ std::optional<bool> TNDSBManager::IsExistSuccessedDeclare(const WideString& skss
         query->Close();
         return declared;
       },
-      std::optional<bool>());
+      std::optional<bool>(), FCaughtEntry);
 }
 
 void TNDSBManager::DoPreFillMBYQNDKSFB(const WideString& year, IMBYQNDKSItems* prevItems, IMBYQNDKSItems& items) {
@@ -202,7 +202,7 @@ void TNDSBManager::DoPreFillMBYQNDKSFB(const WideString& year, IMBYQNDKSItems* p
         items.CalculateAll(0);
         return true;
       },
-      false);
+      false, FCaughtEntry);
 }
 
 // ---- Checks and the upper limit ----

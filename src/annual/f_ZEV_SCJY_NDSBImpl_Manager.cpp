@@ -20,6 +20,8 @@ ComPtr<INDSBManager> GetNDSBManager() { return gNDSBManager.Get(); }
 void InitNDSBUnit() { AddServiceUnit<INDSBManager, TNDSBManager>(); }
 
 TNDSBManager::TNDSBManager() {
+  // The annual service's callers find a caught exception under the operation's name.
+  FCaughtEntry = TCaughtEntry::LogLine;
   NewNDSBQYItem(FNDSBQYItem.put());
   NewNDSBTZZItems(FNDSBTZZItems.put());
   FSLXXManager = NewObject<TSLXXManager>();

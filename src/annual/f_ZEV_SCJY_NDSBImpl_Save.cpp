@@ -175,7 +175,7 @@ bool TNDSBManager::DoSaveNDSBData(INDSBTZZItems* items) {
         return InTransaction(
             [&] { return SaveNDSBQYItem() && SaveNDSBTZZItems(items) && SaveSCJYDeclareInfos(items); });
       },
-      false);
+      false, FCaughtEntry);
 }
 
 bool TNDSBManager::SaveNDSBQYItem() {
@@ -356,7 +356,7 @@ bool TNDSBManager::InitDeclareInfo(INDSBTZZItems* items) {
         }
         return true;
       },
-      false);
+      false, FCaughtEntry);
 }
 
 }  // namespace tarnwick

@@ -16,20 +16,26 @@ namespace tarnwick {
 // else thrown "unknown exception". Only inside a catch block.
 WideString CurrentExceptionMessage();
 
+// What a caught exception adds to an operation's error information: its message alone, or the
+// text of its log line ("[method]" followed by the message). Each service keeps to one.
+enum class TCaughtEntry { Message, LogLine };
+
 // Logs "[method]" followed by the message of the exception being handled and, when `errors` is
-// given, adds the message with code 1000001. Only inside a catch block; never raises.
-void ReportCaughtException(const char* method, IErrorInfo* errors);
+// given, adds the message (or that whole line) with code 1000001. Only inside a catch block;
+// never raises.
+void ReportCaughtException(const char* method, IErrorInfo* errors, TCaughtEntry entry = TCaughtEntry::Message);
 
 // Runs one public manager operation: traced under "TClass.Method"; an exception that escapes
 // the body is logged and, when `errors` is given, added to them; the operation then answers
 // `onException`. Nothing escapes.
 template <class F, class R = decltype(std::declval<F&>()())>
-R GuardedCall(const char* method, IErrorInfo* errors, F&& body, R onException) {
+R GuardedCall(const char* method, IErrorInfo* errors, F&& body, R onException,
+              TCaughtEntry entry = TCaughtEntry::Message) {
   TTraceScope trace(method);
   try {
     return body();
   } catch (...) {
-    ReportCaughtException(method, errors);
+    ReportCaughtException(method, errors, entry);
   }
   return onException;
 }

@@ -358,11 +358,12 @@ WideString CurrentExceptionMessage() {
   }
 }
 
-void ReportCaughtException(const char* method, IErrorInfo* errors) {
+void ReportCaughtException(const char* method, IErrorInfo* errors, TCaughtEntry entry) {
   try {
     const WideString message = CurrentExceptionMessage();
-    LogError(u"[" + ToWide(method ? method : "") + u"]" + message);
-    if (errors) errors->AddError(kErrException, message);
+    const WideString line = u"[" + ToWide(method ? method : "") + u"]" + message;
+    LogError(line);
+    if (errors) errors->AddError(kErrException, entry == TCaughtEntry::LogLine ? line : message);
   } catch (...) {
     // The guard promises that nothing escapes the operation.
   }

@@ -27,11 +27,14 @@ class TManagerImpl : public TBusinessImpl<I> {
 
  protected:
   // The boundary of an operation that reports into this manager's error information: traced,
-  // a caught exception logged, added with code 1000001 and answered -1.
+  // a caught exception logged, added with code 1000001 (as FCaughtEntry says) and answered -1.
   template <class F>
   int32_t Guarded(const char* method, F&& body) {
-    return GuardedCall(method, FErrorInfo.get(), std::forward<F>(body), int32_t{-1});
+    return GuardedCall(method, FErrorInfo.get(), std::forward<F>(body), int32_t{-1}, FCaughtEntry);
   }
+  // What Guarded adds for a caught exception; a service whose callers read the log line's text
+  // in its entries sets LogLine in its constructor.
+  TCaughtEntry FCaughtEntry = TCaughtEntry::Message;
   // An operation's business failure: the message added with code 1, answered -1.
   int32_t Fail(const WideString& message) {
     FErrorInfo->AddError(kErrBusiness, message);

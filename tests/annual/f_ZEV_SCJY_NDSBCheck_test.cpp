@@ -720,7 +720,8 @@ TEST_F(NDSBCheck, AStartOfPeriodWithoutAYearFailsWithTheReason) {
   QY().SetYQNDKS(Amount(u"1"));
   WideString formName;
   EXPECT_EQ(w.mgr->CheckNDSBData4Profit(formName), -1);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"1000001:税款所属期起[20x4-01-01]不是有效的日期。"});
+  EXPECT_EQ(Entries(), std::vector<std::string>{
+                           "1000001:[TNDSBManager.CheckNDSBData4Profit]税款所属期起[20x4-01-01]不是有效的日期。"});
 }
 
 // ---- The whole declaration ----

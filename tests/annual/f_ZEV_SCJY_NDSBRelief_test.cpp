@@ -626,9 +626,13 @@ TEST_F(NDSBRelief, ReliefDownloadReplacesTheItemsOnlyWithAWholeAnswer) {
       {"nr029_no_data.json", -1, 1, "远程服务的应答没有data", {}},
       {"nr029_data_null.json", -1, 1, "远程服务的应答中data为空", {}},
       {"nr029_data_not_array.json", -1, 1, "远程服务的应答中data不是数组", {}},
-      {"nr029_member_missing.json", -1, kErrException, "远程服务的应答缺少jmsxDm", {}},
+      {"nr029_member_missing.json", -1, kErrException, "[TNDSBManager.DownloadSCJYAJMSX]远程服务的应答缺少jmsxDm", {}},
       // The second item cannot be made: the first is not kept either.
-      {"nr029_amount_out_of_range.json", -1, kErrException, "Currency value out of range", {}},
+      {"nr029_amount_out_of_range.json",
+       -1,
+       kErrException,
+       "[TNDSBManager.DownloadSCJYAJMSX]Currency value out of range",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -648,9 +652,9 @@ TEST_F(NDSBRelief, ReliefDownloadReplacesTheItemsOnlyWithAWholeAnswer) {
       ASSERT_EQ(entries.size(), 1u) << Errors();
       EXPECT_EQ(std::get<1>(entries[0]), c.code);
       EXPECT_EQ(ToAnsi(std::get<2>(entries[0])), c.entry);
-      // A caught exception is logged under the operation's name.
+      // A caught exception is logged under the operation's name, as its entry reads.
       if (c.code == kErrException) {
-        EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"[TNDSBManager.DownloadSCJYAJMSX]" + std::string(c.entry)});
+        EXPECT_EQ(LoggedErrors(), std::vector<std::string>{c.entry});
       }
     }
     EXPECT_EQ(Held(*row, &INDSBTZZItem::GetSCJYAJMSXItems).get(), list.get()) << "the row's own list";

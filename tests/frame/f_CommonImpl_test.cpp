@@ -296,6 +296,14 @@ TEST(GuardedCall, CaughtExceptionIsTracedLoggedAndAdded) {
   const auto entries = TRefHost::Entries(errors.get());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], std::make_tuple(false, kErrException, WideString(u"坏数据")));
+
+  // A service that keeps the log line's text in its entries.
+  errors->Clear();
+  GuardedCall(
+      "TNDSBManager.FillTZDK", errors.get(), []() -> int32_t { throw EConvertError(WideString(u"坏数据")); }, -1,
+      TCaughtEntry::LogLine);
+  EXPECT_EQ(TRefHost::Entries(errors.get()),
+            (std::vector{std::make_tuple(false, kErrException, WideString(u"[TNDSBManager.FillTZDK]坏数据"))}));
 }
 
 TEST(GuardedCall, SuccessAnswersTheBodysValue) {

@@ -246,11 +246,16 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
   if (!stmt) return Fail(std::move(error));
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
 
-  auto result = std::make_shared<TResult>();
-  const int columns = sqlite3_column_count(stmt);
-  for (int i = 0; i < columns; ++i) {
-    const char* name = sqlite3_column_name(stmt, i);
-    result->columns.push_back(ToWide(name ? name : ""));
+  // A command keeps no result: its rows, if any, are stepped over.
+  std::shared_ptr<TResult> result;
+  const int columns = keep ? sqlite3_column_count(stmt) : 0;
+  if (keep) {
+    result = std::make_shared<TResult>();
+    result->columns.reserve(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+      const char* name = sqlite3_column_name(stmt, i);
+      result->columns.push_back(ToWide(name ? name : ""));
+    }
   }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

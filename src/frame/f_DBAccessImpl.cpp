@@ -3,6 +3,7 @@
 // refused transaction.
 #include "f_DBAccessIntf.h"
 
+#include <mutex>
 #include <utility>
 
 #include "../host/f_DBIntf.h"
@@ -71,9 +72,36 @@ TFormatArg ArgOf(const TPropValue& value) {
 
 }  // namespace
 
+namespace {
+
+// Column names are ASCII: compared without making texts of them.
+bool SameColumnName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    const char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+}  // namespace
+
+const std::vector<const TPropInfo*>& TRowWriter::PropsOf(const TBusinessClass& cls) const {
+  if (class_ == &cls) return props_;
+  props_.assign(columns_.size(), nullptr);
+  for (size_t i = 0; i < columns_.size(); ++i) props_[i] = cls.Find(ToWide(columns_[i].Name));
+  class_ = &cls;
+  return props_;
+}
+
 AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue> keys) const {
   TBusinessObject* object = row.GetObject();
-  AnsiString format = head_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::vector<const TPropInfo*>* props = object ? &PropsOf(object->GetClass()) : nullptr;
+  // Only the values go through the formatter: the head holds no directive, and copying it
+  // as it is spares the formatter a look at each of its characters.
+  AnsiString format;
+  format.reserve(columns_.size() * 8);
   std::vector<TFormatArg> args;
   args.reserve(columns_.size());
   for (size_t i = 0; i < columns_.size(); ++i) {
@@ -81,7 +109,7 @@ AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue
     if (i) format += ", ";
     const TKeyValue* key = nullptr;
     for (const TKeyValue& k : keys)
-      if (SameText(ToWide(k.Column), ToWide(column.Name))) key = &k;
+      if (SameColumnName(k.Column, column.Name)) key = &k;
     if (key) {
       const bool text = std::holds_alternative<AnsiString>(key->Value.value()) ||
                         std::holds_alternative<WideString>(key->Value.value());
@@ -89,14 +117,19 @@ AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue
       args.push_back(key->Value);
       continue;
     }
-    const TPropInfo* prop = object ? object->GetClass().Find(ToWide(column.Name)) : nullptr;
+    const TPropInfo* prop = props ? (*props)[i] : nullptr;
     if (!prop || !prop->Read) throw Exception(ToWide(AnsiString(table_) + "." + column.Name) + u"没有对应的属性。");
     const TPropValue value = prop->Read(*object);
     format += column.Format ? column.Format : DefaultFormat(*prop, value);
     args.push_back(ArgOf(value));
   }
   format += ") ";
-  return FormatSQLArgs(format, args);
+  const AnsiString values = FormatSQLArgs(format, args);
+  AnsiString sql;
+  sql.reserve(head_.size() + values.size());
+  sql += head_;
+  sql += values;
+  return sql;
 }
 
 // ---- The key of a person's schedule rows ----

@@ -60,8 +60,9 @@ using TPlainRow = std::vector<TPlainValue>;
 
 // ---- The floors ----
 
-// Runs every statement of `statements` straight on `db` inside one transaction.
-void Replay(sqlite3* db, const std::vector<std::string>& statements) {
+// Runs every statement of `statements` straight on `db` inside one transaction. (Kept out of
+// line, as ReadPlain, so that a profile tells the floor from the operation.)
+[[gnu::noinline]] void Replay(sqlite3* db, const std::vector<std::string>& statements) {
   Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "BEGIN");
   for (const std::string& sql : statements) {
     sqlite3_stmt* stmt = nullptr;
@@ -75,7 +76,8 @@ void Replay(sqlite3* db, const std::vector<std::string>& statements) {
 }
 
 // Runs every select of `statements` straight on `db`, reading each row into a plain struct.
-std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db, const std::vector<std::string>& statements) {
+[[gnu::noinline]] std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db,
+                                                                const std::vector<std::string>& statements) {
   std::vector<std::vector<TPlainRow>> results;
   results.reserve(statements.size());
   for (const std::string& sql : statements) {

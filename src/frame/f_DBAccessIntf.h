@@ -117,6 +117,10 @@ class TRowWriter {
   // The property of each column in rows of `cls` (nil: none), resolved when the class differs
   // from the last row's; called with mutex_ held.
   const std::vector<const TPropInfo*>& PropsOf(const TBusinessClass& cls) const;
+  // Calls `value(index, directive, argument)` for each column in order, with the directive of
+  // its SQL form; raises for a column without a property. Called with mutex_ held.
+  template <class F>
+  void EachValue(IBusinessObject& row, std::span<const TKeyValue> keys, F&& value) const;
 
   const char* verb_;
   const char* table_;

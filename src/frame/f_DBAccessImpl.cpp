@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "../host/f_DBIntf.h"
@@ -109,11 +110,14 @@ void AppendValue(AnsiString& out, const char* directive, const TFormatArg& arg, 
     AnsiString converted;
     if (const auto* wide = std::get_if<WideString>(&value)) text = &(converted = ToAnsi(*wide));
     if (text) {
+      // Each embedded quote doubled: the text is copied in the runs between them.
       out += '\'';
-      for (char ch : *text) {
-        out += ch;
-        if (ch == '\'') out += '\'';
+      std::string_view rest = *text;
+      for (size_t quote; (quote = rest.find('\'')) != std::string_view::npos; rest.remove_prefix(quote + 1)) {
+        out.append(rest.data(), quote + 1);
+        out += '\'';
       }
+      out += rest;
       out += '\'';
       return;
     }

@@ -131,6 +131,9 @@ class TDeclarationWorld {
     Require(mgr->CalculateTax(), *mgr, "CalculateTax");
     Require(mgr->CheckYJSBData(), *mgr, "CheckYJSBData");
     Require(mgr->SaveObject(), *mgr, "SaveObject");
+    // The host keeps the text of every statement for the tests; a host in use keeps none, so
+    // the operations are timed without it (StatementsOf turns it on for its step).
+    db_->KeepStatementLog(false);
   }
   ~TDeclarationWorld() {
     UnregisterService<ISYYLBXManager>();
@@ -163,7 +166,9 @@ class TDeclarationWorld {
   template <class F>
   std::vector<std::string> StatementsOf(F&& step) {
     db_->ClearStatementLog();
+    db_->KeepStatementLog(true);
     step();
+    db_->KeepStatementLog(false);
     std::vector<std::string> statements;
     for (const WideString& sql : db_->StatementLog()) statements.push_back(ToAnsi(sql));
     db_->ClearStatementLog();
@@ -365,7 +370,6 @@ void BM_Load(benchmark::State& state) {
     const Clock::time_point t1 = Clock::now();
     auto plain = ReadPlain(world.Database().Connection(), selects);
     const Clock::time_point t2 = Clock::now();
-    world.Database().ClearStatementLog();  // the host logs every statement for the tests
     benchmark::DoNotOptimize(plain.data());
     if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "Init"); })) return;
     state.SetIterationTime(Seconds(t1 - t0));
@@ -392,7 +396,6 @@ void BM_Save(benchmark::State& state) {
     const Clock::time_point t1 = Clock::now();
     Replay(world.Database().Connection(), statements);
     const Clock::time_point t2 = Clock::now();
-    world.Database().ClearStatementLog();
     if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "SaveObject"); })) return;
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);

@@ -489,7 +489,7 @@ void TDatabase::NoteEndedBySQLite(const WideString& cause) {
 
 bool TDatabase::InjectFailure(const WideString& sql, WideString& message) {
   ++statementCount_;
-  log_.push_back(sql);
+  if (keepLog_) log_.push_back(sql);
   const auto it = failures_.find(statementCount_);
   if (it == failures_.end()) return false;
   message = std::move(it->second);

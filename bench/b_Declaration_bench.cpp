@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/f_CommonIntf.h"
 #include "frame/f_ServiceIntf.h"
 #include "prepayment/f_ZEV_SCJY_YJSBImpl.h"
 #include "rh_AppServices.h"
@@ -58,8 +60,9 @@ using TPlainRow = std::vector<TPlainValue>;
 
 // ---- The floors ----
 
-// Runs every statement of `statements` straight on `db` inside one transaction.
-void Replay(sqlite3* db, const std::vector<std::string>& statements) {
+// Runs every statement of `statements` straight on `db` inside one transaction. (Kept out of
+// line, as ReadPlain, so that a profile tells the floor from the operation.)
+[[gnu::noinline]] void Replay(sqlite3* db, const std::vector<std::string>& statements) {
   Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "BEGIN");
   for (const std::string& sql : statements) {
     sqlite3_stmt* stmt = nullptr;
@@ -73,7 +76,8 @@ void Replay(sqlite3* db, const std::vector<std::string>& statements) {
 }
 
 // Runs every select of `statements` straight on `db`, reading each row into a plain struct.
-std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db, const std::vector<std::string>& statements) {
+[[gnu::noinline]] std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db,
+                                                                const std::vector<std::string>& statements) {
   std::vector<std::vector<TPlainRow>> results;
   results.reserve(statements.size());
   for (const std::string& sql : statements) {
@@ -102,10 +106,14 @@ std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db, const std::vector<std
 
 // ---- The declaration ----
 
-// The reference host with its database holding one declared period of `investors` investors:
-// the enterprise row with one row of each income attachment, and per investor its row, one row
-// of each schedule, its treaty item, one donation detail and its declaration record. Numbers
-// are distinct per investor; names and contents are Chinese, codes ASCII, as real data are.
+// The reference host with its database holding one period of `investors` investors that
+// passes every check: a partnership (levy by actual profit) with the enterprise row and one row
+// of each income attachment, and per investor its row, one row of each schedule, its treaty
+// item, one donation detail and its declaration record (not declared yet, so that the
+// calculation works on every investor). The shares split the business evenly, so that each
+// investor's share of the profit is the same 200,000 whatever the size; every other figure is
+// distinct per investor and within its rule. The stored figures are those the service itself
+// calculated and saved once. Names and contents are Chinese, codes ASCII, as real data are.
 class TDeclarationWorld {
  public:
   explicit TDeclarationWorld(int32_t investors) : investors_(investors) {
@@ -118,6 +126,14 @@ class TDeclarationWorld {
     RegisterService<ISYJKBXManager, TSYJKBXManager>();
     RegisterService<ISYYLBXManager, TSYYLBXManager>();
     Seed();
+    // The stored figures become the service's own: calculated, checked and saved once.
+    ComPtr<TYJSBManager> mgr = Loaded(true);
+    Require(mgr->CalculateTax(), *mgr, "CalculateTax");
+    Require(mgr->CheckYJSBData(), *mgr, "CheckYJSBData");
+    Require(mgr->SaveObject(), *mgr, "SaveObject");
+    // The host keeps the text of every statement for the tests; a host in use keeps none, so
+    // the operations are timed without it (StatementsOf turns it on for its step).
+    db_->KeepStatementLog(false);
   }
   ~TDeclarationWorld() {
     UnregisterService<ISYYLBXManager>();
@@ -150,7 +166,9 @@ class TDeclarationWorld {
   template <class F>
   std::vector<std::string> StatementsOf(F&& step) {
     db_->ClearStatementLog();
+    db_->KeepStatementLog(true);
     step();
+    db_->KeepStatementLog(false);
     std::vector<std::string> statements;
     for (const WideString& sql : db_->StatementLog()) statements.push_back(ToAnsi(sql));
     db_->ClearStatementLog();
@@ -170,12 +188,13 @@ class TDeclarationWorld {
   }
 
  private:
-  // Inserts one row into `table`: the key columns from `keys`, every other column a value of
-  // its declared type made from `n`.
-  struct TKey {
+  // Inserts one row into `table`: the columns named in `given` with their SQL values, every
+  // other column a value of its declared type made from `n`.
+  struct TValue {
     std::string column, value;
   };
-  void Insert(const std::string& table, const std::vector<TKey>& keys, int64_t n) {
+  using TValues = std::vector<TValue>;
+  void Insert(const std::string& table, const TValues& given, int64_t n) {
     sqlite3* db = db_->Connection();
     auto& columns = columns_[table];
     if (columns.empty()) {
@@ -189,8 +208,8 @@ class TDeclarationWorld {
     std::string names, values;
     for (const auto& [name, type] : columns) {
       std::string value;
-      for (const TKey& k : keys)
-        if (k.column == name) value = k.value;
+      for (const TValue& v : given)
+        if (v.column == name) value = v.value;
       if (value.empty()) {
         const bool chinese = name == "SZDWMC" || name == "XDNR" || name == "JMG_MC" || name == "CKFMC" || name == "BZ";
         if (type == "INTEGER")
@@ -206,32 +225,80 @@ class TDeclarationWorld {
     db_->Execute("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")");
   }
 
+  // An amount of `cents` as SQL text.
+  static std::string Amount(int64_t cents) {
+    const std::string fraction = std::to_string(100 + cents % 100).substr(1);
+    return std::to_string(cents / 100) + "." + fraction;
+  }
+
   void Seed() {
     const std::string agent = std::to_string(kAgent);
     const std::string q = "'" + ToAnsi(kQ) + "'", z = "'" + ToAnsi(kZ) + "'";
-    const std::vector<TKey> period = {{"KJYWRID", agent}, {"SKSSQQ", q}, {"SKSSQZ", z}, {"BBLB", "1"}};
+    const TValues period = {{"KJYWRID", agent}, {"SKSSQQ", q}, {"SKSSQZ", z}, {"BBLB", "1"}};
+    const int64_t size = investors_;
+    // A partnership declaring its actual profit: each investor's share of it is 200,000.
+    TValues enterprise = period;
+    for (const TValue& v : TValues{{"QYLX", "3"},
+                                   {"SBFS", "1"},
+                                   {"SRZE", Amount(size * 30000000)},
+                                   {"CBFYZE", Amount(size * 10000000)},
+                                   {"YQNDKS", "0"},
+                                   {"YSSDL", "0"},
+                                   {"MSSR", "0"},
+                                   {"DDJSSR", "0"}})
+      enterprise.push_back(v);
     db_->Execute("BEGIN");
-    Insert("ZEV_SCJY_YJSB_QYXX", period, 1);
+    Insert("ZEV_SCJY_YJSB_QYXX", enterprise, 1);
     Insert("ZEV_SCJY_DLCKQYSWTQKFB", period, 2);
     Insert("ZEV_SCJY_QYXTZCZSYFB", period, 3);
     Insert("ZEV_SCJY_SRMSSXB", period, 4);
+    // The even share in per cent (100 / size, exact for the sizes measured).
+    const std::string share = Amount(10000 / size);
     for (int32_t i = 0; i < investors_; ++i) {
       const std::string nsrid = "N" + std::to_string(100000 + i);
       host_.TaxNsr().Add(ToWide(nsrid), u"投资者" + IntToWide(i), u"201", u"110101199001011234", ToWide("D" + nsrid));
-      std::vector<TKey> person = period;
+      TValues person = period;
       person.push_back({"NSRID", "'" + nsrid + "'"});
       const int64_t n = int64_t{i} * 10;
-      for (const char* table :
-           {"ZEV_SCJY_YJSB_TZZXX", "ZEV_SCJY_JMSXB", "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_SYYLBXMXB", "ZEV_SCJY_SSXDSXB"})
-        Insert(table, person, n + 1);
-      std::vector<TKey> donation = person;
-      donation.push_back({"FBLX", "4"});
-      donation.push_back({"XH", "0"});
-      Insert("ZEV_SCJY_ZYKCDJZZCMXB", donation, n + 2);
-      std::vector<TKey> record = person;
-      record.push_back({"SBLX", "0"});
-      record.push_back({"SBZT", "4"});
-      record.push_back({"SBCS", "0"});
+      // Within every cap: the deduction a whole number of months, the health insurance at most
+      // 2,400, the pension insurance at most 6,000 for the half year, the donation fully
+      // deductible, the reductions far below the tax.
+      const std::string health = Amount(10000 + i % 200000), pension = Amount(20000 + i % 500000);
+      const std::string donation = Amount(100000 + i % 100000);
+      TValues investor = person;
+      for (const TValue& v : TValues{{"FPBL", share},
+                                     {"TZZJCFY", Amount(int64_t{500000} * (i % 4))},
+                                     {"SYJKBX", health},
+                                     {"SYYLBX", pension},
+                                     {"JBYLAOBXF", Amount(30000 + i % 1000)},
+                                     {"JBYLBXF", Amount(20000 + i % 1000)},
+                                     {"SYBXF", Amount(5000 + i % 1000)},
+                                     {"ZFGJJ", Amount(40000 + i % 1000)},
+                                     {"QTKC", Amount(i % 1000)},
+                                     {"ZYKCDGRJZZC", donation}})
+        investor.push_back(v);
+      Insert("ZEV_SCJY_YJSB_TZZXX", investor, n + 1);
+      TValues reduction = person;
+      reduction.push_back({"JMSXDM", "'SXA0319" + std::to_string(10000 + i % 90000) + "'"});
+      reduction.push_back({"JMXZDM", "'00050" + std::to_string(10000 + i % 90000) + "'"});
+      reduction.push_back({"JMSE", Amount(1000 + i % 5000)});
+      Insert("ZEV_SCJY_JMSXB", reduction, n + 1);
+      TValues healthRow = person;
+      healthRow.push_back({"JZBQKCJE", health});
+      Insert("ZEV_SCJY_SYJKBXMXB", healthRow, n + 1);
+      TValues pensionRow = person;
+      pensionRow.push_back({"BQKCJE", pension});
+      Insert("ZEV_SCJY_SYYLBXMXB", pensionRow, n + 1);
+      TValues treaty = person;
+      treaty.push_back({"JMSE", Amount(500 + i % 1000)});
+      Insert("ZEV_SCJY_SSXDSXB", treaty, n + 1);
+      TValues detail = person;
+      for (const TValue& v :
+           TValues{{"FBLX", "4"}, {"XH", "0"}, {"JZJE", donation}, {"KCBL", "2"}, {"SJKCJE", donation}})
+        detail.push_back(v);
+      Insert("ZEV_SCJY_ZYKCDJZZCMXB", detail, n + 2);
+      TValues record = person;
+      for (const TValue& v : TValues{{"SBLX", "0"}, {"SBZT", "1"}, {"SBCS", "0"}}) record.push_back(v);
       Insert("ZEV_SCJY_SBZB", record, n + 3);
     }
     db_->Execute("COMMIT");
@@ -245,13 +312,24 @@ class TDeclarationWorld {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> columns_;
 };
 
-// The world of the declaration size the benchmark asks for, made once per size.
+// Whether a benchmark failed: the program then ends with a non-zero status.
+bool failures = false;
+
+// The world of the declaration size the benchmark asks for, made once per size. A world that
+// cannot be made (its declaration does not load, calculate, pass its checks or save) ends the
+// program with the reason: every figure measured on it would be of another operation.
 TDeclarationWorld& World(benchmark::State& state) {
   static std::unique_ptr<TDeclarationWorld> world;
   const auto investors = static_cast<int32_t>(state.range(0));
   if (!world || world->Investors() != investors) {
     world.reset();
-    world = std::make_unique<TDeclarationWorld>(investors);
+    try {
+      world = std::make_unique<TDeclarationWorld>(investors);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "declaration_bench: the declaration of %d investors: %s\n", investors,
+                   ToAnsi(ExceptionMessage(e)).c_str());
+      std::exit(1);
+    }
   }
   return *world;
 }
@@ -273,6 +351,7 @@ bool Failed(benchmark::State& state, F&& body) {
     return false;
   } catch (const std::exception& e) {
     state.SkipWithError(ToAnsi(ExceptionMessage(e)).c_str());
+    failures = true;
     return true;
   }
 }
@@ -291,7 +370,6 @@ void BM_Load(benchmark::State& state) {
     const Clock::time_point t1 = Clock::now();
     auto plain = ReadPlain(world.Database().Connection(), selects);
     const Clock::time_point t2 = Clock::now();
-    world.Database().ClearStatementLog();  // the host logs every statement for the tests
     benchmark::DoNotOptimize(plain.data());
     if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "Init"); })) return;
     state.SetIterationTime(Seconds(t1 - t0));
@@ -318,7 +396,6 @@ void BM_Save(benchmark::State& state) {
     const Clock::time_point t1 = Clock::now();
     Replay(world.Database().Connection(), statements);
     const Clock::time_point t2 = Clock::now();
-    world.Database().ClearStatementLog();
     if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "SaveObject"); })) return;
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);
@@ -327,30 +404,79 @@ void BM_Save(benchmark::State& state) {
   Report(state, ours, floor);
 }
 
-// An operation on the loaded declaration that reads no statement: timed alone.
-void RunOnLoaded(benchmark::State& state, const std::function<int32_t(TYJSBManager&)>& operation, const char* what) {
+// The rows of the loaded declaration.
+std::vector<ComPtr<IYJSBTZZItem>> Investors(TYJSBManager& mgr) {
+  ComPtr<IYJSBTZZItems> items;
+  mgr.GetYJSBTZZItems(items.put());
+  std::vector<ComPtr<IYJSBTZZItem>> rows(static_cast<size_t>(items->GetCount()));
+  for (int32_t i = 0; i < items->GetCount(); ++i) items->GetItem(i, rows[static_cast<size_t>(i)].put());
+  return rows;
+}
+
+// CalculateTax of every investor. Before each run the figures the calculation writes are
+// cleared on every investor (untimed); after it every investor must hold again the figures it
+// was saved with, so that a run that skipped an investor cannot pass for a fast one.
+void BM_Calculate(benchmark::State& state) {
   TDeclarationWorld& world = World(state);
   ComPtr<TYJSBManager> mgr;
   if (Failed(state, [&] { mgr = world.Loaded(true); })) return;
+  const std::vector<ComPtr<IYJSBTZZItem>> rows = Investors(*mgr);
+  struct TFigures {
+    Currency YNSSDE, YNSE, JMSE, YBTSE;
+  };
+  std::vector<TFigures> saved;
+  for (const ComPtr<IYJSBTZZItem>& row : rows)
+    saved.push_back({row->GetYNSSDE(), row->GetYNSE(), row->GetJMSE(), row->GetYBTSE()});
   double ours = 0;
   for (auto _ : state) {
+    for (const ComPtr<IYJSBTZZItem>& row : rows) {
+      row->SetYNSSDE({});
+      row->SetYNSE({});
+      row->SetJMSE({});
+      row->SetYBTSE({});
+    }
     const Clock::time_point t0 = Clock::now();
-    const int32_t result = operation(*mgr);
+    const int32_t result = mgr->CalculateTax();
     const Clock::time_point t1 = Clock::now();
-    if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, what); })) return;
+    if (Failed(state, [&] {
+          TDeclarationWorld::Require(result, *mgr, "CalculateTax");
+          for (size_t i = 0; i < rows.size(); ++i) {
+            IYJSBTZZItem& row = *rows[i];
+            if (row.GetYNSSDE() != saved[i].YNSSDE || row.GetYNSE() != saved[i].YNSE ||
+                row.GetJMSE() != saved[i].JMSE || row.GetYBTSE() != saved[i].YBTSE || saved[i].YNSE.IsZero())
+              throw Exception(u"CalculateTax left investor " + TextOf(row, &IYJSBTZZItem::GetNSRID) +
+                              u" without its figures");
+          }
+        }))
+      return;
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);
   }
   Report(state, ours, 0);
 }
 
-void BM_Calculate(benchmark::State& state) {
-  RunOnLoaded(
-      state, [](TYJSBManager& m) { return m.CalculateTax(); }, "CalculateTax");
-}
+// CheckYJSBData of the whole declaration: every rule of every investor passes, so the walk
+// goes to its end; a run that answers anything but 0, or leaves a finding, fails.
 void BM_Check(benchmark::State& state) {
-  RunOnLoaded(
-      state, [](TYJSBManager& m) { return m.CheckYJSBData(); }, "CheckYJSBData");
+  TDeclarationWorld& world = World(state);
+  ComPtr<TYJSBManager> mgr;
+  if (Failed(state, [&] { mgr = world.Loaded(true); })) return;
+  double ours = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    const int32_t result = mgr->CheckYJSBData();
+    const Clock::time_point t1 = Clock::now();
+    if (Failed(state, [&] {
+          TDeclarationWorld::Require(result, *mgr, "CheckYJSBData");
+          WideString findings;
+          mgr->FErrorInfo->GetErrorText(findings);
+          if (!findings.empty()) throw Exception(u"CheckYJSBData answered 0 with findings: " + findings);
+        }))
+      return;
+    state.SetIterationTime(Seconds(t1 - t0));
+    ours += Seconds(t1 - t0);
+  }
+  Report(state, ours, 0);
 }
 
 #define TW_DECLARATION_SIZES(b) \
@@ -367,4 +493,10 @@ TW_DECLARATION_SIZES(BENCHMARK(BM_Save))->Complexity(benchmark::oN);
 }  // namespace
 }  // namespace tarnwick
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return tarnwick::failures ? 1 : 0;
+}

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -207,6 +209,53 @@ sqlite3_stmt* PrepareOne(sqlite3* db, const AnsiString& sql, WideString& error) 
   return stmt;
 }
 
+// SQLite's conversion of a real value to an integer.
+int64_t RealToInteger(double real) {
+  constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
+  if (real <= static_cast<double>(kMin)) return kMin;
+  if (real >= static_cast<double>(kMax)) return kMax;
+  return static_cast<int64_t>(real);
+}
+
+// SQLite's text of a real value ("%!.15g": at most 15 significant digits, no trailing zeros
+// but one after the point of a whole number) when `real` is the double nearest to a decimal
+// of at most four places and fifteen digits: that decimal's digits. False for any other value,
+// whose text SQLite is then asked for.
+bool RealText(double real, AnsiString& out) {
+  constexpr double kScale = 10000;
+  constexpr int64_t kLimit = 1000000000000000;  // 10^15: fifteen digits at most
+  const double scaled = real * kScale;
+  if (!(scaled > -static_cast<double>(kLimit) && scaled < static_cast<double>(kLimit))) return false;
+  const int64_t units = std::llround(scaled);
+  // A quotient of two exact doubles is the double nearest to the exact quotient: equal to
+  // `real` exactly when `real` is the double nearest to the decimal units / 10^4.
+  if (static_cast<double>(units) / kScale != real) return false;
+  const bool negative = units < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  uint64_t fraction = magnitude % 10000;
+  int places = 4;
+  while (places > 1 && fraction % 10 == 0) {
+    fraction /= 10;
+    --places;
+  }
+  for (int i = 0; i < places; ++i) {
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  *--p = '.';
+  uint64_t whole = magnitude / 10000;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  if (negative) *--p = '-';
+  out.assign(p, static_cast<size_t>(end - p));
+  return true;
+}
+
 TCell ReadCell(sqlite3_stmt* stmt, int column) {
   TCell cell;
   cell.type = sqlite3_column_type(stmt, column);
@@ -219,6 +268,15 @@ TCell ReadCell(sqlite3_stmt* stmt, int column) {
     const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
     cell.text.assign(digits, end);
     return cell;
+  }
+  if (cell.type == SQLITE_FLOAT) {
+    // SQLite's integer form of a real value is the value cut toward zero, held to the range of
+    // 64-bit integers; its text form ("%!.15g") is written here where the value is a decimal
+    // of at most four places, as every amount and ratio is.
+    const double real = sqlite3_column_double(stmt, column);
+    cell.integer = RealToInteger(real);
+    if (RealText(real, cell.text)) return cell;
+    cell.text.clear();
   }
   // The text first: the integer form does not change the value SQLite holds, the text form may.
   const unsigned char* text = sqlite3_column_text(stmt, column);
@@ -246,11 +304,16 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
   if (!stmt) return Fail(std::move(error));
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
 
-  auto result = std::make_shared<TResult>();
-  const int columns = sqlite3_column_count(stmt);
-  for (int i = 0; i < columns; ++i) {
-    const char* name = sqlite3_column_name(stmt, i);
-    result->columns.push_back(ToWide(name ? name : ""));
+  // A command keeps no result: its rows, if any, are stepped over.
+  std::shared_ptr<TResult> result;
+  const int columns = keep ? sqlite3_column_count(stmt) : 0;
+  if (keep) {
+    result = std::make_shared<TResult>();
+    result->columns.reserve(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+      const char* name = sqlite3_column_name(stmt, i);
+      result->columns.push_back(ToWide(name ? name : ""));
+    }
   }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -426,7 +489,7 @@ void TDatabase::NoteEndedBySQLite(const WideString& cause) {
 
 bool TDatabase::InjectFailure(const WideString& sql, WideString& message) {
   ++statementCount_;
-  log_.push_back(sql);
+  if (keepLog_) log_.push_back(sql);
   const auto it = failures_.find(statementCount_);
   if (it == failures_.end()) return false;
   message = std::move(it->second);

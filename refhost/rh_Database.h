@@ -82,6 +82,9 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   int64_t StatementCount() const { return statementCount_; }
   const std::vector<WideString>& StatementLog() const { return log_; }
   void ClearStatementLog() { log_.clear(); }
+  // Whether the texts go into the log (they do unless told otherwise); the count and the
+  // failure injection go on either way. The benchmarks time the operations without it.
+  void KeepStatementLog(bool keep) { keepLog_ = keep; }
   // Every table of the file and its rows, sorted, as text: what a second connection reads from
   // the file, so a comparison before and after shows what was made durable. Raises a
   // tarnwick::Exception when the file cannot be read.
@@ -123,6 +126,7 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   int64_t statementCount_ = 0;
   std::map<int64_t, WideString> failures_;  // by the statement count at which they strike
   std::vector<WideString> log_;
+  bool keepLog_ = true;
   std::map<std::string, sqlite3_stmt*> transactionStatements_;
 };
 

@@ -3,11 +3,15 @@
 // refused transaction.
 #include "f_DBAccessIntf.h"
 
+#include <cstring>
+#include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "../host/f_DBIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../platform/p_Exceptions.h"
+#include "../platform/p_FormatSettings.h"
 #include "f_BusinessImpl.h"
 #include "f_CommonIntf.h"
 #include "f_ServiceIntf.h"
@@ -71,32 +75,125 @@ TFormatArg ArgOf(const TPropValue& value) {
 
 }  // namespace
 
-AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue> keys) const {
+namespace {
+
+// Column names are ASCII: compared without making texts of them.
+bool SameColumnName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    const char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+}  // namespace
+
+const std::vector<const TPropInfo*>& TRowWriter::PropsOf(const TBusinessClass& cls) const {
+  if (class_ == &cls) return props_;
+  props_.assign(columns_.size(), nullptr);
+  for (size_t i = 0; i < columns_.size(); ++i) props_[i] = cls.Find(ToWide(columns_[i].Name));
+  class_ = &cls;
+  return props_;
+}
+
+namespace {
+
+// The text `directive` makes of `arg`, appended to `out`: what FormatSQL makes of it, since the
+// formatter writes each directive from its own argument alone. The directives of nearly every
+// column (texts, integers, amounts at two or four decimals with the point as the separator) are
+// written here; any other goes through the formatter.
+void AppendValue(AnsiString& out, const char* directive, const TFormatArg& arg, bool pointSeparator) {
+  const TFormatArg::Value& value = arg.value();
+  if (std::strcmp(directive, "%q") == 0) {
+    const AnsiString* text = std::get_if<AnsiString>(&value);
+    AnsiString converted;
+    if (const auto* wide = std::get_if<WideString>(&value)) text = &(converted = ToAnsi(*wide));
+    if (text) {
+      // Each embedded quote doubled: the text is copied in the runs between them.
+      out += '\'';
+      std::string_view rest = *text;
+      for (size_t quote; (quote = rest.find('\'')) != std::string_view::npos; rest.remove_prefix(quote + 1)) {
+        out.append(rest.data(), quote + 1);
+        out += '\'';
+      }
+      out += rest;
+      out += '\'';
+      return;
+    }
+  } else if (std::strcmp(directive, "%d") == 0) {
+    if (const auto* integer = std::get_if<int64_t>(&value)) {
+      out += std::to_string(*integer);
+      return;
+    }
+  } else if (const auto* amount = std::get_if<Currency>(&value); amount && pointSeparator) {
+    // An amount rounds halves away from zero to its decimals; "-" only where it does not
+    // round to zero: the amount's own text.
+    struct TAmountFormat {
+      const char* Directive;
+      int Width, Decimals;
+    };
+    static constexpr TAmountFormat kAmounts[] = {{"%16.2f", 16, 2}, {"%16.4f", 16, 4}, {"%.2f", 0, 2}};
+    for (const TAmountFormat& f : kAmounts) {
+      if (std::strcmp(directive, f.Directive) != 0) continue;
+      const AnsiString text = amount->ToAnsiText(f.Decimals);
+      if (text.size() < static_cast<size_t>(f.Width)) out.append(static_cast<size_t>(f.Width) - text.size(), ' ');
+      out += text;
+      return;
+    }
+  }
+  out += FormatSQLArgs(directive, {arg});
+}
+
+}  // namespace
+
+template <class F>
+void TRowWriter::EachValue(IBusinessObject& row, std::span<const TKeyValue> keys, F&& value) const {
   TBusinessObject* object = row.GetObject();
-  AnsiString format = head_;
-  std::vector<TFormatArg> args;
-  args.reserve(columns_.size());
+  const std::vector<const TPropInfo*>* props = object ? &PropsOf(object->GetClass()) : nullptr;
   for (size_t i = 0; i < columns_.size(); ++i) {
     const TColumn& column = columns_[i];
-    if (i) format += ", ";
     const TKeyValue* key = nullptr;
     for (const TKeyValue& k : keys)
-      if (SameText(ToWide(k.Column), ToWide(column.Name))) key = &k;
+      if (SameColumnName(k.Column, column.Name)) key = &k;
     if (key) {
       const bool text = std::holds_alternative<AnsiString>(key->Value.value()) ||
                         std::holds_alternative<WideString>(key->Value.value());
-      format += column.Format ? column.Format : text ? "%q" : "%d";
-      args.push_back(key->Value);
+      value(i, column.Format ? column.Format : text ? "%q" : "%d", key->Value);
       continue;
     }
-    const TPropInfo* prop = object ? object->GetClass().Find(ToWide(column.Name)) : nullptr;
+    const TPropInfo* prop = props ? (*props)[i] : nullptr;
     if (!prop || !prop->Read) throw Exception(ToWide(AnsiString(table_) + "." + column.Name) + u"没有对应的属性。");
-    const TPropValue value = prop->Read(*object);
-    format += column.Format ? column.Format : DefaultFormat(*prop, value);
-    args.push_back(ArgOf(value));
+    const TPropValue read = prop->Read(*object);
+    const char* directive = column.Format ? column.Format : DefaultFormat(*prop, read);
+    value(i, directive, ArgOf(read));
   }
-  format += ") ";
-  return FormatSQLArgs(format, args);
+}
+
+AnsiString TRowWriter::Statement(IBusinessObject& row, std::span<const TKeyValue> keys) const {
+  const bool pointSeparator = ProcessFormatSettings().DecimalSeparator == u'.';
+  std::lock_guard<std::mutex> lock(mutex_);
+  AnsiString sql = head_;
+  sql.reserve(head_.size() + columns_.size() * 20);
+  bool refused = false;
+  EachValue(row, keys, [&](size_t i, const char* directive, const TFormatArg& arg) {
+    if (i) sql += ", ";
+    try {
+      if (!refused) AppendValue(sql, directive, arg, pointSeparator);
+    } catch (const EConvertError&) {
+      refused = true;
+    }
+  });
+  if (!refused) return sql + ") ";
+  // A value its directive does not take: the formatter's own failure over the whole statement,
+  // after every column was found.
+  AnsiString format = head_;
+  std::vector<TFormatArg> args;
+  EachValue(row, keys, [&](size_t i, const char* directive, const TFormatArg& arg) {
+    format += (i ? ", " : "") + AnsiString(directive);
+    args.push_back(arg);
+  });
+  return FormatSQLArgs(format + ") ", args);
 }
 
 // ---- The key of a person's schedule rows ----

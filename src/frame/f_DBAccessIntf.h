@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,6 +38,7 @@ int32_t CurrentKJYWRID();
 // ---- Loading rows ----
 
 class TBusinessClass;
+struct TPropInfo;
 
 // The loading rule every loader follows: each column of the result whose name is a published
 // property of the row (letter case ignored) sets that property from the value's text; columns
@@ -112,10 +114,23 @@ class TRowWriter {
   const std::vector<TColumn>& Columns() const { return columns_; }
 
  private:
+  // The property of each column in rows of `cls` (nil: none), resolved when the class differs
+  // from the last row's; called with mutex_ held.
+  const std::vector<const TPropInfo*>& PropsOf(const TBusinessClass& cls) const;
+  // Calls `value(index, directive, argument)` for each column in order, with the directive of
+  // its SQL form; raises for a column without a property. Called with mutex_ held.
+  template <class F>
+  void EachValue(IBusinessObject& row, std::span<const TKeyValue> keys, F&& value) const;
+
   const char* verb_;
   const char* table_;
   std::vector<TColumn> columns_;
   AnsiString head_;  // verb, table and column list, made once
+  // A writer is shared by every save of its table: the resolution of its columns is kept for
+  // the class last written, under the mutex.
+  mutable std::mutex mutex_;
+  mutable const TBusinessClass* class_ = nullptr;
+  mutable std::vector<const TPropInfo*> props_;
 };
 
 // ---- The key of a person's schedule rows ----

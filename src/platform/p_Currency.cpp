@@ -162,16 +162,23 @@ AnsiString Currency::ToAnsiText(int decimals) const {
   uint64_t q = mag / div;
   if ((mag % div) * 2 >= div && div > 1) ++q;
 
+  // Written backwards into a buffer: the digits of the decimals, the point, the whole part.
   const uint64_t unit = kPow10[decimals];
-  AnsiString s = negative && q != 0 ? "-" : "";
-  s += std::to_string(q / unit);
-  if (decimals > 0) {
-    std::string frac = std::to_string(q % unit);
-    s += '.';
-    s.append(static_cast<size_t>(decimals) - frac.size(), '0');
-    s += frac;
+  char buffer[32];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  uint64_t fraction = q % unit, whole = q / unit;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
   }
-  return s;
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative && q != 0) *--p = '-';
+  return AnsiString(p, end);
 }
 
 WideString Currency::ToText(int decimals) const {

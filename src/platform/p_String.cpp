@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace tarnwick {
 
@@ -86,16 +87,59 @@ char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<ch
 }  // namespace
 
 // Every statement and every value crosses between the two encodings, and nearly all of them are
-// ASCII: an ASCII character is copied as it is, only the others go through the decoder.
+// ASCII: ASCII text is copied eight units at a time, only the other characters go through the
+// encoder or the decoder.
+
+namespace {
+
+// The units of an ASCII block are below 0x80 all together.
+constexpr size_t kBlock = 8;
+
+template <class Unit>
+bool AsciiBlock(const Unit* s) {
+  unsigned bits = 0;
+  for (size_t k = 0; k < kBlock; ++k) bits |= static_cast<unsigned>(static_cast<std::make_unsigned_t<Unit>>(s[k]));
+  return bits < 0x80;
+}
+
+// Writes the UTF-8 form of `cp` at `out`; answers the position after it.
+char* PutUtf8(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
 
 WideString ToWide(std::string_view ansi) {
   // A UTF-16 text has at most as many units as its UTF-8 form has bytes: a four-byte sequence
   // gives two units, shorter ones and each ill-formed byte run one.
-  WideString out(ansi.size(), u'\0');
+  const size_t n = ansi.size();
+  WideString out(n, u'\0');
   char16_t* const begin = out.data();
   char16_t* w = begin;
-  for (size_t i = 0; i < ansi.size();) {
-    const auto b = static_cast<unsigned char>(ansi[i]);
+  const char* const in = ansi.data();
+  for (size_t i = 0; i < n;) {
+    if (i + kBlock <= n && AsciiBlock(in + i)) {
+      for (size_t k = 0; k < kBlock; ++k) w[k] = static_cast<unsigned char>(in[i + k]);
+      w += kBlock;
+      i += kBlock;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(in[i]);
     if (b < 0x80) {
       *w++ = b;
       ++i;
@@ -115,19 +159,35 @@ WideString ToWide(std::string_view ansi) {
 }
 
 AnsiString ToAnsi(std::u16string_view wide) {
-  size_t ascii = 0;
-  while (ascii < wide.size() && wide[ascii] < 0x80) ++ascii;
-  AnsiString out(ascii, '\0');
-  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(wide[i]);
-  if (ascii == wide.size()) return out;
-  out.reserve(ascii + (wide.size() - ascii) * 3);
-  for (size_t i = ascii; i < wide.size();) {
-    if (wide[i] < 0x80) {
-      out.push_back(static_cast<char>(wide[i++]));
+  const size_t n = wide.size();
+  const char16_t* const in = wide.data();
+  // One byte a unit while the text is ASCII.
+  AnsiString out(n, '\0');
+  char* o = out.data();
+  size_t i = 0;
+  for (; i + kBlock <= n && AsciiBlock(in + i); i += kBlock)
+    for (size_t k = 0; k < kBlock; ++k) o[i + k] = static_cast<char>(in[i + k]);
+  for (; i < n && in[i] < 0x80; ++i) o[i] = static_cast<char>(in[i]);
+  if (i == n) return out;
+  // From the first other character on, at most three bytes a unit: a unit of its own gives at
+  // most three, a surrogate pair (two units) four.
+  out.resize(i + (n - i) * 3);
+  char* const start = out.data();
+  o = start + i;
+  while (i < n) {
+    if (i + kBlock <= n && AsciiBlock(in + i)) {
+      for (size_t k = 0; k < kBlock; ++k) o[k] = static_cast<char>(in[i + k]);
+      o += kBlock;
+      i += kBlock;
       continue;
     }
-    AppendUtf8(out, DecodeUtf16(wide, i));
+    if (in[i] < 0x80) {
+      *o++ = static_cast<char>(in[i++]);
+      continue;
+    }
+    o = PutUtf8(o, DecodeUtf16(wide, i));
   }
+  out.resize(static_cast<size_t>(o - start));
   return out;
 }
 

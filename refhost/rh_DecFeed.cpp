@@ -5,9 +5,22 @@
 
 namespace tarnwick::refhost {
 
+namespace {
+// Counts the changes of the person of a listed record, in any list.
+uint64_t& PersonGeneration() {
+  static uint64_t generation = 0;
+  return generation;
+}
+}  // namespace
+
+void TSCJYDeclareInfo::PersonChanged() {
+  if (listed_ > 0) ++PersonGeneration();
+}
+
 void TSCJYDeclareInfo::Assign(ISCJYDeclareInfo* source) {
   if (!source) return;
   if (auto* own = dynamic_cast<TSCJYDeclareInfo*>(source)) {
+    if (own->data_.NSRID != data_.NSRID) PersonChanged();
     data_ = own->data_;
     return;
   }
@@ -18,16 +31,20 @@ void TSCJYDeclareInfo::Assign(ISCJYDeclareInfo* source) {
 
 void TSCJYDeclareInfos::FindByNSRID(const WideString& nsrid, ISCJYDeclareInfo** out) {
   *out = nullptr;
-  for (const ComPtr<ISCJYDeclareInfo>& item : items_) {
-    auto* own = dynamic_cast<TSCJYDeclareInfo*>(item.get());
-    if (own && own->Data().NSRID == nsrid) {
-      item.copy_to(out);
-      return;
-    }
+  if (generation_ != PersonGeneration()) {
+    index_.clear();
+    indexed_ = 0;
+    generation_ = PersonGeneration();
   }
+  for (; indexed_ < items_.size(); ++indexed_)
+    if (auto* own = dynamic_cast<TSCJYDeclareInfo*>(items_[indexed_].get()))
+      index_.try_emplace(own->Data().NSRID, indexed_);
+  const auto found = index_.find(nsrid);
+  if (found != index_.end()) items_[found->second].copy_to(out);
 }
 
 int32_t TSCJYDeclareInfos::Add(ISCJYDeclareInfo* item) {
+  if (auto* own = dynamic_cast<TSCJYDeclareInfo*>(item)) ++own->listed_;
   items_.emplace_back(item);
   return GetCount() - 1;
 }

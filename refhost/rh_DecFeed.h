@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "../src/host/f_DecFeedIntf.h"
@@ -41,7 +42,10 @@ class TSCJYDeclareInfo : public TInterfacedImpl<ISCJYDeclareInfo> {
   // ISCJYDeclareInfo. Assign copies a record of this host whole; one of another maker only
   // through what the interface reads (SBZT, SBLX, SBXH).
   void Assign(ISCJYDeclareInfo* source) override;
-  void SetNSRID(const WideString& v) override { data_.NSRID = v; }
+  void SetNSRID(const WideString& v) override {
+    if (v != data_.NSRID) PersonChanged();
+    data_.NSRID = v;
+  }
   void SetSKSSQQ(const WideString& v) override { data_.SKSSQQ = v; }
   void SetSKSSQZ(const WideString& v) override { data_.SKSSQZ = v; }
   void SetKind(int32_t v) override { data_.Kind = v; }
@@ -52,7 +56,12 @@ class TSCJYDeclareInfo : public TInterfacedImpl<ISCJYDeclareInfo> {
   void GetSBXH(WideString& out) override { out = data_.SBXH; }
 
  private:
+  friend class TSCJYDeclareInfos;
+  // A listed record whose person changes makes every list's index of persons stale.
+  void PersonChanged();
+
   TDeclareInfoData data_;
+  int32_t listed_ = 0;  // how many lists have taken the record
 };
 
 class TSCJYDeclareInfos : public TInterfacedImpl<ISCJYDeclareInfos> {
@@ -60,7 +69,11 @@ class TSCJYDeclareInfos : public TInterfacedImpl<ISCJYDeclareInfos> {
   TSCJYDeclareInfos() = default;
 
   const std::vector<ComPtr<ISCJYDeclareInfo>>& Items() const { return items_; }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    index_.clear();
+    indexed_ = 0;
+  }
 
   // ISCJYDeclareInfos. Add accepts nil, which FindByNSRID passes over.
   void FindByNSRID(const WideString& nsrid, ISCJYDeclareInfo** out) override;
@@ -69,6 +82,11 @@ class TSCJYDeclareInfos : public TInterfacedImpl<ISCJYDeclareInfos> {
 
  private:
   std::vector<ComPtr<ISCJYDeclareInfo>> items_;
+  // The first record of each person, for the records up to indexed_: a save looks up every
+  // investor, so a walk of the list per lookup would make it grow with the square of them.
+  std::unordered_map<WideString, size_t> index_;
+  size_t indexed_ = 0;
+  uint64_t generation_ = 0;  // of the persons' changes the index was built after
 };
 
 class TDeclareQuery : public TInterfacedImpl<IDeclareQuery> {

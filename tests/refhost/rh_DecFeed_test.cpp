@@ -167,6 +167,38 @@ TEST_F(DecFeedRecords, TheSerialNumberIsStoredAndReadBackAndReadsEmptyWhereNoneI
   EXPECT_EQ(xh, u"XH'2024\\01");
 }
 
+TEST(DecFeedRecordList, FindsTheFirstRecordOfAPersonAlsoAfterAListedRecordChangedItsPerson) {
+  ComPtr<TSCJYDeclareInfos> list = MakeObject<TSCJYDeclareInfos>();
+  std::vector<ComPtr<TSCJYDeclareInfo>> records;
+  for (const char16_t* nsrid : {u"A", u"B", u"A"}) {
+    records.push_back(MakeObject<TSCJYDeclareInfo>());
+    records.back()->SetNSRID(nsrid);
+    list->Add(records.back().get());
+  }
+  list->Add(nullptr);
+  auto found = [&](const WideString& nsrid) {
+    ComPtr<ISCJYDeclareInfo> r;
+    list->FindByNSRID(nsrid, r.put());
+    return r.get();
+  };
+  EXPECT_EQ(found(u"A"), records[0].get());
+  EXPECT_EQ(found(u"B"), records[1].get());
+  EXPECT_EQ(found(u"C"), nullptr);
+
+  records[0]->SetNSRID(u"C");
+  EXPECT_EQ(found(u"C"), records[0].get());
+  EXPECT_EQ(found(u"A"), records[2].get()) << "the next record of the person";
+  records[1]->Assign(records[2].get());
+  EXPECT_EQ(found(u"A"), records[1].get());
+  EXPECT_EQ(found(u"B"), nullptr);
+
+  // Records added after a lookup are found too.
+  records.push_back(MakeObject<TSCJYDeclareInfo>());
+  records.back()->SetNSRID(u"D");
+  list->Add(records.back().get());
+  EXPECT_EQ(found(u"D"), records.back().get());
+}
+
 TEST(DecFeedRecord, AssignCopiesTheWholeRecordAndNilCopiesNothing) {
   ComPtr<TSCJYDeclareInfo> source = MakeObject<TSCJYDeclareInfo>(kA1);
   source->SetSBXH(u"XH-1");

@@ -328,7 +328,8 @@ class TNDSBSweepWorld : public TSweepWorld<TNDSBManager> {
   }
 };
 
-// The first `count` investors, leaving out the one at `without` (none when it is past them).
+// The investors the corrections start and undo, leaving out the one at `without` (none when it
+// is past them).
 std::vector<WideString> Corrected(size_t without = kCorrected) {
   std::vector<WideString> nsrids;
   for (size_t k = 0; k < kCorrected; ++k)

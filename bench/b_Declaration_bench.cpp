@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "b_Support.h"
 #include "frame/f_CommonIntf.h"
 #include "frame/f_ServiceIntf.h"
 #include "prepayment/f_ZEV_SCJY_YJSBImpl.h"
@@ -36,73 +37,11 @@
 namespace tarnwick {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench_support;
 
 constexpr int32_t kAgent = 1001;
 const WideString kQ = u"2024-04-01";
 const WideString kZ = u"2024-06-30";
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void Check(sqlite3* db, int rc, const std::string& what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-    throw Exception(ToWide(what + ": " + sqlite3_errmsg(db)));
-}
-
-// A value of a column as plain C++ reads it.
-struct TPlainValue {
-  int type = SQLITE_NULL;
-  int64_t integer = 0;
-  double real = 0;
-  std::string text;
-};
-using TPlainRow = std::vector<TPlainValue>;
-
-// ---- The floors ----
-
-// Runs every statement of `statements` straight on `db` inside one transaction. (Kept out of
-// line, as ReadPlain, so that a profile tells the floor from the operation.)
-[[gnu::noinline]] void Replay(sqlite3* db, const std::vector<std::string>& statements) {
-  Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "BEGIN");
-  for (const std::string& sql : statements) {
-    sqlite3_stmt* stmt = nullptr;
-    Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr), sql);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
-    sqlite3_finalize(stmt);
-    Check(db, rc, sql);
-  }
-  Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "COMMIT");
-}
-
-// Runs every select of `statements` straight on `db`, reading each row into a plain struct.
-[[gnu::noinline]] std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db,
-                                                                const std::vector<std::string>& statements) {
-  std::vector<std::vector<TPlainRow>> results;
-  results.reserve(statements.size());
-  for (const std::string& sql : statements) {
-    sqlite3_stmt* stmt = nullptr;
-    Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr), sql);
-    std::vector<TPlainRow>& rows = results.emplace_back();
-    const int columns = sqlite3_column_count(stmt);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      TPlainRow& row = rows.emplace_back(static_cast<size_t>(columns));
-      for (int i = 0; i < columns; ++i) {
-        TPlainValue& v = row[static_cast<size_t>(i)];
-        v.type = sqlite3_column_type(stmt, i);
-        if (v.type == SQLITE_INTEGER) v.integer = sqlite3_column_int64(stmt, i);
-        if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(stmt, i);
-        if (v.type == SQLITE_TEXT)
-          v.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                        static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-      }
-    }
-    sqlite3_finalize(stmt);
-    Check(db, rc, sql);
-  }
-  return results;
-}
 
 // ---- The declaration ----
 
@@ -312,9 +251,6 @@ class TDeclarationWorld {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> columns_;
 };
 
-// Whether a benchmark failed: the program then ends with a non-zero status.
-bool failures = false;
-
 // The world of the declaration size the benchmark asks for, made once per size. A world that
 // cannot be made (its declaration does not load, calculate, pass its checks or save) ends the
 // program with the reason: every figure measured on it would be of another operation.
@@ -332,28 +268,6 @@ TDeclarationWorld& World(benchmark::State& state) {
     }
   }
   return *world;
-}
-
-// The counters of a benchmark timed by hand beside its floor.
-void Report(benchmark::State& state, double ours, double floor) {
-  const auto investors = static_cast<double>(state.range(0));
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = floor * 1e3 / iterations;
-  if (floor > 0) state.counters["ratio"] = ours / floor;
-  state.counters["us_per_investor"] = ours * 1e6 / iterations / investors;
-  state.SetComplexityN(state.range(0));
-}
-
-template <class F>
-bool Failed(benchmark::State& state, F&& body) {
-  try {
-    body();
-    return false;
-  } catch (const std::exception& e) {
-    state.SkipWithError(ToAnsi(ExceptionMessage(e)).c_str());
-    failures = true;
-    return true;
-  }
 }
 
 // Init of the period: the enterprise row with its attachments, the investors with their
@@ -498,5 +412,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return tarnwick::failures ? 1 : 0;
+  return tarnwick::bench_support::AnyFailed() ? 1 : 0;
 }

@@ -35,8 +35,9 @@ struct TPlainValue {
 };
 using TPlainRow = std::vector<TPlainValue>;
 
-// Runs every statement of `statements` straight on `db` inside one transaction.
-inline void Replay(sqlite3* db, const std::vector<std::string>& statements) {
+// Runs every statement of `statements` straight on `db` inside one transaction. (Kept out of
+// line, as ReadPlain, so that a profile tells the floor from the operation.)
+[[gnu::noinline]] inline void Replay(sqlite3* db, const std::vector<std::string>& statements) {
   Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "BEGIN");
   for (const std::string& sql : statements) {
     sqlite3_stmt* stmt = nullptr;
@@ -50,7 +51,8 @@ inline void Replay(sqlite3* db, const std::vector<std::string>& statements) {
 }
 
 // Runs every select of `statements` straight on `db`, reading each row into a plain struct.
-inline std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db, const std::vector<std::string>& statements) {
+[[gnu::noinline]] inline std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db,
+                                                                       const std::vector<std::string>& statements) {
   std::vector<std::vector<TPlainRow>> results;
   results.reserve(statements.size());
   for (const std::string& sql : statements) {
@@ -88,6 +90,13 @@ inline void Report(benchmark::State& state, double ours, double floor, double in
     state.counters["ratio"] = ours / floor;
   }
   state.counters["us_per_investor"] = ours * 1e6 / iterations / investors;
+  state.SetComplexityN(state.range(0));
+}
+
+// Whether a benchmark failed (Failed says so): the program then ends with a non-zero status.
+inline bool& AnyFailed() {
+  static bool failed = false;
+  return failed;
 }
 
 // Runs `body`; a failure skips the benchmark with its message.
@@ -98,6 +107,7 @@ bool Failed(benchmark::State& state, F&& body) {
     return false;
   } catch (const std::exception& e) {
     state.SkipWithError(ToAnsi(ExceptionMessage(e)).c_str());
+    AnyFailed() = true;
     return true;
   }
 }

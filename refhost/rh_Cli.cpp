@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -550,7 +552,7 @@ class TSession {
   void MarkAnnualChanged();
   // The messages of the annual service: errors, hints, and a file written for the user to read
   // (the hint file), whose text is printed.
-  void PrintAnnualMessages();
+  void PrintAnnualMessages(bool confirmations);
   [[noreturn]] void AnnualFailed(const std::string& operation) {
     throw TOperationFailed(operation, ErrorTextOf(ndsbErrors_.get()));
   }
@@ -951,17 +953,25 @@ void TSession::MarkAnnualChanged() {
     if (!row->SBLock() && row->GetUPDATESTATUS() == 0) row->SetUPDATESTATUS(1);
 }
 
-void TSession::PrintAnnualMessages() {
+void TSession::PrintAnnualMessages(bool confirmations) {
   for (const auto& [isHint, code, text] : TRefHost::Entries(ndsbErrors_.get())) {
     if (code == kErrFileName) {
-      std::fprintf(out_, "  hint file %s:\n", ToAnsi(text).c_str());
-      std::string body = FromGBK(ReadFixtureFile(ToAnsi(text)));
+      // The hint file names persons and their documents: shown, then removed.
+      const std::string path = ToAnsi(text);
+      std::string body = FromGBK(ReadFixtureFile(path));
+      std::error_code ignored;
+      fs::remove(path, ignored);
       body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
+      std::fprintf(out_, "  hint file:\n");
       std::istringstream lines(body);
       for (std::string line; std::getline(lines, line);) std::fprintf(out_, "    %s\n", line.c_str());
       continue;
     }
-    std::fprintf(out_, "  %s %s\n", isHint ? "hint: " : "error:", TerminalText(text).c_str());
+    std::fprintf(out_, "  %s %s\n",
+                 isHint          ? "hint:   "
+                 : confirmations ? "confirm:"
+                                 : "error:  ",
+                 TerminalText(text).c_str());
   }
 }
 
@@ -1138,7 +1148,7 @@ void TSession::AnnualLoss() {
   std::fprintf(out_, "loss make-up schedule of %s: %d lines; loss made up this year %s\n",
                ToAnsi(ndqq_.substr(0, 4)).c_str(), lines->GetCount(), Amount(qy->GetYQNDKS()).c_str());
   PrintLossSchedule(lines.get());
-  if (checked == 1) PrintAnnualMessages();
+  if (checked == 1) PrintAnnualMessages(true);
 }
 
 void TSession::PrintLossSchedule(IMBYQNDKSItems* lines) {
@@ -1220,7 +1230,8 @@ void TSession::AnnualCheck() {
   const bool clean = result == 0 && TRefHost::Entries(ndsbErrors_.get()).empty();
   std::fprintf(out_, "annual-check:%s\n", clean ? " every check passes" : result == 4 ? " confirm the hints" : "");
   if (result != 0 && result != 4) AnnualFailed("annual-check");
-  PrintAnnualMessages();
+  // 4: the messages are questions the user confirms, the hint file among them.
+  PrintAnnualMessages(result == 4);
 }
 
 void TSession::AnnualSave() {
@@ -1245,7 +1256,15 @@ void TSession::AnnualExport() {
 void TSession::AnnualCorrect(bool undo) {
   ComPtr<INDSBTZZItems> chosen;
   ndsb_->NewNDSBTZZItems(chosen.put());
-  for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) chosen->Add(row.get());
+  // Each investor is asked about first, as the client does before it starts: a refusal ends the
+  // command; a question (1) is answered yes by having run the command, and shown.
+  for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
+    const int32_t can =
+        undo ? ndsb_->CheckCanRollBackGZForTZZItem(row.get()) : ndsb_->CheckCanRunGZForTZZItem(row.get());
+    if (can < 0) AnnualFailed(undo ? "annual-undo" : "annual-correct");
+    if (can == 1) std::fprintf(out_, "  confirmed: %s\n", TerminalText(ErrorTextOf(ndsbErrors_.get())).c_str());
+    chosen->Add(row.get());
+  }
   const int32_t result = undo ? ndsb_->RollBackGZ(chosen.get(), Progress()) : ndsb_->RunGZ(chosen.get(), Progress());
   if (result != 0) AnnualFailed(undo ? "annual-undo" : "annual-correct");
   std::fprintf(out_, "%s the annual correction of %d investors\n", undo ? "undid" : "started", chosen->GetCount());

@@ -605,10 +605,6 @@ void TSession::OpenSample() {
     if (ComPtr<ISuperObject> z = sample->Get(u"SKSSQZ")) skssqz_ = z->AsString();
     if (ComPtr<ISuperObject> y = sample->Get(u"year")) ndqq_ = y->AsString();
   }
-  if (!options_.Year.empty()) ndqq_ = ToWide(options_.Year);
-  if (ndqq_.empty() && skssqq_.size() >= 4) ndqq_ = skssqq_.substr(0, 4);
-  ndqz_ = ndqq_.empty() ? WideString() : ndqq_ + u"-12-31";
-  if (!ndqq_.empty()) ndqq_ += u"-01-01";
   // The stored declaration is one of the sample's own period.
   const bool samplePeriod = options_.Period.empty() || options_.Period == ToAnsi(skssqq_ + u":" + skssqz_);
   if (!options_.Period.empty()) {
@@ -618,6 +614,11 @@ void TSession::OpenSample() {
     skssqz_ = ToWide(options_.Period.substr(colon + 1));
   }
   if (skssqq_.empty() || skssqz_.empty()) throw TUsageError("no period: give --period FROM:TO");
+  // The annual year: the one asked for, else the sample's, else the period's.
+  if (!options_.Year.empty()) ndqq_ = ToWide(options_.Year);
+  if (ndqq_.empty()) ndqq_ = skssqq_.substr(0, 4);
+  ndqz_ = ndqq_ + u"-12-31";
+  ndqq_ += u"-01-01";
 
   // The host's services from the fixtures.
   TGlobalAccess& ga = host_.GlobalAccess();
@@ -976,7 +977,6 @@ void TSession::PrintAnnualMessages(bool confirmations) {
 }
 
 void TSession::AnnualOpen() {
-  if (ndqq_.empty()) throw TUsageError("no year: give --year YYYY");
   ComPtr<IInterface> made;
   if (!host_.Factory().CreateService(GuidToString(INDSBManager::IID), INDSBManager::IID, made.put()))
     throw Exception(u"the library offers no annual declaration service");

@@ -1,19 +1,26 @@
 #include "rh_Cli.h"
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../src/annual/f_ZEV_SCJY_NDSBIntf.h"
 #include "../src/prepayment/f_ZEV_SCJY_YJSBIntf.h"
+#include "../src/report/f_ZEV_SCJY_CYQYXTZQKBGMgrIntf.h"
 #include "../src/schedules/f_ZEV_SCJY_JMXXIntf.h"
+#include "../src/schedules/f_ZEV_SCJY_SYJKBXIntf.h"
+#include "../src/schedules/f_ZEV_SCJY_SYYLBXIntf.h"
 #include "rh_AppServices.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
@@ -32,7 +39,38 @@ constexpr THandle kHostAppHandle = 0x00010001;
 
 // ---- The command line ----
 
-enum class TStep { Services, Open, Download, Calc, Check, Save, Export, Correct, Undo };
+enum class TStep {
+  Services,
+  Open,
+  Download,
+  Calc,
+  Check,
+  Save,
+  Export,
+  Correct,
+  Undo,
+  AnnualOpen,
+  AnnualLoss,
+  AnnualPrefill,
+  AnnualDownload,
+  AnnualCalc,
+  AnnualCheck,
+  AnnualSave,
+  AnnualExport,
+  AnnualCorrect,
+  AnnualUndo,
+  ReportQuery,
+  ReportFile,
+  ReportChange,
+};
+
+// Which declaration a step works on: the prepayment period, the annual year, or neither.
+enum class TScope { None, Period, Year };
+
+TScope ScopeOf(TStep step) {
+  if (step == TStep::Services || step >= TStep::ReportQuery) return TScope::None;
+  return step >= TStep::AnnualOpen ? TScope::Year : TScope::Period;
+}
 
 struct TStepName {
   const char* Name;
@@ -40,27 +78,56 @@ struct TStepName {
 };
 
 constexpr TStepName kSteps[] = {
-    {"services", TStep::Services}, {"open", TStep::Open},       {"download", TStep::Download},
-    {"calc", TStep::Calc},         {"check", TStep::Check},     {"save", TStep::Save},
-    {"export", TStep::Export},     {"correct", TStep::Correct}, {"undo", TStep::Undo},
+    {"services", TStep::Services},
+    {"open", TStep::Open},
+    {"download", TStep::Download},
+    {"calc", TStep::Calc},
+    {"check", TStep::Check},
+    {"save", TStep::Save},
+    {"export", TStep::Export},
+    {"correct", TStep::Correct},
+    {"undo", TStep::Undo},
+    {"annual-open", TStep::AnnualOpen},
+    {"annual-loss", TStep::AnnualLoss},
+    {"annual-prefill", TStep::AnnualPrefill},
+    {"annual-download", TStep::AnnualDownload},
+    {"annual-calc", TStep::AnnualCalc},
+    {"annual-check", TStep::AnnualCheck},
+    {"annual-save", TStep::AnnualSave},
+    {"annual-export", TStep::AnnualExport},
+    {"annual-correct", TStep::AnnualCorrect},
+    {"annual-undo", TStep::AnnualUndo},
+    {"report-query", TStep::ReportQuery},
+    {"report-file", TStep::ReportFile},
+    {"report-change", TStep::ReportChange},
 };
 
 // What `run` stands for: the whole road of a declaration.
 constexpr TStep kRunSteps[] = {TStep::Open, TStep::Download, TStep::Calc, TStep::Check, TStep::Save, TStep::Export};
+// What `annual-run` stands for: the whole road of the annual declaration. The loss make-up
+// schedule needs the enterprise's income after the tax adjustments, so it comes after the
+// prefills and downloads, and the calculation after it takes its loss made up.
+constexpr TStep kAnnualRunSteps[] = {TStep::AnnualOpen, TStep::AnnualPrefill, TStep::AnnualDownload,
+                                     TStep::AnnualLoss, TStep::AnnualCalc,    TStep::AnnualCheck,
+                                     TStep::AnnualSave, TStep::AnnualExport};
 
 constexpr const char* kHelp = R"(usage: tarnwick-host [OPTION...] COMMAND [COMMAND...]
 
-Prepares the prepayment declaration of a withholding agent's investors for one period, as the
-desktop client does: the built plug-in library is loaded into the reference host, whose
-services (the withholding agent, taxpayer register, assessment information, code tables,
-company parameters and the recorded replies of the remote service) are filled from a sample's
-fixture folder, over an SQLite database file.
+Prepares the declarations of a withholding agent's investors as the desktop client does: the
+prepayment declaration of one period, the annual declaration of one year, and the report on the
+agent's holdings of equity investments. The built plug-in library is loaded into the reference
+host, whose services (the withholding agent, taxpayer register, assessment information, code
+tables, company parameters and the recorded replies of the remote service) are filled from a
+sample's fixture folder, over an SQLite database file.
 
-The commands run in the order given, on the one declaration the program holds; the period is
-opened first whatever the commands. Afterwards the investors' table is printed: taxable income,
-rate, tax, reductions, prepaid tax and tax due of each investor.
+The commands run in the order given, each declaration's on the one declaration the program
+holds; the period (the year) is opened before the first command on it whatever the commands.
+Afterwards the investors' table of each declaration worked on is printed: the prepayment's with
+taxable income, rate, tax, reductions, prepaid tax and tax due of each investor; the annual
+one's with income share, deductions, taxable income, rate, tax, reliefs, prepaid tax and tax
+due, and the loss make-up schedule's lines.
 
-Commands:
+Commands of the prepayment declaration:
   open       Opens the period: loads the declaration stored in the database; when nothing is
              stored, builds it from the assessment information of the period.
   download   Downloads what the remote service gives for the investors from the recorded
@@ -76,6 +143,40 @@ Commands:
   undo       Undoes the correction of investors (see --investor): their declaration as it was
              before the correction is put back, recalculated and saved.
   run        The whole road: open, download, calc, check, save, export.
+
+Commands of the annual declaration (of the year --year):
+  annual-open      Opens the year: loads the declaration stored in the database and matches
+                   it with the assessment information; when nothing is stored, builds it from
+                   the assessment information, saves it and takes the sample's entries.
+  annual-loss      Calculates the enterprise's income after the tax adjustments, loads the
+                   loss make-up schedule of the year (prefilled from the year before when none
+                   is stored), prints its lines and takes the loss it makes up this year into
+                   the declaration.
+  annual-prefill   Fills each investor's special additional deductions, personal pension and
+                   investment deduction from the remote service (see --investor) and prints
+                   what the service says.
+  annual-download  Downloads the talent white list, each investor's relief items, the halved
+                   levy of converted businesses, the prepaid tax and the loss make-up limit.
+  annual-calc      Calculates the tax of every investor that is not declared.
+  annual-check     Validates the declaration and prints the messages, the confirmations asked
+                   for and the text of the hint file; fails when a check fails.
+  annual-save      Saves the declaration into the database, all or nothing.
+  annual-export    Writes the form-B workbook of each investor (see --investor) and prints
+                   its path.
+  annual-correct   Starts the correction of declared investors (see --investor).
+  annual-undo      Undoes the correction of investors (see --investor).
+  annual-run       The whole road: annual-open, annual-prefill, annual-download, annual-loss,
+                   annual-calc, annual-check, annual-save, annual-export.
+
+Commands of the holdings report (of the period --report-period):
+  report-query     Asks the remote service whether the agent holds equity investments and
+                   prints the holdings it has filed for the period.
+  report-file      Files the new holding of the sample's holdings.json ("file") and prints it
+                   with the serial number the service gives it.
+  report-change    Changes the filed holding named in holdings.json ("change", by its
+                   QYXTZXXXH) as the remote service has it, and prints it as changed.
+
+Other commands:
   services   Lists the service classes the library registered (and opens no period).
 
 Options:
@@ -86,8 +187,11 @@ Options:
                     "partnership" shipped with the project). A sample named without a slash is
                     looked up among the shipped samples.
   --period FROM:TO  The period, as yyyy-mm-dd:yyyy-mm-dd (default: the sample's).
-  --investor NSRID  The investor for export, correct and undo; may be given more than once
-                    (default: every investor of the period).
+  --year YYYY       The year of the annual declaration (default: the sample's).
+  --report-period FROM:TO
+                    The report period of the holdings report (default: the annual year).
+  --investor NSRID  The investor for export, correct, undo and the annual prefills; may be
+                    given more than once (default: every investor of the period).
   --out DIR         The folder of the workbooks (default: the database file's folder).
   --stored          When the sample's own period is opened and has nothing stored, first
                     writes the sample's stored declaration of it (declaration.sql) into the
@@ -98,11 +202,15 @@ Options:
 
 A sample folder holds agent.json (the withholding agent), persons.json (the taxpayer register),
 hdxx.json (the assessment information), codedict.json (the code tables), company.json (the
-company parameters), replies.json (the recorded replies), sample.json (its title and default
-period) and, optionally, entries.json (what the user enters into a declaration built from the
-assessment information: {"enterprise": {FIELD: VALUE...}, "investors": {NSRID: {FIELD:
-VALUE...}...}, "reductions": [{"NSRID": ..., "JMSXDM": ..., "JMXZDM": ...}...]}), history.sql (earlier periods, written into a new database file) and
-declaration.sql (see --stored).
+company parameters), replies.json (the recorded replies), sample.json (its title, default
+period as SKSSQQ and SKSSQZ, and the year of its annual declaration as "year") and,
+optionally, entries.json (what the user enters into a declaration built from the assessment
+information: {"enterprise": {FIELD: VALUE...}, "investors": {NSRID: {FIELD: VALUE...}...},
+"reductions": [{"NSRID": ..., "JMSXDM": ..., "JMXZDM": ...}...]}), annual-entries.json (the
+same for the annual declaration, with "reductions" rows of any fields, and "treaties",
+"healthInsurance" and "pensionInsurance": [{"NSRID": ..., FIELD: VALUE...}...]),
+holdings.json (see report-file), history.sql (earlier periods and years, written into a new
+database file) and declaration.sql (see --stored).
 
 Exit status: 0 on success; 1 when an operation or the start-up fails, with the library's
 message (or the host's own, naming the operation) on stderr; 2 for a bad command line.
@@ -113,6 +221,8 @@ struct TOptions {
   std::string Database = "tarnwick.db";
   std::string Sample = "partnership";
   std::string Period;
+  std::string Year;          // the annual declaration's year (default: the sample's)
+  std::string ReportPeriod;  // the holdings report's period FROM:TO (default: the annual year)
   std::vector<std::string> Investors;
   std::string OutDir;
   bool Stored = false;
@@ -163,8 +273,17 @@ bool ParseCommandLine(int argc, char** argv, TOptions& o) {
       const long v = std::strtol(n.c_str(), &end, 10);
       if (n.empty() || *end || v < 1 || v > INT32_MAX) throw TUsageError("--fail-statement needs a count from 1");
       o.FailStatement = static_cast<int32_t>(v);
+    } else if (a == "--year") {
+      o.Year = value();
+      if (o.Year.size() != 4 || o.Year.find_first_not_of("0123456789") != std::string::npos)
+        throw TUsageError("--year needs a year of four digits");
+    } else if (a == "--report-period") {
+      o.ReportPeriod = value();
+      if (o.ReportPeriod.find(':') == std::string::npos) throw TUsageError("--report-period needs FROM:TO");
     } else if (a == "run") {
       o.Steps.insert(o.Steps.end(), std::begin(kRunSteps), std::end(kRunSteps));
+    } else if (a == "annual-run") {
+      o.Steps.insert(o.Steps.end(), std::begin(kAnnualRunSteps), std::end(kAnnualRunSteps));
     } else if (!a.empty() && a[0] == '-') {
       throw TUsageError("unknown option " + a);
     } else {
@@ -341,11 +460,52 @@ class TSession {
       case TStep::Undo:
         Correct(true);
         break;
+      case TStep::AnnualOpen:
+        AnnualOpen();
+        break;
+      case TStep::AnnualLoss:
+        AnnualLoss();
+        break;
+      case TStep::AnnualPrefill:
+        AnnualPrefill();
+        break;
+      case TStep::AnnualDownload:
+        AnnualDownload();
+        break;
+      case TStep::AnnualCalc:
+        AnnualCalculate();
+        break;
+      case TStep::AnnualCheck:
+        AnnualCheck();
+        break;
+      case TStep::AnnualSave:
+        AnnualSave();
+        break;
+      case TStep::AnnualExport:
+        AnnualExport();
+        break;
+      case TStep::AnnualCorrect:
+        AnnualCorrect(false);
+        break;
+      case TStep::AnnualUndo:
+        AnnualCorrect(true);
+        break;
+      case TStep::ReportQuery:
+        ReportQuery();
+        break;
+      case TStep::ReportFile:
+        ReportSave(false);
+        break;
+      case TStep::ReportChange:
+        ReportSave(true);
+        break;
     }
   }
 
   bool Opened() const { return opened_; }
+  bool YearOpened() const { return yearOpened_; }
   void PrintInvestors();
+  void PrintAnnualInvestors();
 
  private:
   std::string File(const char* name) const { return folder_ + "/" + name; }
@@ -370,6 +530,43 @@ class TSession {
   [[noreturn]] void Failed(const std::string& operation) { throw TOperationFailed(operation, ErrorTextOf(Errors())); }
   void PrintMessages();
 
+  // ---- The annual declaration ----
+  bool Stored(const char* table, const WideString& from, const WideString& to);
+  void AnnualOpen();
+  // What the user enters into an annual declaration built from the assessment information (the
+  // sample's annual-entries.json): the enterprise's figures, the investors', the reductions and
+  // reliefs they claim, their treaty benefits and insurances.
+  void AnnualEnter();
+  void AnnualLoss();
+  void AnnualPrefill();
+  void AnnualDownload();
+  void AnnualCalculate();
+  void AnnualCheck();
+  void AnnualSave();
+  void AnnualExport();
+  void AnnualCorrect(bool undo);
+  void PrintLossSchedule(IMBYQNDKSItems* lines);
+  std::vector<ComPtr<INDSBTZZItem>> AnnualInvestors();
+  std::vector<ComPtr<INDSBTZZItem>> ChosenAnnualInvestors();
+  // The investors the user changed: the save writes them.
+  void MarkAnnualChanged();
+  // The messages of the annual service: errors, hints, and a file written for the user to read
+  // (the hint file), whose text is printed.
+  void PrintAnnualMessages(bool confirmations);
+  [[noreturn]] void AnnualFailed(const std::string& operation) {
+    throw TOperationFailed(operation, ErrorTextOf(ndsbErrors_.get()));
+  }
+
+  // ---- The holdings report ----
+  ComPtr<ICYQYXTZQKBGManager> Report();
+  [[noreturn]] void ReportFailed(const std::string& operation) {
+    throw TOperationFailed(operation, ErrorTextOf(reportErrors_.get()));
+  }
+  void ReportQuery();
+  void ReportSave(bool change);
+  void PrintHoldings(ICYQYXTZQKBGItems* items);
+  void PrintHoldings(const std::vector<ComPtr<ICYQYXTZQKBGItem>>& holdings);
+
   const TOptions& options_;
   std::FILE* out_;
   std::FILE* err_;
@@ -388,6 +585,12 @@ class TSession {
   bool opened_ = false;
   WideString skssqq_, skssqz_;
   WideString title_;
+  ComPtr<INDSBManager> ndsb_;
+  ComPtr<IErrorInfo> ndsbErrors_;
+  bool yearOpened_ = false;
+  WideString ndqq_, ndqz_;  // the annual year
+  ComPtr<ICYQYXTZQKBGManager> report_;
+  ComPtr<IErrorInfo> reportErrors_;
 };
 
 void TSession::OpenSample() {
@@ -400,6 +603,7 @@ void TSession::OpenSample() {
     if (ComPtr<ISuperObject> t = sample->Get(u"title")) title_ = t->AsString();
     if (ComPtr<ISuperObject> q = sample->Get(u"SKSSQQ")) skssqq_ = q->AsString();
     if (ComPtr<ISuperObject> z = sample->Get(u"SKSSQZ")) skssqz_ = z->AsString();
+    if (ComPtr<ISuperObject> y = sample->Get(u"year")) ndqq_ = y->AsString();
   }
   // The stored declaration is one of the sample's own period.
   const bool samplePeriod = options_.Period.empty() || options_.Period == ToAnsi(skssqq_ + u":" + skssqz_);
@@ -410,6 +614,11 @@ void TSession::OpenSample() {
     skssqz_ = ToWide(options_.Period.substr(colon + 1));
   }
   if (skssqq_.empty() || skssqz_.empty()) throw TUsageError("no period: give --period FROM:TO");
+  // The annual year: the one asked for, else the sample's, else the period's.
+  if (!options_.Year.empty()) ndqq_ = ToWide(options_.Year);
+  if (ndqq_.empty()) ndqq_ = skssqq_.substr(0, 4);
+  ndqz_ = ndqq_ + u"-12-31";
+  ndqq_ += u"-01-01";
 
   // The host's services from the fixtures.
   TGlobalAccess& ga = host_.GlobalAccess();
@@ -437,7 +646,9 @@ void TSession::OpenSample() {
     db_->Execute(ReadFixtureFile(File("declaration.sql")));
 }
 
-bool TSession::PeriodStored() {
+bool TSession::PeriodStored() { return Stored("ZEV_SCJY_YJSB_TZZXX", skssqq_, skssqz_); }
+
+bool TSession::Stored(const char* table, const WideString& from, const WideString& to) {
   ComPtr<IDBQuery> q;
   db_->CreateQuery(0, q.put());
   ComPtr<IKjywrInfo> agent;
@@ -447,9 +658,9 @@ bool TSession::PeriodStored() {
     for (const char c : ToAnsi(text)) q += c == '\'' ? std::string("''") : std::string(1, c);
     return q + "'";
   };
-  const std::string sql =
-      "SELECT COUNT(*) AS N FROM ZEV_SCJY_YJSB_TZZXX WHERE KJYWRID=" + std::to_string(agent->GetKJYWRID()) +
-      " AND SKSSQQ=" + quoted(skssqq_) + " AND SKSSQZ=" + quoted(skssqz_);
+  const std::string sql = std::string("SELECT COUNT(*) AS N FROM ") + table +
+                          " WHERE KJYWRID=" + std::to_string(agent->GetKJYWRID()) + " AND SKSSQQ=" + quoted(from) +
+                          " AND SKSSQZ=" + quoted(to);
   if (!q->Open(ToWide(sql))) return false;
   ComPtr<IDBRecord> rec;
   q->GetRecord(rec.put());
@@ -685,6 +896,553 @@ void TSession::PrintInvestors() {
   PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, false});
 }
 
+// ---- The annual declaration ----
+
+// The text of a hint file, which the library writes in the GBK code page, as UTF-8; a byte
+// sequence GBK does not hold becomes '?'.
+std::string FromGBK(const std::string& gbk) {
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;
+  std::string out;
+  std::vector<char> buf(gbk.size() * 2 + 16);
+  std::string in = gbk;
+  char* from = in.data();
+  size_t left = in.size();
+  while (left > 0) {
+    char* to = buf.data();
+    size_t room = buf.size();
+    const size_t done = iconv(cd, &from, &left, &to, &room);
+    out.append(buf.data(), to);
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+      out += '?';
+      ++from;
+      --left;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::vector<ComPtr<INDSBTZZItem>> TSession::AnnualInvestors() {
+  ComPtr<INDSBTZZItems> items;
+  ndsb_->GetNDSBTZZItems(items.put());
+  std::vector<ComPtr<INDSBTZZItem>> rows;
+  for (int32_t i = 0; items && i < items->GetCount(); ++i) {
+    ComPtr<INDSBTZZItem> row;
+    items->GetItem(i, row.put());
+    if (row) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<ComPtr<INDSBTZZItem>> TSession::ChosenAnnualInvestors() {
+  if (options_.Investors.empty()) return AnnualInvestors();
+  ComPtr<INDSBTZZItems> items;
+  ndsb_->GetNDSBTZZItems(items.put());
+  std::vector<ComPtr<INDSBTZZItem>> rows;
+  for (const std::string& nsrid : options_.Investors) {
+    ComPtr<INDSBTZZItem> row;
+    items->FindByNSRID(ToWide(nsrid), row.put());
+    if (!row) throw Exception(ToWide("no investor " + nsrid + " in the year"));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void TSession::MarkAnnualChanged() {
+  for (const ComPtr<INDSBTZZItem>& row : AnnualInvestors())
+    if (!row->SBLock() && row->GetUPDATESTATUS() == 0) row->SetUPDATESTATUS(1);
+}
+
+void TSession::PrintAnnualMessages(bool confirmations) {
+  for (const auto& [isHint, code, text] : TRefHost::Entries(ndsbErrors_.get())) {
+    if (code == kErrFileName) {
+      // The hint file names persons and their documents: shown, then removed.
+      const std::string path = ToAnsi(text);
+      std::string body = FromGBK(ReadFixtureFile(path));
+      std::error_code ignored;
+      fs::remove(path, ignored);
+      body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
+      std::fprintf(out_, "  hint file:\n");
+      std::istringstream lines(body);
+      for (std::string line; std::getline(lines, line);) std::fprintf(out_, "    %s\n", line.c_str());
+      continue;
+    }
+    std::fprintf(out_, "  %s %s\n",
+                 isHint          ? "hint:   "
+                 : confirmations ? "confirm:"
+                                 : "error:  ",
+                 TerminalText(text).c_str());
+  }
+}
+
+void TSession::AnnualOpen() {
+  ComPtr<IInterface> made;
+  if (!host_.Factory().CreateService(GuidToString(INDSBManager::IID), INDSBManager::IID, made.put()))
+    throw Exception(u"the library offers no annual declaration service");
+  ndsb_ = made.try_as<INDSBManager>();
+  if (!ndsb_) throw Exception(u"the annual declaration service answers no declaration interface");
+  ndsb_->GetErrorInfo(ndsbErrors_.put());
+
+  // Init builds and saves a year that has nothing stored, and matches a stored one with the
+  // assessment information: 1 when the assessment changed, with the notice in the messages.
+  const bool built = !Stored("ZEV_SCJY_NDSB_TZZXX", ndqq_, ndqz_);
+  const int32_t result = ndsb_->Init(ndqq_, ndqz_);
+  if (result < 0) AnnualFailed(built ? "annual-open (building from the assessment information)" : "annual-open");
+  std::vector<std::string> notices;
+  for (const auto& [isHint, code, text] : TRefHost::Entries(ndsbErrors_.get()))
+    if (!TerminalText(text).empty()) notices.push_back(TerminalText(text));
+  if (built) AnnualEnter();
+  yearOpened_ = true;
+  std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
+               ToAnsi(ndqq_).c_str(), ToAnsi(ndqz_).c_str(), AnnualInvestors().size(),
+               built ? "built from the assessment information" : "stored in the database");
+  for (const std::string& n : notices) std::fprintf(out_, "  notice: %s\n", n.c_str());
+}
+
+void TSession::AnnualEnter() {
+  if (!Has("annual-entries.json")) return;
+  ComPtr<ISuperObject> entries = ReadJsonFixture(File("annual-entries.json"));
+  const auto text = [](ISuperObject* o, const char16_t* key) {
+    const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
+    return v ? v->AsString() : WideString();
+  };
+  // Every member of `values` but the person's key into the property of its name.
+  const auto fill = [&](IBusinessObject& row, ISuperObject* values, const std::string& what) {
+    for (int32_t i = 0; values && i < values->MemberCount(); ++i) {
+      const WideString name = values->MemberName(i);
+      if (name == u"NSRID" && what != "an investor row") continue;
+      if (!row.HasProp(name)) throw Exception(ToWide("annual-entries.json: " + what + " has no field " + ToAnsi(name)));
+      row.SetPropTextByName(name, text(values, name.c_str()));
+    }
+  };
+  const auto service = [&](const TGUID& iid, const char* what) {
+    ComPtr<IInterface> made;
+    if (!host_.Factory().CreateService(GuidToString(iid), iid, made.put()))
+      throw Exception(ToWide(std::string("the library offers no ") + what + " service"));
+    return made;
+  };
+
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  fill(*qy, entries->Get(u"enterprise").get(), "the enterprise row");
+
+  ComPtr<INDSBTZZItems> items;
+  ndsb_->GetNDSBTZZItems(items.put());
+  const ComPtr<ISuperObject> investors = entries->Get(u"investors");
+  for (int32_t i = 0; investors && i < investors->MemberCount(); ++i) {
+    ComPtr<INDSBTZZItem> row;
+    items->FindByNSRID(investors->MemberName(i), row.put());
+    if (row && !row->SBLock()) fill(*row, investors->Get(investors->MemberName(i)).get(), "an investor row");
+  }
+  // The rows of each schedule entry: the investor it belongs to, unlocked, or nil.
+  const auto investorOf = [&](ISuperObject* e) {
+    ComPtr<INDSBTZZItem> row;
+    items->FindByNSRID(text(e, u"NSRID"), row.put());
+    if (row && row->SBLock()) row = nullptr;
+    return row;
+  };
+
+  const ComPtr<IJMSXManager> reductions = service(IJMSXManager::IID, "reductions").try_as<IJMSXManager>();
+  if (!reductions) throw Exception(u"the reductions service answers no reductions interface");
+  const ComPtr<ISuperObject> claims = entries->Get(u"reductions");
+  for (int32_t i = 0; claims && i < claims->Length(); ++i) {
+    const ComPtr<ISuperObject> c = claims->At(i);
+    const ComPtr<INDSBTZZItem> row = investorOf(c.get());
+    ComPtr<IJMSXItems> rows;
+    if (row) row->GetJMSXItems(rows.put());
+    if (!rows) continue;
+    ComPtr<IJMSXItem> claimed;
+    reductions->NewJMSXItem(claimed.put());
+    claimed->SetNSRID(text(c.get(), u"NSRID"));
+    claimed->SetBBLB(2);
+    claimed->SetSKSSQQ(ndqq_);
+    claimed->SetSKSSQZ(ndqz_);
+    fill(*claimed, c.get(), "a reduction row");
+    rows->Add(claimed.get());
+  }
+  const ComPtr<ISuperObject> treaties = entries->Get(u"treaties");
+  for (int32_t i = 0; treaties && i < treaties->Length(); ++i) {
+    const ComPtr<ISuperObject> t = treaties->At(i);
+    const ComPtr<INDSBTZZItem> row = investorOf(t.get());
+    if (!row) continue;
+    ComPtr<ISSXDItem> treaty;
+    row->GetSSXDItem(treaty.put());
+    if (!treaty) {
+      reductions->NewSSXDItem(treaty.put());
+      row->SetSSXDItem(treaty.get());
+    }
+    fill(*treaty, t.get(), "a treaty row");
+  }
+  if (const ComPtr<ISuperObject> health = entries->Get(u"healthInsurance"); health && health->Length() > 0) {
+    const ComPtr<ISYJKBXManager> manager = service(ISYJKBXManager::IID, "health insurance").try_as<ISYJKBXManager>();
+    if (!manager) throw Exception(u"the health insurance service answers no insurance interface");
+    for (int32_t i = 0; i < health->Length(); ++i) {
+      const ComPtr<ISuperObject> h = health->At(i);
+      const ComPtr<INDSBTZZItem> row = investorOf(h.get());
+      ComPtr<ISYJKBXItems> rows;
+      if (row) row->GetSYJKBXItems(rows.put());
+      if (!rows) continue;
+      ComPtr<ISYJKBXItem> policy;
+      manager->NewSYJKBXItem(policy.put());
+      policy->SetNSRID(text(h.get(), u"NSRID"));
+      policy->SetBBLB(2);
+      policy->SetSKSSQQ(ndqq_);
+      policy->SetSKSSQZ(ndqz_);
+      fill(*policy, h.get(), "a health insurance row");
+      rows->Add(policy.get());
+    }
+  }
+  if (const ComPtr<ISuperObject> pension = entries->Get(u"pensionInsurance"); pension && pension->Length() > 0) {
+    const ComPtr<ISYYLBXManager> manager = service(ISYYLBXManager::IID, "pension insurance").try_as<ISYYLBXManager>();
+    if (!manager) throw Exception(u"the pension insurance service answers no insurance interface");
+    for (int32_t i = 0; i < pension->Length(); ++i) {
+      const ComPtr<ISuperObject> p = pension->At(i);
+      const ComPtr<INDSBTZZItem> row = investorOf(p.get());
+      ComPtr<ISYYLBXItems> rows;
+      if (row) row->GetSYYLBXItems(rows.put());
+      if (!rows) continue;
+      ComPtr<ISYYLBXItem> policy;
+      manager->NewSYYLBXItem(policy.put());
+      policy->SetNSRID(text(p.get(), u"NSRID"));
+      policy->SetBBLB(2);
+      policy->SetSKSSQQ(ndqq_);
+      policy->SetSKSSQZ(ndqz_);
+      fill(*policy, p.get(), "a pension insurance row");
+      rows->Add(policy.get());
+    }
+  }
+  MarkAnnualChanged();
+}
+
+void TSession::AnnualLoss() {
+  // The current year's line repeats the income after the tax adjustments, which the
+  // calculation works out from the income statement.
+  if (ndsb_->CalculateTax() != 0) AnnualFailed("annual-loss (calculating the enterprise's income)");
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  const bool prefilled = !Stored("ZEV_SCJY_MBYQNDKCFB", ndqq_, ndqz_);
+  ComPtr<IMBYQNDKSItems> lines;
+  if (ndsb_->DoLoadMBYQNDKCFromDB(lines.put(), Progress()) != 0) AnnualFailed("annual-loss");
+  // On a prefilled schedule the user enters the losses of earlier years made up this year (the
+  // sample's annual-entries.json: {"lossMadeUp": {YEAR: AMOUNT...}}).
+  if (prefilled && Has("annual-entries.json")) {
+    const ComPtr<ISuperObject> madeUp = ReadJsonFixture(File("annual-entries.json"))->Get(u"lossMadeUp");
+    for (int32_t i = 0; madeUp && i < lines->GetCount(); ++i) {
+      ComPtr<IMBYQNDKSItem> line;
+      lines->GetItem(i, line.put());
+      WideString year;
+      if (line) line->GetMBND(year);
+      if (const ComPtr<ISuperObject> amount = line ? madeUp->Get(year) : nullptr)
+        line->SetPropTextByName(u"BNDSDMBYQKSE", amount->AsString());
+    }
+    lines->CalculateAll(0);
+  }
+  const int32_t checked = ndsb_->CheckMBYQNDKS(lines.get());
+  if (checked < 0) AnnualFailed("annual-loss (checking the schedule)");
+  qy->SetMBYQNDKSItems(lines.get());
+  ComPtr<IMBYQNDKSItem> current;
+  lines->FindCurrentYearItem(current.put());
+  if (current) qy->SetYQNDKS(current->GetBNDSDMBYQKSE());
+  MarkAnnualChanged();
+  std::fprintf(out_, "loss make-up schedule of %s: %d lines; loss made up this year %s\n",
+               ToAnsi(ndqq_.substr(0, 4)).c_str(), lines->GetCount(), Amount(qy->GetYQNDKS()).c_str());
+  PrintLossSchedule(lines.get());
+  if (checked == 1) PrintAnnualMessages(true);
+}
+
+void TSession::PrintLossSchedule(IMBYQNDKSItems* lines) {
+  std::vector<std::vector<std::string>> rows{{"line", "year", "caption", "income after adjustments", "loss",
+                                              "loss to make up", "made up this year", "carried forward", "counts"}};
+  for (int32_t i = 0; lines && i < lines->GetCount(); ++i) {
+    ComPtr<IMBYQNDKSItem> l;
+    lines->GetItem(i, l.put());
+    if (!l) continue;
+    WideString ndlx, mbnd, ndmc, sfkt;
+    l->GetNDLX(ndlx);
+    l->GetMBND(mbnd);
+    l->GetNDMC(ndmc);
+    l->GetSFKT(sfkt);
+    rows.push_back({ToAnsi(ndlx), ToAnsi(mbnd), ToAnsi(ndmc), Amount(l->GetNSTZHSD()), Amount(l->GetDNKSE()),
+                    Amount(l->GetDNDMBKSE()), Amount(l->GetBNDSDMBYQKSE()), Amount(l->GetKJZYHNDMBKSE()),
+                    sfkt == u"0" ? "no" : "yes"});
+  }
+  PrintTable(out_, rows, {false, false, false, true, true, true, true, true, false});
+}
+
+void TSession::AnnualPrefill() {
+  for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
+    if (row->SBLock()) continue;
+    WideString nsrid;
+    row->GetNSRID(nsrid);
+    const std::string who = " of investor " + ToAnsi(nsrid);
+    struct TPrefill {
+      int32_t (INDSBManager::*Fill)(INDSBTZZItem*, IProgressView*);
+      const char* What;
+    };
+    for (const TPrefill& p : {TPrefill{&INDSBManager::FillZxfjkc, "special additional deductions"},
+                              TPrefill{&INDSBManager::FillGrylj, "personal pension"},
+                              TPrefill{&INDSBManager::FillTZDK, "investment deduction"}}) {
+      if (((*ndsb_).*p.Fill)(row.get(), Progress()) != 0)
+        AnnualFailed(std::string("annual-prefill (") + p.What + who + ")");
+      for (const auto& [isHint, code, text] : TRefHost::Entries(ndsbErrors_.get()))
+        if (!TerminalText(text).empty()) std::fprintf(out_, "  %s: %s\n", p.What, TerminalText(text).c_str());
+    }
+    if (row->GetUPDATESTATUS() == 0) row->SetUPDATESTATUS(1);
+    std::fprintf(out_, "prefilled %s: special additional deductions %s, personal pension %s, investment deduction %s\n",
+                 ToAnsi(nsrid).c_str(), Amount(row->GetZXFJKCHJ()).c_str(), Amount(row->GetYFQDDQTKC_GRYLJ()).c_str(),
+                 Amount(row->GetTZDK()).c_str());
+  }
+}
+
+void TSession::AnnualDownload() {
+  ComPtr<INDSBTZZItems> items;
+  ndsb_->GetNDSBTZZItems(items.put());
+  if (ndsb_->QueryGdrcBmd(u"", items.get(), Progress()) != 0) AnnualFailed("annual-download (talent white list)");
+  for (const ComPtr<INDSBTZZItem>& row : AnnualInvestors()) {
+    if (row->SBLock()) continue;
+    WideString nsrid;
+    row->GetNSRID(nsrid);
+    if (ndsb_->DownloadSCJYAJMSX(row.get(), Progress()) != 0)
+      AnnualFailed("annual-download (relief items of investor " + ToAnsi(nsrid) + ")");
+  }
+  if (ndsb_->DownloadGZQXX(ndqq_, ndqz_, items.get(), true, Progress()) != 0)
+    AnnualFailed("annual-download (halved levy of converted businesses)");
+  if (ndsb_->DownloadYJXX(ndqq_, ndqz_, items.get(), Progress()) != 0) AnnualFailed("annual-download (prepaid tax)");
+  if (ndsb_->DownloadMBYQNDKSSX(Progress()) != 0) AnnualFailed("annual-download (loss make-up limit)");
+  MarkAnnualChanged();
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  std::fprintf(out_,
+               "downloaded the talent white list, relief items, halved levy, prepaid tax and loss limit (%s) of %zu "
+               "investors\n",
+               Amount(qy->GetMBYQNDKSSX()).c_str(), AnnualInvestors().size());
+}
+
+void TSession::AnnualCalculate() {
+  if (ndsb_->CalculateTax() != 0) AnnualFailed("annual-calc");
+  MarkAnnualChanged();
+  std::fprintf(out_, "calculated the annual tax of the investors\n");
+}
+
+void TSession::AnnualCheck() {
+  const int32_t result = ndsb_->CheckNDSBData();
+  const bool clean = result == 0 && TRefHost::Entries(ndsbErrors_.get()).empty();
+  std::fprintf(out_, "annual-check:%s\n", clean ? " every check passes" : result == 4 ? " confirm the hints" : "");
+  if (result != 0 && result != 4) AnnualFailed("annual-check");
+  // 4: the messages are questions the user confirms, the hint file among them.
+  PrintAnnualMessages(result == 4);
+}
+
+void TSession::AnnualSave() {
+  if (options_.FailStatement > 0) db_->FailStatement(options_.FailStatement);
+  if (ndsb_->SaveNDSBData() != 0) AnnualFailed("annual-save");
+  std::fprintf(out_, "saved the annual declaration into %s\n", AbsolutePath(options_.Database).c_str());
+}
+
+void TSession::AnnualExport() {
+  const std::string dir = AbsolutePath(
+      options_.OutDir.empty() ? fs::path(AbsolutePath(options_.Database)).parent_path().string() : options_.OutDir);
+  for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
+    WideString nsrid;
+    row->GetNSRID(nsrid);
+    const std::string path = dir + "/formB_" + ToAnsi(nsrid) + "_" + ToAnsi(ndqq_.substr(0, 4)) + ".xlsx";
+    if (ndsb_->ExportNDSBData(ToWide(path), row.get(), nullptr) != 0 || !fs::exists(path))
+      AnnualFailed("annual-export of investor " + ToAnsi(nsrid));
+    std::fprintf(out_, "workbook: %s\n", path.c_str());
+  }
+}
+
+void TSession::AnnualCorrect(bool undo) {
+  ComPtr<INDSBTZZItems> chosen;
+  ndsb_->NewNDSBTZZItems(chosen.put());
+  // Each investor is asked about first, as the client does before it starts: a refusal ends the
+  // command; a question (1) is answered yes by having run the command, and shown.
+  for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
+    const int32_t can =
+        undo ? ndsb_->CheckCanRollBackGZForTZZItem(row.get()) : ndsb_->CheckCanRunGZForTZZItem(row.get());
+    if (can < 0) AnnualFailed(undo ? "annual-undo" : "annual-correct");
+    if (can == 1) std::fprintf(out_, "  confirmed: %s\n", TerminalText(ErrorTextOf(ndsbErrors_.get())).c_str());
+    chosen->Add(row.get());
+  }
+  const int32_t result = undo ? ndsb_->RollBackGZ(chosen.get(), Progress()) : ndsb_->RunGZ(chosen.get(), Progress());
+  if (result != 0) AnnualFailed(undo ? "annual-undo" : "annual-correct");
+  std::fprintf(out_, "%s the annual correction of %d investors\n", undo ? "undid" : "started", chosen->GetCount());
+  // The declaration as it now stands in the database, records included.
+  if (ndsb_->LoadNDSBData(ndqq_, ndqz_) != 0)
+    AnnualFailed(undo ? "annual-undo (reopening the year)" : "annual-correct (reopening the year)");
+}
+
+void TSession::PrintAnnualInvestors() {
+  std::vector<std::vector<std::string>> rows{{"investor", "name", "share", "income share", "deductions",
+                                              "taxable income", "rate", "tax", "reliefs", "prepaid tax", "tax due",
+                                              "status"}};
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  Currency income, deductions, ynssde, ynse, jmse, yyjse, ybtse;
+  for (const ComPtr<INDSBTZZItem>& r : AnnualInvestors()) {
+    WideString nsrid, name;
+    r->GetNSRID(nsrid);
+    ComPtr<INsrItem> person;
+    host_.TaxNsr().FindNsrByNSRID(nsrid, person.put());
+    if (person) person->GetXM(name);
+    // The investor's share of the income after the tax adjustments and the loss made up.
+    const Currency share = ((qy->GetNSTZHSD() - qy->GetYQNDKS()) * r->GetFPBL() / 100).RoundTo(2);
+    const Currency deducted = r->GetYXKCDGRFYJQTKC() + r->GetTZDK() + r->GetZYKCDGRJZZC();
+    const int32_t sbzt = r->GetSBZT();
+    const char* status = sbzt == 4           ? (r->GetSBLX() == 1 ? "correction declared" : "declared")
+                         : sbzt == 2         ? "awaiting answer"
+                         : r->GetSBLX() == 1 ? "correcting"
+                                             : "";
+    rows.push_back({ToAnsi(nsrid), ToAnsi(name), Percent(r->GetFPBL() / 100), Amount(share), Amount(deducted),
+                    Amount(r->GetYNSSDE()), Percent(r->GetSL()), Amount(r->GetYNSE()), Amount(r->GetJMSE()),
+                    Amount(r->GetYYJSE()), Amount(r->GetYBTSE()), status});
+    income += share;
+    deductions += deducted;
+    ynssde += r->GetYNSSDE();
+    ynse += r->GetYNSE();
+    jmse += r->GetJMSE();
+    yyjse += r->GetYYJSE();
+    ybtse += r->GetYBTSE();
+  }
+  rows.push_back({"total", "", "", Amount(income), Amount(deductions), Amount(ynssde), "", Amount(ynse), Amount(jmse),
+                  Amount(yyjse), Amount(ybtse), ""});
+  std::fprintf(out_,
+               "\nannual declaration %s: income %s, costs %s, profit %s, income after adjustments %s, loss made up "
+               "%s\n",
+               ToAnsi(ndqq_.substr(0, 4)).c_str(), Amount(qy->GetSRZE()).c_str(), Amount(qy->GetCBFYZE()).c_str(),
+               Amount(qy->GetLRZE()).c_str(), Amount(qy->GetNSTZHSD()).c_str(), Amount(qy->GetYQNDKS()).c_str());
+  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, true, true, false});
+  ComPtr<IMBYQNDKSItems> lines;
+  qy->GetMBYQNDKSItems(lines.put());
+  if (lines && lines->GetCount() > 0) {
+    std::fprintf(out_, "\nloss make-up schedule:\n");
+    PrintLossSchedule(lines.get());
+  }
+}
+
+// ---- The holdings report ----
+
+ComPtr<ICYQYXTZQKBGManager> TSession::Report() {
+  if (report_) return report_;
+  ComPtr<IInterface> made;
+  if (!host_.Factory().CreateService(GuidToString(ICYQYXTZQKBGManager::IID), ICYQYXTZQKBGManager::IID, made.put()))
+    throw Exception(u"the library offers no holdings report service");
+  report_ = made.try_as<ICYQYXTZQKBGManager>();
+  if (!report_) throw Exception(u"the holdings report service answers no report interface");
+  report_->GetErrorInfo(reportErrors_.put());
+  return report_;
+}
+
+void TSession::PrintHoldings(ICYQYXTZQKBGItems* items) {
+  std::vector<ComPtr<ICYQYXTZQKBGItem>> holdings;
+  for (int32_t i = 0; items && i < items->GetCount(); ++i) {
+    ComPtr<ICYQYXTZQKBGItem> h;
+    items->GetItem(i, h.put());
+    if (h) holdings.push_back(h);
+  }
+  PrintHoldings(holdings);
+}
+
+void TSession::PrintHoldings(const std::vector<ComPtr<ICYQYXTZQKBGItem>>& holdings) {
+  std::vector<std::vector<std::string>> rows{
+      {"serial", "holds", "invested unit", "taxpayer number", "share", "cost", "valid from", "valid to", "changed"}};
+  for (const ComPtr<ICYQYXTZQKBGItem>& h : holdings) {
+    WideString xh, holds, name, number, from, to, changed;
+    h->GetQYXTZXXXH(xh);
+    h->GetSFCYQYXTZ(holds);
+    h->GetBTZDWMC(name);
+    h->GetBTZDWNSRSBH(number);
+    h->GetYXQQ(from);
+    h->GetYXQZ(to);
+    h->GetXGRQ(changed);
+    char share[32];
+    std::snprintf(share, sizeof share, "%g%%", h->GetCYBL() * 100);
+    rows.push_back({ToAnsi(xh), ToAnsi(holds), ToAnsi(name), ToAnsi(number), share, Amount(h->GetCYCB()), ToAnsi(from),
+                    ToAnsi(to), ToAnsi(changed)});
+  }
+  PrintTable(out_, rows, {false, false, false, false, true, true, false, false, false});
+}
+
+void TSession::ReportQuery() {
+  const ComPtr<ICYQYXTZQKBGManager> report = Report();
+  bool holds = false;
+  if (report->QuerySFCYQYXTZ(holds, Progress()) != 0) ReportFailed("report-query (whether holdings are held)");
+  ComPtr<ICYQYXTZQKBGQueryCondition> condition;
+  report->NewCYQYXTZQKBGQueryCondition(condition.put());
+  std::string period = options_.ReportPeriod.empty() ? ToAnsi(ndqq_ + u":" + ndqz_) : options_.ReportPeriod;
+  condition->SetBGRQQ(ToWide(period.substr(0, period.find(':'))));
+  condition->SetBGRQZ(ToWide(period.substr(period.find(':') + 1)));
+  ComPtr<ICYQYXTZQKBGItems> items;
+  const int32_t result = report->QueryQyxtzxx(items.put(), condition.get(), Progress());
+  if (result < 0) ReportFailed("report-query");
+  std::fprintf(out_, "holdings report %s: equity investments %s; %d holdings filed\n", period.c_str(),
+               holds ? "held" : "not held", items ? items->GetCount() : 0);
+  if (result == 1) std::fprintf(out_, "  %s\n", TerminalText(ErrorTextOf(reportErrors_.get())).c_str());
+  PrintHoldings(items.get());
+}
+
+void TSession::ReportSave(bool change) {
+  const char* operation = change ? "report-change" : "report-file";
+  if (!Has("holdings.json")) throw Exception(ToWide(std::string(operation) + ": the sample has no holdings.json"));
+  const ComPtr<ISuperObject> holdings = ReadJsonFixture(File("holdings.json"));
+  const ComPtr<ISuperObject> values = holdings->Get(change ? u"change" : u"file");
+  if (!values) throw Exception(ToWide(std::string(operation) + ": holdings.json names no holding"));
+  const ComPtr<ICYQYXTZQKBGManager> report = Report();
+  ComPtr<ICYQYXTZQKBGItem> holding;
+  if (change) {
+    // The filed holding as the remote service has it, changed where holdings.json says.
+    ComPtr<ICYQYXTZQKBGItems> items;
+    if (report->QueryQyxtzxx(items.put(), nullptr, Progress()) != 0) ReportFailed("report-change (querying)");
+    const ComPtr<ISuperObject> serial = values->Get(u"QYXTZXXXH");
+    const WideString wanted = serial ? serial->AsString() : WideString();
+    for (int32_t i = 0; items && i < items->GetCount() && !holding; ++i) {
+      ComPtr<ICYQYXTZQKBGItem> h;
+      items->GetItem(i, h.put());
+      WideString xh;
+      if (h) h->GetQYXTZXXXH(xh);
+      if (h && xh == wanted) holding = h;
+    }
+    if (!holding) throw Exception(ToWide("report-change: no filed holding " + ToAnsi(wanted)));
+  } else {
+    report->NewCYQYXTZQKBGItem(holding.put());
+  }
+  // The holding's fields by name, through its accessors.
+  using TTextSetter = void (ICYQYXTZQKBGItem::*)(const WideString&);
+  const std::pair<const char16_t*, TTextSetter> texts[] = {
+      {u"QYXTZXXXH", &ICYQYXTZQKBGItem::SetQYXTZXXXH},
+      {u"SFCYQYXTZ", &ICYQYXTZQKBGItem::SetSFCYQYXTZ},
+      {u"XGRQ", &ICYQYXTZQKBGItem::SetXGRQ},
+      {u"YXQQ", &ICYQYXTZQKBGItem::SetYXQQ},
+      {u"YXQZ", &ICYQYXTZQKBGItem::SetYXQZ},
+      {u"BTZDWZGSWJGDM", &ICYQYXTZQKBGItem::SetBTZDWZGSWJGDM},
+      {u"BTZDWNSRSBH", &ICYQYXTZQKBGItem::SetBTZDWNSRSBH},
+      {u"BTZDWMC", &ICYQYXTZQKBGItem::SetBTZDWMC},
+      {u"BTZDWDJXH", &ICYQYXTZQKBGItem::SetBTZDWDJXH},
+  };
+  for (int32_t i = 0; i < values->MemberCount(); ++i) {
+    const WideString name = values->MemberName(i);
+    const WideString value = values->Get(name)->AsString();
+    const auto text = std::find_if(std::begin(texts), std::end(texts), [&](const auto& t) { return name == t.first; });
+    if (text != std::end(texts)) {
+      ((*holding).*(text->second))(value);
+    } else if (name == u"CYBL") {
+      holding->SetCYBL(std::strtod(ToAnsi(value).c_str(), nullptr));
+    } else if (Currency cost; name == u"CYCB" && Currency::TryParse(value, cost)) {
+      holding->SetCYCB(cost);
+    } else {
+      throw Exception(ToWide("holdings.json: a holding has no field " + ToAnsi(name)));
+    }
+  }
+  if (report->SaveQyxtzxx(holding.get(), Progress()) != 0) ReportFailed(operation);
+  WideString xh, name;
+  holding->GetQYXTZXXXH(xh);
+  holding->GetBTZDWMC(name);
+  std::fprintf(out_, "%s the holding in %s: serial number %s\n", change ? "changed" : "filed", ToAnsi(name).c_str(),
+               ToAnsi(xh).c_str());
+  PrintHoldings({holding});
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -705,17 +1463,27 @@ int RunCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::all_of(options.Steps.begin(), options.Steps.end(), [](TStep s) { return s == TStep::Services; });
     session.Start(!onlyServices);
     bool printTable = false;
+    bool printAnnual = false;
     for (const TStep step : options.Steps) {
-      if (step == TStep::Services) {
-        session.Run(step);
-        continue;
+      switch (ScopeOf(step)) {
+        case TScope::None:
+          session.Run(step);
+          break;
+        case TScope::Period:
+          // The period is opened once, before the first operation on it.
+          if (!session.Opened()) session.Run(TStep::Open);
+          if (step != TStep::Open) session.Run(step);
+          printTable = true;
+          break;
+        case TScope::Year:
+          if (!session.YearOpened()) session.Run(TStep::AnnualOpen);
+          if (step != TStep::AnnualOpen) session.Run(step);
+          printAnnual = true;
+          break;
       }
-      // The period is opened once, before the first operation on it.
-      if (!session.Opened()) session.Run(TStep::Open);
-      if (step != TStep::Open) session.Run(step);
-      printTable = true;
     }
     if (printTable) session.PrintInvestors();
+    if (printAnnual) session.PrintAnnualInvestors();
   } catch (const TUsageError& e) {
     std::fprintf(err, "tarnwick-host: %s (tarnwick-host --help explains the commands)\n", e.what());
     return 2;

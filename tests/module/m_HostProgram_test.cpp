@@ -87,6 +87,20 @@ std::map<std::string, std::vector<std::string>> InvestorTable(const std::string&
   return rows;
 }
 
+// The lines of the loss make-up schedule by year: what the schedule's table prints after the year.
+std::map<std::string, std::vector<std::string>> LossLines(const std::string& out) {
+  std::map<std::string, std::vector<std::string>> lines;
+  std::istringstream text(out);
+  for (std::string line; std::getline(text, line);) {
+    if (line.size() < 3 || line[0] != 'Y' || line[1] != '0') continue;
+    std::istringstream cells(line);
+    std::vector<std::string> row;
+    for (std::string c; cells >> c;) row.push_back(c);
+    if (row.size() > 2) lines[row[1]] = std::vector<std::string>(row.begin() + 2, row.end());
+  }
+  return lines;
+}
+
 std::vector<std::string> Workbooks(const std::string& out) {
   std::vector<std::string> paths;
   std::istringstream lines(out);
@@ -98,9 +112,40 @@ std::vector<std::string> Workbooks(const std::string& out) {
 TEST_F(HostProgram, HelpNamesEveryCommandAndOptionServicesAreListedAndABadCommandLineIsRefused) {
   const TRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word :
-       {"open", "download", "calc", "check", "save", "export", "correct", "undo", "run", "services", "--library",
-        "--db", "--sample", "--period", "--investor", "--out", "--stored", "--progress", "--no-progress"})
+  for (const char* word : {"open",
+                           "download",
+                           "calc",
+                           "check",
+                           "save",
+                           "export",
+                           "correct",
+                           "undo",
+                           "run",
+                           "services",
+                           "annual-open",
+                           "annual-loss",
+                           "annual-prefill",
+                           "annual-download",
+                           "annual-calc",
+                           "annual-check",
+                           "annual-save",
+                           "annual-export",
+                           "annual-correct",
+                           "annual-undo",
+                           "annual-run",
+                           "report-query",
+                           "report-file",
+                           "report-change",
+                           "--library",
+                           "--db",
+                           "--sample",
+                           "--period",
+                           "--year",
+                           "--investor",
+                           "--out",
+                           "--stored",
+                           "--progress",
+                           "--no-progress"})
     EXPECT_NE(help.out.find(std::string("  ") + word + " "), std::string::npos) << word;
 
   const TRun services = Host("services");
@@ -109,7 +154,8 @@ TEST_F(HostProgram, HelpNamesEveryCommandAndOptionServicesAreListedAndABadComman
       << services.out;
   EXPECT_FALSE(fs::exists(db)) << "listing the services opens no database";
 
-  for (const char* bad : {"", "declare", "open --period", "--period 2024-01-01 open", "--colour open"}) {
+  for (const char* bad : {"", "declare", "open --period", "--period 2024-01-01 open", "--colour open",
+                          "--year 23 annual-open", "--report-period 2023 report-query"}) {
     const TRun run = Host(bad);
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_NE(run.err.find("--help explains"), std::string::npos) << bad << ": " << run.err;
@@ -272,6 +318,191 @@ TEST_F(HostProgram, ACorrectionStartsAndIsUndoneWithItsProgressBar) {
   ASSERT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(InvestorTable(undo.out), InvestorTable(declared.out)) << undo.out;
   EXPECT_NE(undo.err.find("正在撤销更正"), std::string::npos) << undo.err;
+}
+
+// A copy of a shipped sample in the test's folder, `from` replaced by `to` in one of its files.
+std::string ChangedSample(const std::string& dir, const char* sample, const char* file, const std::string& from,
+                          const std::string& to) {
+  const std::string copy = dir + "/sample";
+  fs::remove_all(copy);
+  fs::copy(std::string(TW_SOURCE_DIR) + "/samples/" + sample, copy);
+  if (*file) {
+    const std::string path = copy + "/" + file;
+    std::string text = ReadAll(path);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << from << " is not in " << file;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(path) << text;
+  }
+  return copy;
+}
+
+// The annual road on the sample individual business: built from the assessment information,
+// prefilled, downloaded, its loss make-up schedule prefilled from the year before, calculated,
+// checked, saved and exported. The figures as worked by hand, the form-B workbook readable by
+// openpyxl, and what the next run opens.
+TEST_F(HostProgram, TheAnnualRoadPrintsTheInvestorsFiguresAndTheLossScheduleAndWritesFormB) {
+  const TRun run = Host("--sample individual-business --progress annual-run");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("year 2023-01-01 to 2023-12-31: 1 investors, built from the assessment information"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("prefilled G001: special additional deductions 72000.00, personal pension 6000.00"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("annual-check: every check passes"), std::string::npos) << run.out;
+  // A progress bar for each download that reports progress.
+  for (const char* bar : {"正在获取高端和紧缺人才白名单信息", "正在获取预缴信息", "正在下载弥补以前年度上限"})
+    EXPECT_NE(run.err.find(bar), std::string::npos) << bar << ": " << run.err;
+  EXPECT_NE(run.err.find("] 100%"), std::string::npos) << run.err;
+
+  // 900,000 of income less 640,000 of costs, less the 20,000 of 2021's loss still to make up:
+  // 240,000. Less 60,000 basic, 12,000 social insurance, 72,000 special additional deductions
+  // (prefilled), 2,400 health insurance and 6,000 + 6,000 pension: 81,600 at 10 % less 1,500 is
+  // 6,660. Reliefs: 500 of the treaty, 1,000 of the talent relief and half of the 5,160 left,
+  // 2,580; 1,200 prepaid.
+  const auto table = InvestorTable(run.out);
+  ASSERT_EQ(table.count("G001"), 1u) << run.out;
+  const std::vector<std::string>& row = table.at("G001");
+  ASSERT_GE(row.size(), 10u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 10),
+            (std::vector<std::string>{"240000.00", "158400.00", "81600.00", "10%", "6660.00", "4080.00", "1200.00",
+                                      "1380.00"}))
+      << run.out;
+  // 2021's loss of 30,000, 10,000 of it made up in 2022, is made up in full; 2018 lies before the
+  // business's first year and does not count.
+  const auto loss = LossLines(run.out);
+  ASSERT_EQ(loss.count("2021"), 1u) << run.out;
+  EXPECT_EQ(loss.at("2021"),
+            (std::vector<std::string>{"前二年度", "-30000.00", "30000.00", "20000.00", "20000.00", "0.00", "yes"}));
+  EXPECT_EQ(loss.at("2023"),
+            (std::vector<std::string>{"本年度", "260000.00", "0.00", "0.00", "20000.00", "0.00", "yes"}));
+  EXPECT_EQ(loss.at("2018").back(), "no");
+
+  const std::vector<std::string> books = Workbooks(run.out);
+  ASSERT_EQ(books, std::vector<std::string>{dir + "/formB_G001_2023.xlsx"}) << run.out;
+  const std::string read =
+      "timeout 120 /usr/bin/python3 -c 'import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+      "assert \"B表\" in wb.sheetnames, wb.sheetnames' '" +
+      books[0] + "'";
+  EXPECT_EQ(std::system(read.c_str()), 0) << "openpyxl cannot read the form-B workbook";
+
+  const TRun again = Host("--sample individual-business annual-open");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("stored in the database"), std::string::npos) << again.out;
+  EXPECT_EQ(InvestorTable(again.out), table) << again.out;
+  EXPECT_EQ(LossLines(again.out), loss) << again.out;
+
+  // The prepayment declaration of the same agent stays as it was, beside the annual one.
+  const TRun prepayment = Host("--sample individual-business run");
+  ASSERT_EQ(prepayment.status, 0) << prepayment.err;
+  const auto quarter = InvestorTable(prepayment.out);
+  ASSERT_EQ(quarter.count("G001"), 1u) << prepayment.out;
+  EXPECT_EQ(std::vector<std::string>(quarter.at("G001").begin() + 2, quarter.at("G001").begin() + 8),
+            (std::vector<std::string>{"45000.00", "10%", "3000.00", "1500.00", "0.00", "1500.00"}));
+}
+
+// A talent relief the investor qualifies for but does not claim: the check asks for a
+// confirmation, and the hint file's text reaches the terminal.
+TEST_F(HostProgram, TheAnnualCheckPrintsTheHintFilesText) {
+  const std::string sample =
+      ChangedSample(dir, "individual-business", "annual-entries.json",
+                    ",\n    {\"NSRID\": \"G001\", \"JMSXDM\": \"SXA031901340\", \"JMXZDM\": \"0005039906\", "
+                    "\"JMSE\": \"1000.00\"}",
+                    "");
+  const TRun run = Host("--sample " + sample +
+                        " annual-open annual-prefill annual-download annual-loss annual-calc "
+                        "annual-check");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("annual-check: confirm the hints"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("confirm: 该纳税人符合高端紧缺人才个人所得税优惠政策，但未享受该减免，请确认是否继续。"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  hint file:\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    以下纳税人符合高端紧缺人才个人所得税优惠政策，但未享受该减免，请确认是否继续。\n"
+                         "    赵建国【居民身份证：320104197507074566】\n    " +
+                         std::string(66, '-') + "\n"),
+            std::string::npos)
+      << run.out;
+}
+
+// Every annual and report operation's failure: the library's message on stderr after the
+// operation's name and exit status 1.
+TEST_F(HostProgram, EveryAnnualAndReportFailureReachesTheTerminal) {
+  struct TCase {
+    const char* name;
+    const char* file;  // a file of a copy of the sample, changed: `from` becomes `to`
+    const char* from;
+    const char* to;
+    const char* args;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"open", "", "", "", "--year 2021 annual-open",
+       "annual-open (building from the assessment information) failed: "
+       "未找到所属期2021-01-01至2021-12-31的核定信息"},
+      {"prefill", "replies.json", "\"NR011\"", "\"NR011 unrecorded\"", "annual-prefill",
+       "annual-prefill (special additional deductions of investor G001) failed: "},
+      {"download", "replies.json", "\"NR013\"", "\"NR013 unrecorded\"", "annual-download",
+       "annual-download (talent white list) failed: "
+       "获取高端和紧缺人才白名单信息失败，失败原因为[请求NR013没有录制应答]。"},
+      {"check", "annual-entries.json", "\"YFQDDQTKC_SYJKBX\": \"2400.00\"", "\"YFQDDQTKC_SYJKBX\": \"2500.00\"",
+       "annual-calc annual-check", "annual-check failed: 赵建国 [商业健康保险]不能超过2400！"},
+      {"save", "", "", "", "annual-calc annual-save --fail-statement 1",
+       "annual-save failed: 保存年度汇缴申报企业信息失败。"},
+      {"correct", "", "", "", "annual-correct", "annual-correct failed: 赵建国 未申报成功，不能启动更正"},
+      {"undo", "", "", "", "annual-undo", "annual-undo failed: 赵建国 未启动更正，无需撤销更正。"},
+      {"report", "replies.json", "\"NR021\"", "\"NR021 unrecorded\"", "report-file",
+       "report-file failed: 请求NR021没有录制应答"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::string sample = ChangedSample(dir, "individual-business", c.file, c.from, c.to);
+    const TRun run = Host("--sample " + sample + " " + c.args);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find(std::string("tarnwick-host: ") + c.expected), std::string::npos) << run.err;
+  }
+}
+
+// A declared annual declaration corrected and undone, each with its progress bar.
+TEST_F(HostProgram, AnAnnualCorrectionStartsAndIsUndone) {
+  ASSERT_EQ(Host("--sample individual-business annual-run").status, 0);
+  Sql("UPDATE ZEV_SCJY_SBZB SET SBZT=4 WHERE BBLB=2 AND SKSSQQ='2023-01-01'");
+  const TRun declared = Host("--sample individual-business annual-open");
+  ASSERT_EQ(declared.status, 0) << declared.err;
+  EXPECT_EQ(InvestorTable(declared.out).at("G001").back(), "declared") << declared.out;
+
+  const TRun correct = Host("--sample individual-business --progress annual-correct");
+  ASSERT_EQ(correct.status, 0) << correct.err;
+  EXPECT_EQ(InvestorTable(correct.out).at("G001").back(), "correcting") << correct.out;
+  EXPECT_NE(correct.err.find("正在启动更正"), std::string::npos) << correct.err;
+
+  const TRun undo = Host("--sample individual-business --progress annual-undo");
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(InvestorTable(undo.out), InvestorTable(declared.out)) << undo.out;
+  EXPECT_NE(undo.err.find("正在撤销更正"), std::string::npos) << undo.err;
+}
+
+// The holdings report on the recorded replies: queried, a holding filed, a filed one changed.
+TEST_F(HostProgram, TheHoldingsReportIsQueriedFiledAndChanged) {
+  const TRun run = Host("--sample individual-business report-query report-file report-change");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("holdings report 2023-01-01:2023-12-31: equity investments held; 1 holdings filed"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("XH20230001  Y      南京秦淮餐饮管理有限公司  91320104MA1T5N8Q2D    15%  150000.00"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("filed the holding in 南京夫子庙食品有限公司: serial number XH20230002"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("changed the holding in 南京秦淮餐饮管理有限公司: serial number XH20230001"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("XH20230001  Y      南京秦淮餐饮管理有限公司  91320104MA1T5N8Q2D    20%  200000.00"),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -338,6 +338,61 @@ inline bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const c
   return ExecScheduleStatement(method, &errors, failure, sql) == 0;
 }
 
+// The investor's person and period, the key its schedules are stored under.
+struct TInvestorKey {
+  WideString NSRID, SKSSQQ, SKSSQZ;
+  template <class IRow>
+  static TInvestorKey Of(IRow& item) {
+    return {TextOf(item, &IRow::GetNSRID), TextOf(item, &IRow::GetSKSSQQ), TextOf(item, &IRow::GetSKSSQZ)};
+  }
+};
+
+// The investors of a save by their update status: a changed row (status other than 0) first
+// loses what is stored of it (`remove`), a row to keep (status 1) is then stored anew (`store`),
+// all in a transaction of its own. An empty list saves nothing: false, without a message.
+template <class IItems, class FRemove, class FStore>
+bool SaveByUpdateStatus(IItems* items, FRemove&& remove, FStore&& store) {
+  using IRow = TRowOf<IItems>;
+  if (!items || items->GetCount() == 0) return false;
+  return InTransaction([&] {
+    for (int32_t i = 0; i < items->GetCount(); ++i) {
+      ComPtr<IRow> row;
+      items->GetItem(i, row.put());
+      if (!row) continue;
+      const int32_t status = row->GetUPDATESTATUS();
+      if (status != 0 && !remove(*row)) return false;
+      if (status == 1 && !store(*row)) return false;
+    }
+    return true;
+  });
+}
+
+// The enterprise row's three income attachments saved by the income service for the period
+// and report kind `bblb`; the service's failure appends its messages to `errors`.
+template <class IEnterprise, class S>
+bool SaveIncomeLists(IErrorInfo& errors, S& srxx, IEnterprise& qy, const WideString& skssqq, const WideString& skssqz,
+                     int32_t bblb) {
+  const auto ckdl = OutOf(&qy, &IEnterprise::GetSRCKDLItems);
+  const auto qyxtz = OutOf(&qy, &IEnterprise::GetSRQYXTZCZSYItems);
+  const auto mssx = OutOf(&qy, &IEnterprise::GetSRMSSXItems);
+  if (srxx.SaveDLCKQYSTCKQKList(skssqq, skssqz, bblb, ckdl.get(), nullptr) != 0 ||
+      srxx.SaveQYXTZCZSYList(skssqq, skssqz, bblb, qyxtz.get(), nullptr) != 0 ||
+      srxx.SaveMSSXYList(skssqq, skssqz, bblb, mssx.get(), nullptr) != 0)
+    return ServiceFailed(errors, srxx);
+  return true;
+}
+
+// The reductions and the two insurances stored of an investor under its key and report kind
+// `bblb`, removed in that order; the first service that fails appends its messages to `errors`.
+template <class TReductions, class THealth, class TPension>
+bool DeletePersonSchedules(IErrorInfo& errors, TReductions& jmsx, THealth& health, TPension& pension,
+                           const TInvestorKey& key, int32_t bblb) {
+  if (jmsx.DeleteJMSX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, jmsx);
+  if (health.DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, health);
+  if (pension.DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, pension);
+  return true;
+}
+
 // The declaration records of report kind `kind` and the period into `records`; false after the
 // feedback service's failure, whose error information `service` then holds.
 inline bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq,
@@ -362,6 +417,25 @@ inline void ReportToHost(ISCJYDecFeedManager& service) {
   WideString text;
   if (theirs) theirs->GetErrorText(text);
   Required(GetAppService(), u"应用程序服务")->ReportError(text, 0);
+}
+
+// Every row of `items` gets the declaration record of its person among `existing` (nil when
+// it has none), and the record's status and declaration type when there is one.
+template <class IItems>
+void HandOutDeclareInfos(ISCJYDeclareInfos& existing, IItems* items) {
+  using IRow = TRowOf<IItems>;
+  for (int32_t i = 0; items && i < items->GetCount(); ++i) {
+    ComPtr<IRow> row;
+    items->GetItem(i, row.put());
+    if (!row) continue;
+    ComPtr<ISCJYDeclareInfo> record;
+    existing.FindByNSRID(TextOf(*row, &IRow::GetNSRID), record.put());
+    if (record) {
+      row->SetSBZT(record->GetSBZT());
+      row->SetSBLX(record->GetSBLX());
+    }
+    row->SetSCJYDeclareInfo(record.get());
+  }
 }
 
 // ---- The remote loss make-up limit ----

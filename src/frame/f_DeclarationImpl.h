@@ -30,6 +30,7 @@
 #include "f_ProgressImpl.h"
 #include "f_RuleIntf.h"
 #include "f_ServiceIntf.h"
+#include "f_TableBackupIntf.h"
 
 namespace tarnwick {
 
@@ -228,6 +229,60 @@ WideString EachInvestor(IItems& items, TProgressRun& run, const char16_t* failed
     if (row && each(*row) != 0) collected += u"\n\r" + InvestorName(*row) + failed + ErrorTextOf(errors);
   }
   return collected;
+}
+
+// The rows of an investor's correction: the current agent, the investor's person and period,
+// and the report kind `bblb`.
+template <class IRow>
+TBackupKey CorrectionKeyOf(IRow& item, int32_t bblb) {
+  return {CurrentKJYWRID(), TextOf(item, &IRow::GetNSRID), TextOf(item, &IRow::GetSKSSQQ),
+          TextOf(item, &IRow::GetSKSSQZ), bblb};
+}
+
+// A correction started for every investor of `items` (`each`), the display one step on before
+// each: 0, or -1 with the failures as EachInvestor collects them, the only message left.
+template <class IItems, class F>
+int32_t StartEachCorrection(IItems& items, IProgressView* progress, IErrorInfo& errors, F&& each) {
+  TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
+  const WideString collected = EachInvestor(items, run, u" 启动更正失败，原因为：", errors, std::forward<F>(each));
+  errors.Clear();
+  if (collected.empty()) return 0;
+  errors.AddError(kErrBusiness, collected);
+  return -1;
+}
+
+// Why the investor's own row (its name `name`) refuses to have its correction undone: none
+// started, a declaration awaiting its feedback, or one declared successfully; empty when the
+// row allows it.
+template <class IRow>
+WideString UndoRefusal(IRow& item, const WideString& name) {
+  if (item.GetSBLX() != 1) return name + u" 未启动更正，无需撤销更正。";
+  if (item.GetSBZT() == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
+  if (item.GetSBZT() == 4) return name + u" 申报成功，不能撤销更正。";
+  return WideString();
+}
+
+// The answer of an undo check when the enterprise part changed since the correction started:
+// refused (-1) while an investor of `items` is locked by a declaration made since, otherwise 1
+// with the question whether to undo the whole period; the reason or question is added to
+// `errors`.
+template <class IItems>
+int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideString& name) {
+  using IRow = TRowOf<IItems>;
+  bool locked = false;
+  for (int32_t i = 0; i < items.GetCount() && !locked; ++i) {
+    ComPtr<IRow> row;
+    items.GetItem(i, row.put());
+    locked = row && row->SBLock();
+  }
+  if (locked) {
+    errors.AddError(kErrBusiness,
+                    name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
+    return -1;
+  }
+  errors.AddError(kErrBusiness, name + u" 公共部分信息已被修改，" +
+                                    u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
+  return 1;
 }
 
 // The rows of every person of the period and report kind from one schedule service, each

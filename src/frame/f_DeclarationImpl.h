@@ -201,6 +201,67 @@ inline bool IsConversionOwner(IHDXXTZZItem& investor, INsrItem& owner) {
          SameText(TextOf(investor, &IHDXXTZZItem::GetZZHM), TextOf(owner, &INsrItem::GetZZHM));
 }
 
+// The enterprise row's halved-levy type set from the conversion-to-enterprise answer (cleared
+// first), and the converted business's owner the answer names (nil: none).
+template <class IEnterprise, class IInfo>
+ComPtr<INsrItem> TakeConversion(IEnterprise& qy, IInfo& converted, IHDXXManager& hdxx) {
+  qy.SetJBZSLX(0);
+  qy.SetJBZSLX(HalvedLevyType(converted, qy.GetQYLX(), hdxx));
+  return OutOf(&converted, &IInfo::GetTZZXX);
+}
+
+// The assessed investors other than the converted business's owner dropped from `assessed`.
+inline void KeepConversionOwner(IHDXXTZZItems& assessed, INsrItem& owner) {
+  for (int32_t i = assessed.GetCount() - 1; i >= 0; --i) {
+    ComPtr<IHDXXTZZItem> investor;
+    assessed.GetItem(i, investor.put());
+    if (investor && !IsConversionOwner(*investor, owner)) assessed.Delete(i);
+  }
+}
+
+// Each assessed investor of `assessed` (the converted business's owner alone when `owner` is
+// given) made a row by `take`, which answers how it went: a taken row is added to `rows`, a
+// person the register does not know handed to `unknown`; false at the first failure.
+template <class IRows, class FTake, class FUnknown>
+bool TakeAssessedInvestors(IHDXXTZZItems& assessed, INsrItem* owner, IRows& rows, FTake&& take, FUnknown&& unknown) {
+  using IRow = TRowOf<IRows>;
+  for (int32_t i = 0; i < assessed.GetCount(); ++i) {
+    ComPtr<IHDXXTZZItem> investor;
+    assessed.GetItem(i, investor.put());
+    if (!investor) continue;
+    if (owner && !IsConversionOwner(*investor, *owner)) continue;
+    ComPtr<IRow> row;
+    using TTake = decltype(take(row, *investor));
+    switch (take(row, *investor)) {
+      case TTake::Taken:
+        rows.Add(row.get());
+        break;
+      case TTake::NoTaxpayer:
+        unknown(*investor);
+        break;
+      case TTake::Failed:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The answers of matching a declaration with the assessment as it stands now.
+inline constexpr char16_t kAssessmentRebuilt[] = u"由于核定信息发生变化，需要重新填写当前属期的报表。";
+inline constexpr char16_t kAssessmentCorrectionNeeded[] =
+    u"当前税款所属期核定信息发生变化，若需要采用新的核定信息，请先启动更正并重新进入当前菜单。";
+inline constexpr char16_t kAssessmentQueryFailed[] = u"查询核定信息失败，失败原因【";
+
+// A service's whole error text (empty when it has no error information).
+template <class S>
+WideString ServiceErrorText(S& service) {
+  ComPtr<IErrorInfo> theirs;
+  service.GetErrorInfo(theirs.put());
+  WideString text;
+  if (theirs) theirs->GetErrorText(text);
+  return text;
+}
+
 // The investor's name from its own assessment record, at the head of every message about it.
 template <class IRow>
 WideString InvestorName(IRow& row) {

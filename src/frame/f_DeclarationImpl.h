@@ -88,11 +88,8 @@ bool LoggedStep(const char* method, F&& body) {
 // it held. False after a failed query, reported by `failure` as ReportFailedStatement reports it.
 inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
                             IBusinessObject& row) {
-  const ComPtr<IDBQuery> query = NewQuery();
-  if (!query->Open(ToWide(sql))) {
-    ReportFailedStatement(method, &errors, failure, sql, *query);
-    return false;
-  }
+  const ComPtr<IDBQuery> query = OpenReportedQuery(method, &errors, failure, sql);
+  if (!query) return false;
   if (!query->Eof()) TRowFiller(*query).Fill(row);
   query->Close();
   return true;

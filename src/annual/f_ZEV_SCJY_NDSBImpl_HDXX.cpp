@@ -48,16 +48,8 @@ ComPtr<IQYXXGZRInfo> ConversionInfo(IYJXXManager& yjxx, IErrorInfo& errors, cons
 TNDSBManager::TTakeInvestor TNDSBManager::InitNDSBTZZItem(ComPtr<INDSBTZZItem>& item, const WideString& skssqq,
                                                           const WideString& skssqz, IHDXXTZZItem& assessed) {
   const TTraceScope trace("TNDSBManager.InitNDSBTZZItem");
-  const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
-  ComPtr<INsrList> persons;
-  nsrs->GetNsrList(persons.put());
-  Required(persons, u"纳税人列表");
-  const int32_t at =
-      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
-  if (at == -1) return TTakeInvestor::NoTaxpayer;
-  ComPtr<INsrItem> person;
-  persons->GetItem(at, person.put());
-  Required(person, u"纳税人信息");
+  const ComPtr<INsrItem> person = RegisteredPerson(assessed);
+  if (!person) return TTakeInvestor::NoTaxpayer;
   if (!item) NewNDSBTZZItem(item.put());
   Required(item, u"投资者记录");
 

@@ -198,6 +198,21 @@ inline bool IsConversionOwner(IHDXXTZZItem& investor, INsrItem& owner) {
          SameText(TextOf(investor, &IHDXXTZZItem::GetZZHM), TextOf(owner, &INsrItem::GetZZHM));
 }
 
+// The register's person of an assessed investor, found by its identity document; nil when the
+// register does not know it.
+inline ComPtr<INsrItem> RegisteredPerson(IHDXXTZZItem& assessed) {
+  const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
+  ComPtr<INsrList> persons;
+  nsrs->GetNsrList(persons.put());
+  Required(persons, u"纳税人列表");
+  const int32_t at =
+      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
+  if (at == -1) return nullptr;
+  ComPtr<INsrItem> person;
+  persons->GetItem(at, person.put());
+  return Required(person, u"纳税人信息");
+}
+
 // The enterprise row's halved-levy type set from the conversion-to-enterprise answer (cleared
 // first), and the converted business's owner the answer names (nil: none).
 template <class IEnterprise, class IInfo>

@@ -69,16 +69,8 @@ std::vector<ComPtr<IYJSBTZZItem>> RowsOfList(IYJSBTZZItems* list) {
 TYJSBManager::TTakeInvestor TYJSBManager::InitYJSBTZZItem(ComPtr<IYJSBTZZItem>& item, const WideString& skssqq,
                                                           const WideString& skssqz, IHDXXTZZItem& assessed) {
   if (!item) NewYJSBTZZItem(item.put());
-  ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
-  ComPtr<INsrList> persons;
-  nsrs->GetNsrList(persons.put());
-  Required(persons, u"纳税人列表");
-  const int32_t at =
-      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
-  if (at == -1) return TTakeInvestor::NoTaxpayer;
-  ComPtr<INsrItem> person;
-  persons->GetItem(at, person.put());
-  Required(person, u"纳税人信息");
+  const ComPtr<INsrItem> person = RegisteredPerson(assessed);
+  if (!person) return TTakeInvestor::NoTaxpayer;
 
   item->SetNSRID(TextOf(*person, &INsrItem::GetNSRID));
   item->SetSKSSQQ(skssqq);

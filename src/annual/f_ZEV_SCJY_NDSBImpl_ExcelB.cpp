@@ -146,37 +146,7 @@ void FillMainSheet(IExcelSheet& sheet, const TFormContext& f) {
 }
 
 void FillReductionSheet(const TOpenWorkbook& book, const TFormContext& f) {
-  ComPtr<IJMSXItems> list = OutOf(&f.investor, &INDSBTZZItem::GetJMSXItems);
-  const int32_t count = list ? list->GetCount() : 0;
-  if (count < 1) return;
-  ComPtr<IExcelSheet> sheet = book.Sheet(kReductionSheet);
-  MakeRoom(*sheet, kReductionRows, count);
-  ComPtr<ICodeTable21> texts = Required(GetCodeTable21(), u"代码表");
-  ComPtr<ICodeTable48> items = Required(GetCodeTable48(), u"减免事项代码表");
-  const WideString key = TextOf(*texts, &ICodeTable21::GetText71);
-  const WideString incomeKind = TextOf(*texts, &ICodeTable21::GetText72);
-  const WideString skssqq = TextOf(f.enterprise, &INDSBQYItem::GetSKSSQQ);
-  const WideString skssqz = TextOf(f.enterprise, &INDSBQYItem::GetSKSSQZ);
-  Currency total;
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<IJMSXItem> j;
-    list->GetItem(i, j.put());
-    Present(j, u"减免事项明细行");
-    const int32_t row = kReductionRows.first + i;
-    const WideString jmsxdm = TextOf(*j, &IJMSXItem::GetJMSXDM);
-    WideString itemName, nature;
-    items->GetName(jmsxdm, itemName);
-    items->Lookup35(0, key, jmsxdm, TextOf(*j, &IJMSXItem::GetJMXZDM), skssqq, skssqz, nature);
-    PutText(*sheet, 0, row, LineNumber(i));
-    PutText(*sheet, 1, row, incomeKind);
-    PutText(*sheet, 3, row, itemName);
-    PutText(*sheet, 5, row, nature);
-    PutAmount(*sheet, 6, row, j->GetJMSE());
-    PutText(*sheet, 7, row, WideString());
-    total = total + j->GetJMSE();
-  }
-  RemoveUnused(*sheet, kReductionRows, count);
-  PutAmount(*sheet, 6, kReductionRows.first + count, total);  // the template's total row
+  workbook::FillReductionSheet<IJMSXItem>(book, OutOf(&f.investor, &INDSBTZZItem::GetJMSXItems).get(), f.enterprise, 1);
 }
 
 void FillTreatySheet(const TOpenWorkbook& book, const TFormContext& f) {
@@ -184,38 +154,14 @@ void FillTreatySheet(const TOpenWorkbook& book, const TFormContext& f) {
   if (ComPtr<ISSXDItem> t = OutOf(&f.investor, &INDSBTZZItem::GetSSXDItem)) workbook::FillTreatySheet(book, *t);
 }
 
+// Form B reads a donation under the detail's second set of names.
+constexpr TDonationReads kDonationReads{
+    &ISummaryDetail::GetText3,      &ISummaryDetail::GetText4,    &ISummaryDetail::GetText5,
+    &ISummaryDetail::GetText6,      &ISummaryDetail::GetAmount7,  &ISummaryDetail::GetCode8,
+    &ISummaryDetail::GetPeriodFrom, &ISummaryDetail::GetPeriodTo, &ISummaryDetail::GetText12};
+
 void FillDonationSheet(const TOpenWorkbook& book, const TFormContext& f) {
-  if (!(f.investor.GetZYKCDGRJZZC() > Currency())) return;
-  ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Got(f.investor, &INDSBTZZItem::GetZYKCDJZZCSummaryItem, u"捐赠扣除明细");
-  ComPtr<INsrItem> n = Got(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetNsrItem, u"捐赠扣除明细的纳税人信息");
-  ComPtr<ISummaryDetails> details = Got(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetDetails, u"捐赠扣除明细行");
-  ComPtr<IExcelSheet> sheet = book.Sheet(kDonationSheet);
-  const int32_t count = details->GetCount();
-  PutDonationHeader(*sheet, TextOf(f.investor, &INDSBTZZItem::GetSKSSQZ), *n, f.sheets.agent, count);
-  const WideString name = TextOf(*n, &INsrItem::GetXM);
-  const WideString nsrsbh = TextOf(*n, &INsrItem::GetNsrsbh);
-  ComPtr<ICodeTable65> kinds = Required(GetCodeTable65(), u"捐赠扣除比例代码表");
-  const WideString incomeKind = TextOf(*Required(GetCodeTable21(), u"代码表"), &ICodeTable21::GetText72);
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<ISummaryDetail> x;
-    details->GetItem(i, x.put());
-    Present(x, u"捐赠扣除明细行");
-    const int32_t row = kDonationRows.first + i;
-    PutText(*sheet, 0, row, LineNumber(i));
-    PutText(*sheet, 1, row, name);
-    PutText(*sheet, 2, row, nsrsbh);
-    PutText(*sheet, 3, row, TextOf(*x, &ISummaryDetail::GetText3));
-    PutText(*sheet, 4, row, TextOf(*x, &ISummaryDetail::GetText4));
-    PutText(*sheet, 5, row, TextOf(*x, &ISummaryDetail::GetText5));
-    PutText(*sheet, 6, row, TextOf(*x, &ISummaryDetail::GetText6));
-    PutText(*sheet, 7, row, AmountText(x->GetAmount7()));
-    PutText(*sheet, 8, row, NameOf(kinds, IntToWide(x->GetCode8())));
-    PutText(*sheet, 9, row, incomeKind);
-    PutText(*sheet, 10, row,
-            TextOf(*x, &ISummaryDetail::GetPeriodFrom) + u"至" + TextOf(*x, &ISummaryDetail::GetPeriodTo));
-    PutText(*sheet, 11, row, AmountText(x->GetAmount()));
-    PutText(*sheet, 12, row, TextOf(*x, &ISummaryDetail::GetText12));
-  }
+  workbook::FillDonationSheet(book, f.investor, f.sheets.agent, kDonationReads);
 }
 
 }  // namespace

@@ -156,6 +156,16 @@ ComPtr<IProgressView> ViewOrDefault(IProgressView* progress) {
   return NewObject<TDefaultProgressView>();
 }
 
+// One request `code` with `body`, the display showing `text` while it runs and hidden however
+// it ends: whether the request was answered, its reply in `reply`.
+bool SendShowing(INetManager* net, IProgressView* progress, const char16_t* text, const char16_t* code,
+                 const WideString& body, WideString& reply) {
+  ComPtr<IProgressView> view = ViewOrDefault(progress);
+  view->ShowProgress(text, 100, u"进度");
+  THideOnExit hide(view.get());
+  return NetRequest(net, code, body, reply);
+}
+
 // The member of a JSON object read as an amount through the host's reader, as the prefill
 // answers are read: 0 when missing or no number.
 Currency MemberAmount(IBaseFuncs& funcs, ISuperObject* object, const char16_t* member) {
@@ -207,15 +217,8 @@ void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideS
         .Add(u"sgqxz", u"");
 
     ComPtr<INetManager> net = NetManager();
-    ComPtr<IProgressView> view = ViewOrDefault(progress);
-    view->ShowProgress(u"正在获取专项附加扣除信息", 100, u"进度");
     WideString reply;
-    bool sent = false;
-    {
-      THideOnExit hide(view.get());
-      sent = NetRequest(net.get(), u"NR011", body.Text(), reply);
-    }
-    if (!sent) {
+    if (!SendShowing(net.get(), progress, u"正在获取专项附加扣除信息", u"NR011", body.Text(), reply)) {
       FErrorInfo->AddError(kErrBusiness, u"预填失败。失败原因为[" + NetErrorText(net.get()) + u"]。");
       WideString text;
       FErrorInfo->GetErrorText(text);
@@ -362,15 +365,8 @@ void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* 
     if (record && record->GetSBLX() == 1) body.Add(u"sbxh", TextOf(*record, &ISCJYDeclareInfo::GetSBXH));
 
     ComPtr<INetManager> net = NetManager();
-    ComPtr<IProgressView> view = ViewOrDefault(progress);
-    view->ShowProgress(u"正在获取综合所得年度汇算申报扣除信息", 100, u"进度");
     WideString reply;
-    bool sent = false;
-    {
-      THideOnExit hide(view.get());
-      sent = NetRequest(net.get(), u"NR019", body.Text(), reply);
-    }
-    if (!sent) {
+    if (!SendShowing(net.get(), progress, u"正在获取综合所得年度汇算申报扣除信息", u"NR019", body.Text(), reply)) {
       LogError(u"[TNDSBManager.DoGetZHSDDeclareInfoByYear]  " + NetErrorText(net.get()));
       return -1;
     }

@@ -44,10 +44,7 @@ const TCorrectionBackup& NDSBGZTables() {
   return backup;
 }
 
-TBackupKey KeyOf(INDSBTZZItem& item) {
-  return {CurrentKJYWRID(), TextOf(item, &INDSBTZZItem::GetNSRID), TextOf(item, &INDSBTZZItem::GetSKSSQQ),
-          TextOf(item, &INDSBTZZItem::GetSKSSQZ), kAnnual};
-}
+TBackupKey KeyOf(INDSBTZZItem& item) { return CorrectionKeyOf(item, kAnnual); }
 
 template <class IList>
 bool HoldsRows(const ComPtr<IList>& list) {
@@ -114,12 +111,7 @@ int32_t TNDSBManager::RunGZ(INDSBTZZItems* items, IProgressView* progress) {
   return Logged("TNDSBManager.RunGZ", [&] {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
-    TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
-    const WideString collected = EachInvestor(*items, run, u" 启动更正失败，原因为：", *FErrorInfo,
-                                              [&](INDSBTZZItem& row) { return DoRunGZ(row); });
-    FErrorInfo->Clear();
-    if (collected.empty()) return 0;
-    return Fail(collected);
+    return StartEachCorrection(*items, progress, *FErrorInfo, [&](INDSBTZZItem& row) { return DoRunGZ(row); });
   });
 }
 
@@ -128,9 +120,7 @@ int32_t TNDSBManager::CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) {
     FErrorInfo->Clear();
     if (!item) return -1;
     const WideString name = InvestorName(*item);
-    if (item->GetSBLX() != 1) return Fail(name + u" 未启动更正，无需撤销更正。");
-    if (item->GetSBZT() == 2) return Fail(name + u" 申报待反馈，请先获取反馈后再撤销更正。");
-    if (item->GetSBZT() == 4) return Fail(name + u" 申报成功，不能撤销更正。");
+    if (const WideString refusal = UndoRefusal(*item, name); !refusal.empty()) return Fail(refusal);
 
     // What is stored of the enterprise part against the investor's backup: the properties that
     // are not stored (the halved-levy type, the limit, the subtotals) cannot tell them apart.
@@ -143,18 +133,7 @@ int32_t TNDSBManager::CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) {
     if (!same) return -1;
     if (*same) return 0;
 
-    bool locked = false;
-    for (int32_t i = 0; i < FNDSBTZZItems->GetCount() && !locked; ++i) {
-      ComPtr<INDSBTZZItem> row;
-      FNDSBTZZItems->GetItem(i, row.put());
-      locked = row && row->SBLock();
-    }
-    if (locked)
-      return Fail(name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
-    FErrorInfo->AddError(kErrBusiness,
-                         name + u" 公共部分信息已被修改，" +
-                             u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
-    return 1;
+    return ChangedSharedPartAnswer(*FErrorInfo, *FNDSBTZZItems, name);
   });
 }
 

@@ -24,18 +24,6 @@ constexpr int32_t kYearInvestors = 1;
 // The enterprise type of a partnership.
 constexpr int32_t kPartnership = 3;
 
-const char16_t kRebuilt[] = u"由于核定信息发生变化，需要重新填写当前属期的报表。";
-const char16_t kCorrectionNeeded[] =
-    u"当前税款所属期核定信息发生变化，若需要采用新的核定信息，请先启动更正并重新进入当前菜单。";
-const char16_t kQueryFailed[] = u"查询核定信息失败，失败原因【";
-
-template <class S>
-WideString ServiceErrorText(S& service) {
-  ComPtr<IErrorInfo> theirs;
-  service.GetErrorInfo(theirs.put());
-  return theirs ? ErrorTextOf(*theirs) : WideString();
-}
-
 // The notice that names an assessed investor whom the register does not know.
 WideString UnknownInvestor(IHDXXTZZItem& assessed) {
   return TextOf(assessed, &IHDXXTZZItem::GetXM) + u" 不在纳税人信息中，未生成其年度申报记录。";
@@ -60,16 +48,8 @@ ComPtr<IQYXXGZRInfo> ConversionInfo(IYJXXManager& yjxx, IErrorInfo& errors, cons
 TNDSBManager::TTakeInvestor TNDSBManager::InitNDSBTZZItem(ComPtr<INDSBTZZItem>& item, const WideString& skssqq,
                                                           const WideString& skssqz, IHDXXTZZItem& assessed) {
   const TTraceScope trace("TNDSBManager.InitNDSBTZZItem");
-  const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
-  ComPtr<INsrList> persons;
-  nsrs->GetNsrList(persons.put());
-  Required(persons, u"纳税人列表");
-  const int32_t at =
-      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
-  if (at == -1) return TTakeInvestor::NoTaxpayer;
-  ComPtr<INsrItem> person;
-  persons->GetItem(at, person.put());
-  Required(person, u"纳税人信息");
+  const ComPtr<INsrItem> person = RegisteredPerson(assessed);
+  if (!person) return TTakeInvestor::NoTaxpayer;
   if (!item) NewNDSBTZZItem(item.put());
   Required(item, u"投资者记录");
 
@@ -123,29 +103,15 @@ int32_t TNDSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
         }
         const ComPtr<IQYXXGZRInfo> converted = ConversionInfo(*FYJXXManager, *FErrorInfo, skssqq, skssqz);
         if (!converted) return -1;
-        qy.SetJBZSLX(0);
-        qy.SetJBZSLX(HalvedLevyType(*converted, qy.GetQYLX(), *hdxx));
-
-        ComPtr<INsrItem> owner;
-        converted->GetTZZXX(owner.put());
+        const ComPtr<INsrItem> owner = TakeConversion(qy, *converted, *hdxx);
         FNDSBTZZItems->Clear();
-        for (int32_t i = 0; i < assessed->GetCount(); ++i) {
-          ComPtr<IHDXXTZZItem> investor;
-          assessed->GetItem(i, investor.put());
-          if (!investor) continue;
-          if (owner && !IsConversionOwner(*investor, *owner)) continue;
-          ComPtr<INDSBTZZItem> row;
-          switch (InitNDSBTZZItem(row, skssqq, skssqz, *investor)) {
-            case TTakeInvestor::Taken:
-              FNDSBTZZItems->Add(row.get());
-              break;
-            case TTakeInvestor::NoTaxpayer:
-              FUnknownInvestors.push_back(UnknownInvestor(*investor));
-              break;
-            case TTakeInvestor::Failed:
-              return -1;
-          }
-        }
+        if (!TakeAssessedInvestors(
+                *assessed, owner.get(), *FNDSBTZZItems,
+                [&](ComPtr<INDSBTZZItem>& row, IHDXXTZZItem& investor) {
+                  return InitNDSBTZZItem(row, skssqq, skssqz, investor);
+                },
+                [&](IHDXXTZZItem& investor) { FUnknownInvestors.push_back(UnknownInvestor(investor)); }))
+          return -1;
 
         if (record->GetQYLX() == kPartnership) {
           // A partnership keeps the shares of its latest saved prepayment declaration.
@@ -187,7 +153,7 @@ int32_t TNDSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
         if (skssqq.empty() || skssqz.empty()) return -1;
         const ComPtr<IHDXXManager> hdxx = Required(GetHDXXManager(), u"核定信息管理组件");
         const int32_t kjywrid = CurrentKJYWRID();
-        const auto queryFailed = [&] { return Fail(kQueryFailed + ServiceErrorText(*hdxx) + u"】"); };
+        const auto queryFailed = [&] { return Fail(kAssessmentQueryFailed + ServiceErrorText(*hdxx) + u"】"); };
 
         ComPtr<IHDXXTZZItems> assessed;
         if (hdxx->QueryHDXXTZZItemsByYear(skssqq, skssqz, kjywrid, kYearInvestors, assessed.put()) == -1 || !assessed)
@@ -195,18 +161,8 @@ int32_t TNDSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
         const ComPtr<IQYXXGZRInfo> converted = ConversionInfo(*FYJXXManager, *FErrorInfo, skssqq, skssqz);
         if (!converted) return -1;
         INDSBQYItem& qy = *FNDSBQYItem;
-        qy.SetJBZSLX(0);
-        qy.SetJBZSLX(HalvedLevyType(*converted, qy.GetQYLX(), *hdxx));
-
-        ComPtr<INsrItem> owner;
-        converted->GetTZZXX(owner.put());
-        if (owner) {
-          for (int32_t i = assessed->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IHDXXTZZItem> investor;
-            assessed->GetItem(i, investor.put());
-            if (investor && !IsConversionOwner(*investor, *owner)) assessed->Delete(i);
-          }
-        }
+        const ComPtr<INsrItem> owner = TakeConversion(qy, *converted, *hdxx);
+        if (owner) KeepConversionOwner(*assessed, *owner);
 
         const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
         int32_t locked = 0;
@@ -274,12 +230,12 @@ int32_t TNDSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
         }
         if (locked > 0) {
           if (!InitDeclareInfo(FNDSBTZZItems.get())) return -1;
-          FErrorInfo->AddError(kErrBusiness, kCorrectionNeeded);
+          FErrorInfo->AddError(kErrBusiness, kAssessmentCorrectionNeeded);
           notices();
           return 1;
         }
         if (InitByHDXX(skssqq, skssqz) == -1) return -1;
-        FErrorInfo->AddError(kErrBusiness, kRebuilt);
+        FErrorInfo->AddError(kErrBusiness, kAssessmentRebuilt);
         return 1;
       },
       -1);

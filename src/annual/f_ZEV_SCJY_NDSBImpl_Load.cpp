@@ -115,11 +115,9 @@ bool TNDSBManager::LoadNDSBTZZItems(const WideString& skssqq, const WideString& 
         "ZEV_SCJY_SBZB B  ON A.KJYWRID = B.KJYWRID AND A.NSRID = B.NSRID AND A.SKSSQQ = B.SKSSQQ AND A.SKSSQZ = "
         "B.SKSSQZ AND B.BBLB = %d  WHERE A.KJYWRID=%d AND A.SKSSQQ=%q AND A.SKSSQZ=%q ",
         {kAnnual, CurrentKJYWRID(), skssqq, skssqz});
-    const ComPtr<IDBQuery> query = NewQuery();
-    if (!query->Open(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询年度汇缴申报投资者信息失败。", sql, *query);
-      return false;
-    }
+    const ComPtr<IDBQuery> query =
+        OpenReportedQuery(kMethod, FErrorInfo.get(), u"查询年度汇缴申报投资者信息失败。", sql);
+    if (!query) return false;
     INDSBTZZItems& investors = *FNDSBTZZItems;
     investors.Clear();
     if (!query->Eof()) {
@@ -200,11 +198,8 @@ bool TNDSBManager::DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& i
   return GuardedCall(
       kMethod, FErrorInfo.get(),
       [&] {
-        const ComPtr<IDBQuery> query = NewQuery();
-        if (!query->Open(ToWide(sql))) {
-          ReportFailedStatement(kMethod, FErrorInfo.get(), kScheduleFailed, sql, *query);
-          return false;
-        }
+        const ComPtr<IDBQuery> query = OpenReportedQuery(kMethod, FErrorInfo.get(), kScheduleFailed, sql);
+        if (!query) return false;
         AppendRows(*query, items,
                    [] { return ComPtr<IBusinessObject>(NewObject<TMBYQNDKSItem>()->AsBusinessObject()); });
         query->Close();

@@ -140,11 +140,8 @@ std::optional<bool> TNDSBManager::IsExistSuccessedDeclare(const WideString& skss
             "AND A.NSRID = B.NSRID AND A.SKSSQQ = B.SKSSQQ AND A.SKSSQZ = B.SKSSQZ AND B.BBLB = %d  WHERE "
             "A.KJYWRID=%d AND A.SKSSQQ=%q AND A.SKSSQZ=%q",
             {kAnnual, CurrentKJYWRID(), skssqq, skssqz});
-        const ComPtr<IDBQuery> query = NewQuery();
-        if (!query->Open(ToWide(sql))) {
-          ReportFailedStatement(kMethod, FErrorInfo.get(), kScheduleFailed, sql, *query);
-          return std::nullopt;
-        }
+        const ComPtr<IDBQuery> query = OpenReportedQuery(kMethod, FErrorInfo.get(), kScheduleFailed, sql);
+        if (!query) return std::nullopt;
         bool declared = false;
         for (; !query->Eof() && !declared; query->Next()) {
           ComPtr<IDBRecord> record;

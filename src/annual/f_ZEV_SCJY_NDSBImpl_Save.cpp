@@ -130,15 +130,6 @@ const TRowWriter kInvestorRow("INSERT INTO", "ZEV_SCJY_NDSB_TZZXX",
                                {"YFQDDQTKC_GRYLJ"},
                                {"XZFJJCFY"}});
 
-// The investor's person and period.
-struct TInvestorKey {
-  WideString NSRID, SKSSQQ, SKSSQZ;
-  static TInvestorKey Of(INDSBTZZItem& item) {
-    return {TextOf(item, &INDSBTZZItem::GetNSRID), TextOf(item, &INDSBTZZItem::GetSKSSQQ),
-            TextOf(item, &INDSBTZZItem::GetSKSSQZ)};
-  }
-};
-
 // The schedule services of an investor's rows.
 struct TPersonServices {
   ComPtr<IJMSXManager> Reductions = Required(GetJMSXManager(), u"减免事项服务");
@@ -190,14 +181,7 @@ bool TNDSBManager::SaveNDSBQYItem() {
       const WideString skssqz = TextOf(qy, &INDSBQYItem::GetSKSSQZ);
       if (!SaveMBYQNDKCItems(skssqq.substr(0, 4), OutOf(&qy, &INDSBQYItem::GetMBYQNDKSItems).get())) return false;
       const ComPtr<ISRXXManager> srxx = Required(GetSRXXManager(), u"收入附表服务");
-      const ComPtr<ISRCKDLItems> ckdl = OutOf(&qy, &INDSBQYItem::GetSRCKDLItems);
-      const ComPtr<ISRQYXTZCZSYItems> qyxtz = OutOf(&qy, &INDSBQYItem::GetSRQYXTZCZSYItems);
-      const ComPtr<ISRMSSXItems> mssx = OutOf(&qy, &INDSBQYItem::GetSRMSSXItems);
-      if (srxx->SaveDLCKQYSTCKQKList(skssqq, skssqz, kAnnual, ckdl.get(), nullptr) != 0 ||
-          srxx->SaveQYXTZCZSYList(skssqq, skssqz, kAnnual, qyxtz.get(), nullptr) != 0 ||
-          srxx->SaveMSSXYList(skssqq, skssqz, kAnnual, mssx.get(), nullptr) != 0)
-        return ServiceFailed(*FErrorInfo, *srxx);
-      return true;
+      return SaveIncomeLists(*FErrorInfo, *srxx, qy, skssqq, skssqz, kAnnual);
     });
   });
 }
@@ -206,18 +190,9 @@ bool TNDSBManager::SaveNDSBTZZItems(INDSBTZZItems* items) {
   return LoggedStep("TNDSBManager.SaveNDSBTZZItems", [&] {
     // An empty list saves nothing: the enclosing save fails without a message and is rolled
     // back, the enterprise row with it.
-    if (!items || items->GetCount() == 0) return false;
-    return InTransaction([&] {
-      for (int32_t i = 0; i < items->GetCount(); ++i) {
-        ComPtr<INDSBTZZItem> row;
-        items->GetItem(i, row.put());
-        if (!row) continue;
-        const int32_t status = row->GetUPDATESTATUS();
-        if (status != 0 && !DoDeleteNDSBTZZItem(*row)) return false;
-        if (status == 1 && !DoSaveNDSBTZZItem(*row)) return false;
-      }
-      return true;
-    });
+    return SaveByUpdateStatus(
+        items, [&](INDSBTZZItem& row) { return DoDeleteNDSBTZZItem(row); },
+        [&](INDSBTZZItem& row) { return DoSaveNDSBTZZItem(row); });
   });
 }
 
@@ -237,12 +212,7 @@ bool TNDSBManager::DoDeleteNDSBTZZItem(INDSBTZZItem& item) {
       IJMSXManager& jmsx = *services.Reductions;
       ISYJKBXManager& health = *services.Health;
       ISYYLBXManager& pension = *services.Pension;
-      if (jmsx.DeleteJMSX(key.SKSSQQ, key.SKSSQZ, kAnnual, key.NSRID) != 0) return ServiceFailed(*FErrorInfo, jmsx);
-      if (health.DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, kAnnual, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, health);
-      if (pension.DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, kAnnual, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, pension);
-      return true;
+      return DeletePersonSchedules(*FErrorInfo, jmsx, health, pension, key, kAnnual);
     });
   });
 }
@@ -342,18 +312,7 @@ bool TNDSBManager::InitDeclareInfo(INDSBTZZItems* items) {
         if (!QueryDeclareInfosOf(*feedback, kAnnual, TextOf(*FNDSBQYItem, &INDSBQYItem::GetSKSSQQ),
                                  TextOf(*FNDSBQYItem, &INDSBQYItem::GetSKSSQZ), existing))
           return ServiceFailed(*FErrorInfo, *feedback);
-        for (int32_t i = 0; items && i < items->GetCount(); ++i) {
-          ComPtr<INDSBTZZItem> row;
-          items->GetItem(i, row.put());
-          if (!row) continue;
-          ComPtr<ISCJYDeclareInfo> record;
-          existing->FindByNSRID(TextOf(*row, &INDSBTZZItem::GetNSRID), record.put());
-          if (record) {
-            row->SetSBZT(record->GetSBZT());
-            row->SetSBLX(record->GetSBLX());
-          }
-          row->SetSCJYDeclareInfo(record.get());
-        }
+        HandOutDeclareInfos(*existing, items);
         return true;
       },
       false, FCaughtEntry);

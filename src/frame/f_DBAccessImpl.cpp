@@ -320,6 +320,14 @@ void ReportFailedStatement(const char* method, IErrorInfo* errors, const WideStr
   LogFailedStatement(method, message, sql, statement);
 }
 
+ComPtr<IDBQuery> OpenReportedQuery(const char* method, IErrorInfo* errors, const WideString& failure,
+                                   const AnsiString& sql) {
+  ComPtr<IDBQuery> query = NewQuery();
+  if (query->Open(ToWide(sql))) return query;
+  ReportFailedStatement(method, errors, failure, sql, *query);
+  return nullptr;
+}
+
 // ---- Transactions ----
 
 TDBTransaction::TDBTransaction(IDBMechanism& db) : db_(&db) { db_->BeginTrans(); }

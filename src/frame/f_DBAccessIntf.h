@@ -187,6 +187,10 @@ void LogFailedStatement(const char* method, const WideString& message, const Ans
 // errors are given.
 void ReportFailedStatement(const char* method, IErrorInfo* errors, const WideString& message, const AnsiString& sql,
                            IDBQuery& statement);
+// A new query opened on `sql`; nil after the database refused it, reported by `failure` as
+// ReportFailedStatement reports it.
+ComPtr<IDBQuery> OpenReportedQuery(const char* method, IErrorInfo* errors, const WideString& failure,
+                                   const AnsiString& sql);
 
 // ---- Transactions ----
 

@@ -30,6 +30,7 @@
 #include "f_ProgressImpl.h"
 #include "f_RuleIntf.h"
 #include "f_ServiceIntf.h"
+#include "f_TableBackupIntf.h"
 
 namespace tarnwick {
 
@@ -87,11 +88,8 @@ bool LoggedStep(const char* method, F&& body) {
 // it held. False after a failed query, reported by `failure` as ReportFailedStatement reports it.
 inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
                             IBusinessObject& row) {
-  const ComPtr<IDBQuery> query = NewQuery();
-  if (!query->Open(ToWide(sql))) {
-    ReportFailedStatement(method, &errors, failure, sql, *query);
-    return false;
-  }
+  const ComPtr<IDBQuery> query = OpenReportedQuery(method, &errors, failure, sql);
+  if (!query) return false;
   if (!query->Eof()) TRowFiller(*query).Fill(row);
   query->Close();
   return true;
@@ -200,6 +198,82 @@ inline bool IsConversionOwner(IHDXXTZZItem& investor, INsrItem& owner) {
          SameText(TextOf(investor, &IHDXXTZZItem::GetZZHM), TextOf(owner, &INsrItem::GetZZHM));
 }
 
+// The register's person of an assessed investor, found by its identity document; nil when the
+// register does not know it.
+inline ComPtr<INsrItem> RegisteredPerson(IHDXXTZZItem& assessed) {
+  const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
+  ComPtr<INsrList> persons;
+  nsrs->GetNsrList(persons.put());
+  Required(persons, u"纳税人列表");
+  const int32_t at =
+      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
+  if (at == -1) return nullptr;
+  ComPtr<INsrItem> person;
+  persons->GetItem(at, person.put());
+  return Required(person, u"纳税人信息");
+}
+
+// The enterprise row's halved-levy type set from the conversion-to-enterprise answer (cleared
+// first), and the converted business's owner the answer names (nil: none).
+template <class IEnterprise, class IInfo>
+ComPtr<INsrItem> TakeConversion(IEnterprise& qy, IInfo& converted, IHDXXManager& hdxx) {
+  qy.SetJBZSLX(0);
+  qy.SetJBZSLX(HalvedLevyType(converted, qy.GetQYLX(), hdxx));
+  return OutOf(&converted, &IInfo::GetTZZXX);
+}
+
+// The assessed investors other than the converted business's owner dropped from `assessed`.
+inline void KeepConversionOwner(IHDXXTZZItems& assessed, INsrItem& owner) {
+  for (int32_t i = assessed.GetCount() - 1; i >= 0; --i) {
+    ComPtr<IHDXXTZZItem> investor;
+    assessed.GetItem(i, investor.put());
+    if (investor && !IsConversionOwner(*investor, owner)) assessed.Delete(i);
+  }
+}
+
+// Each assessed investor of `assessed` (the converted business's owner alone when `owner` is
+// given) made a row by `take`, which answers how it went: a taken row is added to `rows`, a
+// person the register does not know handed to `unknown`; false at the first failure.
+template <class IRows, class FTake, class FUnknown>
+bool TakeAssessedInvestors(IHDXXTZZItems& assessed, INsrItem* owner, IRows& rows, FTake&& take, FUnknown&& unknown) {
+  using IRow = TRowOf<IRows>;
+  for (int32_t i = 0; i < assessed.GetCount(); ++i) {
+    ComPtr<IHDXXTZZItem> investor;
+    assessed.GetItem(i, investor.put());
+    if (!investor) continue;
+    if (owner && !IsConversionOwner(*investor, *owner)) continue;
+    ComPtr<IRow> row;
+    using TTake = decltype(take(row, *investor));
+    switch (take(row, *investor)) {
+      case TTake::Taken:
+        rows.Add(row.get());
+        break;
+      case TTake::NoTaxpayer:
+        unknown(*investor);
+        break;
+      case TTake::Failed:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The answers of matching a declaration with the assessment as it stands now.
+inline constexpr char16_t kAssessmentRebuilt[] = u"由于核定信息发生变化，需要重新填写当前属期的报表。";
+inline constexpr char16_t kAssessmentCorrectionNeeded[] =
+    u"当前税款所属期核定信息发生变化，若需要采用新的核定信息，请先启动更正并重新进入当前菜单。";
+inline constexpr char16_t kAssessmentQueryFailed[] = u"查询核定信息失败，失败原因【";
+
+// A service's whole error text (empty when it has no error information).
+template <class S>
+WideString ServiceErrorText(S& service) {
+  ComPtr<IErrorInfo> theirs;
+  service.GetErrorInfo(theirs.put());
+  WideString text;
+  if (theirs) theirs->GetErrorText(text);
+  return text;
+}
+
 // The investor's name from its own assessment record, at the head of every message about it.
 template <class IRow>
 WideString InvestorName(IRow& row) {
@@ -228,6 +302,60 @@ WideString EachInvestor(IItems& items, TProgressRun& run, const char16_t* failed
     if (row && each(*row) != 0) collected += u"\n\r" + InvestorName(*row) + failed + ErrorTextOf(errors);
   }
   return collected;
+}
+
+// The rows of an investor's correction: the current agent, the investor's person and period,
+// and the report kind `bblb`.
+template <class IRow>
+TBackupKey CorrectionKeyOf(IRow& item, int32_t bblb) {
+  return {CurrentKJYWRID(), TextOf(item, &IRow::GetNSRID), TextOf(item, &IRow::GetSKSSQQ),
+          TextOf(item, &IRow::GetSKSSQZ), bblb};
+}
+
+// A correction started for every investor of `items` (`each`), the display one step on before
+// each: 0, or -1 with the failures as EachInvestor collects them, the only message left.
+template <class IItems, class F>
+int32_t StartEachCorrection(IItems& items, IProgressView* progress, IErrorInfo& errors, F&& each) {
+  TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
+  const WideString collected = EachInvestor(items, run, u" 启动更正失败，原因为：", errors, std::forward<F>(each));
+  errors.Clear();
+  if (collected.empty()) return 0;
+  errors.AddError(kErrBusiness, collected);
+  return -1;
+}
+
+// Why the investor's own row (its name `name`) refuses to have its correction undone: none
+// started, a declaration awaiting its feedback, or one declared successfully; empty when the
+// row allows it.
+template <class IRow>
+WideString UndoRefusal(IRow& item, const WideString& name) {
+  if (item.GetSBLX() != 1) return name + u" 未启动更正，无需撤销更正。";
+  if (item.GetSBZT() == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
+  if (item.GetSBZT() == 4) return name + u" 申报成功，不能撤销更正。";
+  return WideString();
+}
+
+// The answer of an undo check when the enterprise part changed since the correction started:
+// refused (-1) while an investor of `items` is locked by a declaration made since, otherwise 1
+// with the question whether to undo the whole period; the reason or question is added to
+// `errors`.
+template <class IItems>
+int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideString& name) {
+  using IRow = TRowOf<IItems>;
+  bool locked = false;
+  for (int32_t i = 0; i < items.GetCount() && !locked; ++i) {
+    ComPtr<IRow> row;
+    items.GetItem(i, row.put());
+    locked = row && row->SBLock();
+  }
+  if (locked) {
+    errors.AddError(kErrBusiness,
+                    name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
+    return -1;
+  }
+  errors.AddError(kErrBusiness, name + u" 公共部分信息已被修改，" +
+                                    u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
+  return 1;
 }
 
 // The rows of every person of the period and report kind from one schedule service, each
@@ -338,6 +466,61 @@ inline bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const c
   return ExecScheduleStatement(method, &errors, failure, sql) == 0;
 }
 
+// The investor's person and period, the key its schedules are stored under.
+struct TInvestorKey {
+  WideString NSRID, SKSSQQ, SKSSQZ;
+  template <class IRow>
+  static TInvestorKey Of(IRow& item) {
+    return {TextOf(item, &IRow::GetNSRID), TextOf(item, &IRow::GetSKSSQQ), TextOf(item, &IRow::GetSKSSQZ)};
+  }
+};
+
+// The investors of a save by their update status: a changed row (status other than 0) first
+// loses what is stored of it (`remove`), a row to keep (status 1) is then stored anew (`store`),
+// all in a transaction of its own. An empty list saves nothing: false, without a message.
+template <class IItems, class FRemove, class FStore>
+bool SaveByUpdateStatus(IItems* items, FRemove&& remove, FStore&& store) {
+  using IRow = TRowOf<IItems>;
+  if (!items || items->GetCount() == 0) return false;
+  return InTransaction([&] {
+    for (int32_t i = 0; i < items->GetCount(); ++i) {
+      ComPtr<IRow> row;
+      items->GetItem(i, row.put());
+      if (!row) continue;
+      const int32_t status = row->GetUPDATESTATUS();
+      if (status != 0 && !remove(*row)) return false;
+      if (status == 1 && !store(*row)) return false;
+    }
+    return true;
+  });
+}
+
+// The enterprise row's three income attachments saved by the income service for the period
+// and report kind `bblb`; the service's failure appends its messages to `errors`.
+template <class IEnterprise, class S>
+bool SaveIncomeLists(IErrorInfo& errors, S& srxx, IEnterprise& qy, const WideString& skssqq, const WideString& skssqz,
+                     int32_t bblb) {
+  const auto ckdl = OutOf(&qy, &IEnterprise::GetSRCKDLItems);
+  const auto qyxtz = OutOf(&qy, &IEnterprise::GetSRQYXTZCZSYItems);
+  const auto mssx = OutOf(&qy, &IEnterprise::GetSRMSSXItems);
+  if (srxx.SaveDLCKQYSTCKQKList(skssqq, skssqz, bblb, ckdl.get(), nullptr) != 0 ||
+      srxx.SaveQYXTZCZSYList(skssqq, skssqz, bblb, qyxtz.get(), nullptr) != 0 ||
+      srxx.SaveMSSXYList(skssqq, skssqz, bblb, mssx.get(), nullptr) != 0)
+    return ServiceFailed(errors, srxx);
+  return true;
+}
+
+// The reductions and the two insurances stored of an investor under its key and report kind
+// `bblb`, removed in that order; the first service that fails appends its messages to `errors`.
+template <class TReductions, class THealth, class TPension>
+bool DeletePersonSchedules(IErrorInfo& errors, TReductions& jmsx, THealth& health, TPension& pension,
+                           const TInvestorKey& key, int32_t bblb) {
+  if (jmsx.DeleteJMSX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, jmsx);
+  if (health.DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, health);
+  if (pension.DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, pension);
+  return true;
+}
+
 // The declaration records of report kind `kind` and the period into `records`; false after the
 // feedback service's failure, whose error information `service` then holds.
 inline bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq,
@@ -362,6 +545,25 @@ inline void ReportToHost(ISCJYDecFeedManager& service) {
   WideString text;
   if (theirs) theirs->GetErrorText(text);
   Required(GetAppService(), u"应用程序服务")->ReportError(text, 0);
+}
+
+// Every row of `items` gets the declaration record of its person among `existing` (nil when
+// it has none), and the record's status and declaration type when there is one.
+template <class IItems>
+void HandOutDeclareInfos(ISCJYDeclareInfos& existing, IItems* items) {
+  using IRow = TRowOf<IItems>;
+  for (int32_t i = 0; items && i < items->GetCount(); ++i) {
+    ComPtr<IRow> row;
+    items->GetItem(i, row.put());
+    if (!row) continue;
+    ComPtr<ISCJYDeclareInfo> record;
+    existing.FindByNSRID(TextOf(*row, &IRow::GetNSRID), record.put());
+    if (record) {
+      row->SetSBZT(record->GetSBZT());
+      row->SetSBLX(record->GetSBLX());
+    }
+    row->SetSCJYDeclareInfo(record.get());
+  }
 }
 
 // ---- The remote loss make-up limit ----

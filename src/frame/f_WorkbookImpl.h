@@ -2,9 +2,9 @@
 // declaration) share: the host's Excel service opens the form's template, cells are written one
 // by one as texts or as amounts in yuan, list sheets make room for long lists and drop the
 // prepared rows a short list leaves, and the attachment sheets both forms lay out alike
-// (pension insurance, health insurance, the tax treaty) are filled the same way. Generic over
-// the rows' own interfaces, which live with the schedules. The library writes values only; the
-// layout belongs to the template.
+// (pension insurance, health insurance, reductions, the tax treaty, donations) are filled the
+// same way. Generic over the rows' own interfaces, which live with the schedules. The library
+// writes values only; the layout belongs to the template.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
+#include "../host/f_ScheduleIntf.h"
 #include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_ComPtr.h"
 #include "../platform/p_Currency.h"
@@ -302,6 +303,97 @@ inline void PutDonationHeader(IExcelSheet& sheet, const WideString& skssqz, INsr
   PutText(sheet, 2, 4, TextOf(agent, &IKjywrInfo::GetName));
   PutText(sheet, 3, 5, TextOf(agent, &IKjywrInfo::GetFormText32));
   MakeRoom(sheet, kDonationRows, count);
+}
+
+// The reductions sheet of a reduction list (a missing list has none): room made for the list,
+// per item its line number, the income kind, the item's name and nature by the reduction code
+// table for the enterprise's period and the reduced tax, then the prepared rows left empty
+// removed and the total written in the template's total row. The forms place the columns from
+// the income kind on differently (`kindColumn`); the others follow it at the same distances.
+template <class IReduction, class IList, class IEnterprise>
+void FillReductionSheet(const TOpenWorkbook& book, IList* list, IEnterprise& enterprise, int32_t kindColumn) {
+  const int32_t count = list ? list->GetCount() : 0;
+  if (count < 1) return;
+  ComPtr<IExcelSheet> sheet = book.Sheet(kReductionSheet);
+  MakeRoom(*sheet, kReductionRows, count);
+  ComPtr<ICodeTable21> texts = Required(GetCodeTable21(), u"代码表");
+  ComPtr<ICodeTable48> items = Required(GetCodeTable48(), u"减免事项代码表");
+  const WideString key = TextOf(*texts, &ICodeTable21::GetText71);
+  const WideString incomeKind = TextOf(*texts, &ICodeTable21::GetText72);
+  const WideString skssqq = TextOf(enterprise, &IEnterprise::GetSKSSQQ);
+  const WideString skssqz = TextOf(enterprise, &IEnterprise::GetSKSSQZ);
+  const int32_t amountColumn = kindColumn + 5;
+  Currency total;
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<IReduction> j;
+    list->GetItem(i, j.put());
+    Present(j, u"减免事项明细行");
+    const int32_t row = kReductionRows.first + i;
+    const WideString jmsxdm = TextOf(*j, &IReduction::GetJMSXDM);
+    WideString itemName, nature;
+    items->GetName(jmsxdm, itemName);
+    items->Lookup35(0, key, jmsxdm, TextOf(*j, &IReduction::GetJMXZDM), skssqq, skssqz, nature);
+    PutText(*sheet, 0, row, LineNumber(i));
+    PutText(*sheet, kindColumn, row, incomeKind);
+    PutText(*sheet, kindColumn + 2, row, itemName);
+    PutText(*sheet, kindColumn + 4, row, nature);
+    PutAmount(*sheet, amountColumn, row, j->GetJMSE());
+    PutText(*sheet, amountColumn + 1, row, WideString());
+    total = total + j->GetJMSE();
+  }
+  RemoveUnused(*sheet, kReductionRows, count);
+  PutAmount(*sheet, amountColumn, kReductionRows.first + count, total);  // the template's total row
+}
+
+// The getters a form reads a donation detail by: the two forms read the same donation under
+// two sets of the detail's names.
+struct TDonationReads {
+  void (ISummaryDetail::*recipient)(WideString&);
+  void (ISummaryDetail::*recipientNumber)(WideString&);
+  void (ISummaryDetail::*voucher)(WideString&);
+  void (ISummaryDetail::*date)(WideString&);
+  Currency (ISummaryDetail::*donated)();
+  int32_t (ISummaryDetail::*ratioCode)();
+  void (ISummaryDetail::*periodFrom)(WideString&);
+  void (ISummaryDetail::*periodTo)(WideString&);
+  void (ISummaryDetail::*remark)(WideString&);
+};
+
+// The donation sheet, when the investor deducts donations: the header of the summary's person
+// and the agent, then per detail its line number, the person, the detail's cells as `reads`
+// reads them, the income kind and the amount deducted.
+template <class IInvestor>
+void FillDonationSheet(const TOpenWorkbook& book, IInvestor& investor, IKjywrInfo& agent, const TDonationReads& reads) {
+  if (!(investor.GetZYKCDGRJZZC() > Currency())) return;
+  ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Got(investor, &IInvestor::GetZYKCDJZZCSummaryItem, u"捐赠扣除明细");
+  ComPtr<INsrItem> n = Got(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetNsrItem, u"捐赠扣除明细的纳税人信息");
+  ComPtr<ISummaryDetails> details = Got(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetDetails, u"捐赠扣除明细行");
+  ComPtr<IExcelSheet> sheet = book.Sheet(kDonationSheet);
+  const int32_t count = details->GetCount();
+  PutDonationHeader(*sheet, TextOf(investor, &IInvestor::GetSKSSQZ), *n, agent, count);
+  const WideString name = TextOf(*n, &INsrItem::GetXM);
+  const WideString nsrsbh = TextOf(*n, &INsrItem::GetNsrsbh);
+  ComPtr<ICodeTable65> kinds = Required(GetCodeTable65(), u"捐赠扣除比例代码表");
+  const WideString incomeKind = TextOf(*Required(GetCodeTable21(), u"代码表"), &ICodeTable21::GetText72);
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<ISummaryDetail> x;
+    details->GetItem(i, x.put());
+    Present(x, u"捐赠扣除明细行");
+    const int32_t row = kDonationRows.first + i;
+    PutText(*sheet, 0, row, LineNumber(i));
+    PutText(*sheet, 1, row, name);
+    PutText(*sheet, 2, row, nsrsbh);
+    PutText(*sheet, 3, row, TextOf(*x, reads.recipient));
+    PutText(*sheet, 4, row, TextOf(*x, reads.recipientNumber));
+    PutText(*sheet, 5, row, TextOf(*x, reads.voucher));
+    PutText(*sheet, 6, row, TextOf(*x, reads.date));
+    PutText(*sheet, 7, row, AmountText(((*x).*reads.donated)()));
+    PutText(*sheet, 8, row, NameOf(kinds, IntToWide(((*x).*reads.ratioCode)())));
+    PutText(*sheet, 9, row, incomeKind);
+    PutText(*sheet, 10, row, TextOf(*x, reads.periodFrom) + u"至" + TextOf(*x, reads.periodTo));
+    PutText(*sheet, 11, row, AmountText(x->GetAmount()));
+    PutText(*sheet, 12, row, TextOf(*x, reads.remark));
+  }
 }
 
 }  // namespace tarnwick::workbook

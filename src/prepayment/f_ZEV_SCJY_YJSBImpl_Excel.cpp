@@ -118,73 +118,21 @@ void FillHealthSheet(const TOpenWorkbook& book, const TFormContext& f) {
 
 void FillReductionSheet(const TOpenWorkbook& book, const TFormContext& f) {
   ComPtr<IJMSXItems> list = Got(f.investor, &IYJSBTZZItem::GetJMSXItems, u"减免事项明细");
-  const int32_t count = list->GetCount();
-  if (count < 1) return;
-  ComPtr<IExcelSheet> sheet = book.Sheet(kReductionSheet);
-  MakeRoom(*sheet, kReductionRows, count);
-  ComPtr<ICodeTable21> texts = Required(GetCodeTable21(), u"代码表");
-  ComPtr<ICodeTable48> items = Required(GetCodeTable48(), u"减免事项代码表");
-  const WideString key = TextOf(*texts, &ICodeTable21::GetText71);
-  const WideString incomeKind = TextOf(*texts, &ICodeTable21::GetText72);
-  const WideString skssqq = TextOf(f.enterprise, &IYJSBQYItem::GetSKSSQQ);
-  const WideString skssqz = TextOf(f.enterprise, &IYJSBQYItem::GetSKSSQZ);
-  Currency total;
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<IJMSXItem> j;
-    list->GetItem(i, j.put());
-    Present(j, u"减免事项明细行");
-    const int32_t row = kReductionRows.first + i;
-    const WideString jmsxdm = TextOf(*j, &IJMSXItem::GetJMSXDM);
-    WideString itemName, nature;
-    items->GetName(jmsxdm, itemName);
-    items->Lookup35(0, key, jmsxdm, TextOf(*j, &IJMSXItem::GetJMXZDM), skssqq, skssqz, nature);
-    PutText(*sheet, 0, row, LineNumber(i));
-    PutText(*sheet, 2, row, incomeKind);
-    PutText(*sheet, 4, row, itemName);
-    PutText(*sheet, 6, row, nature);
-    PutAmount(*sheet, 7, row, j->GetJMSE());
-    PutText(*sheet, 8, row, WideString());
-    total = total + j->GetJMSE();
-  }
-  RemoveUnused(*sheet, kReductionRows, count);
-  PutAmount(*sheet, 7, kReductionRows.first + count, total);  // the template's total row
+  workbook::FillReductionSheet<IJMSXItem>(book, list.get(), f.enterprise, 2);
 }
 
 void FillTreatySheet(const TOpenWorkbook& book, const TFormContext& f) {
   workbook::FillTreatySheet(book, *Got(f.investor, &IYJSBTZZItem::GetSSXDItem, u"税收协定待遇信息"));
 }
 
+// Form A reads a donation under the detail's numbered names.
+constexpr TDonationReads kDonationReads{
+    &ISummaryDetail::GetText26, &ISummaryDetail::GetText27,   &ISummaryDetail::GetText25,
+    &ISummaryDetail::GetText28, &ISummaryDetail::GetAmount29, &ISummaryDetail::GetKind30,
+    &ISummaryDetail::GetText52, &ISummaryDetail::GetText54,   &ISummaryDetail::GetText31};
+
 void FillDonationSheet(const TOpenWorkbook& book, const TFormContext& f) {
-  if (!(f.investor.GetZYKCDGRJZZC() > Currency())) return;
-  ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Got(f.investor, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem, u"捐赠扣除明细");
-  ComPtr<INsrItem> n = Got(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetNsrItem, u"捐赠扣除明细的纳税人信息");
-  ComPtr<ISummaryDetails> details = Got(*summary, &IZEV_ZYKCDJZZCSummaryItem::GetDetails, u"捐赠扣除明细行");
-  ComPtr<IExcelSheet> sheet = book.Sheet(kDonationSheet);
-  const int32_t count = details->GetCount();
-  PutDonationHeader(*sheet, TextOf(f.investor, &IYJSBTZZItem::GetSKSSQZ), *n, f.sheets.agent, count);
-  const WideString name = TextOf(*n, &INsrItem::GetXM);
-  const WideString nsrsbh = TextOf(*n, &INsrItem::GetNsrsbh);
-  ComPtr<ICodeTable65> kinds = Required(GetCodeTable65(), u"捐赠扣除比例代码表");
-  const WideString incomeKind = TextOf(*Required(GetCodeTable21(), u"代码表"), &ICodeTable21::GetText72);
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<ISummaryDetail> x;
-    details->GetItem(i, x.put());
-    Present(x, u"捐赠扣除明细行");
-    const int32_t row = kDonationRows.first + i;
-    PutText(*sheet, 0, row, LineNumber(i));
-    PutText(*sheet, 1, row, name);
-    PutText(*sheet, 2, row, nsrsbh);
-    PutText(*sheet, 3, row, TextOf(*x, &ISummaryDetail::GetText26));
-    PutText(*sheet, 4, row, TextOf(*x, &ISummaryDetail::GetText27));
-    PutText(*sheet, 5, row, TextOf(*x, &ISummaryDetail::GetText25));
-    PutText(*sheet, 6, row, TextOf(*x, &ISummaryDetail::GetText28));
-    PutText(*sheet, 7, row, AmountText(x->GetAmount29()));
-    PutText(*sheet, 8, row, NameOf(kinds, IntToWide(x->GetKind30())));
-    PutText(*sheet, 9, row, incomeKind);
-    PutText(*sheet, 10, row, TextOf(*x, &ISummaryDetail::GetText52) + u"至" + TextOf(*x, &ISummaryDetail::GetText54));
-    PutText(*sheet, 11, row, AmountText(x->GetAmount()));
-    PutText(*sheet, 12, row, TextOf(*x, &ISummaryDetail::GetText31));
-  }
+  workbook::FillDonationSheet(book, f.investor, f.sheets.agent, kDonationReads);
 }
 
 }  // namespace

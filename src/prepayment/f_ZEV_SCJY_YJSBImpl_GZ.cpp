@@ -25,10 +25,7 @@ const TCorrectionBackup& PrepaymentBackup() {
   return backup;
 }
 
-TBackupKey KeyOf(IYJSBTZZItem& item) {
-  return {CurrentKJYWRID(), TextOf(item, &IYJSBTZZItem::GetNSRID), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-          TextOf(item, &IYJSBTZZItem::GetSKSSQZ), kPrepayment};
-}
+TBackupKey KeyOf(IYJSBTZZItem& item) { return CorrectionKeyOf(item, kPrepayment); }
 
 }  // namespace
 
@@ -61,12 +58,7 @@ int32_t TYJSBManager::RunGZ(IYJSBTZZItems* items, IProgressView* progress) {
   return Guarded("TYJSBManager.RunGZ", [&] {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
-    TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
-    const WideString collected = EachInvestor(*items, run, u" 启动更正失败，原因为：", *FErrorInfo,
-                                              [&](IYJSBTZZItem& row) { return DoRunGZ(row); });
-    FErrorInfo->Clear();
-    if (collected.empty()) return 0;
-    return Fail(collected);
+    return StartEachCorrection(*items, progress, *FErrorInfo, [&](IYJSBTZZItem& row) { return DoRunGZ(row); });
   });
 }
 
@@ -75,9 +67,7 @@ int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) {
     FErrorInfo->Clear();
     if (!item) return -1;
     const WideString name = InvestorName(*item);
-    if (item->GetSBLX() != 1) return Fail(name + u" 未启动更正，无需撤销更正。");
-    if (item->GetSBZT() == 2) return Fail(name + u" 申报待反馈，请先获取反馈后再撤销更正。");
-    if (item->GetSBZT() == 4) return Fail(name + u" 申报成功，不能撤销更正。");
+    if (const WideString refusal = UndoRefusal(*item, name); !refusal.empty()) return Fail(refusal);
 
     // The stored columns of the investor's copy over a copy of the current row: what is not
     // stored (the attachments, the remote limit) cannot tell them apart.
@@ -89,18 +79,7 @@ int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) {
       return -1;
     if (copy->Equals(FYJSBQYItem.get())) return 0;
 
-    bool locked = false;
-    for (int32_t i = 0; i < FYJSBTZZItems->GetCount() && !locked; ++i) {
-      ComPtr<IYJSBTZZItem> row;
-      FYJSBTZZItems->GetItem(i, row.put());
-      locked = row && row->SBLock();
-    }
-    if (locked)
-      return Fail(name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
-    FErrorInfo->AddError(kErrBusiness,
-                         name + u" 公共部分信息已被修改，" +
-                             u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
-    return 1;
+    return ChangedSharedPartAnswer(*FErrorInfo, *FYJSBTZZItems, name);
   });
 }
 

@@ -22,10 +22,6 @@ constexpr int32_t kPrepaymentSummary = 4;
 // The assessed investors of a prepayment period.
 constexpr int32_t kPrepaymentInvestors = 1;
 
-const char16_t kRebuilt[] = u"由于核定信息发生变化，需要重新填写当前属期的报表。";
-const char16_t kCorrectionNeeded[] =
-    u"当前税款所属期核定信息发生变化，若需要采用新的核定信息，请先启动更正并重新进入当前菜单。";
-const char16_t kQueryFailed[] = u"查询核定信息失败，失败原因【";
 const char16_t kActualProfitNeeded[] = u"需采用查账征收方式进行";
 const char16_t kActualProfitList[] = u"申报，请先启动更正申报并重新进入当前菜单，需要更正申报的纳税人清单如下：";
 const char16_t kLineEnd[] = u"\n\r";
@@ -58,15 +54,6 @@ void AddServiceErrors(IErrorInfo& errors, S& service) {
   errors.AddErrors(theirs.get());
 }
 
-template <class S>
-WideString ServiceErrorText(S& service) {
-  ComPtr<IErrorInfo> theirs;
-  service.GetErrorInfo(theirs.put());
-  WideString text;
-  if (theirs) theirs->GetErrorText(text);
-  return text;
-}
-
 std::vector<ComPtr<IYJSBTZZItem>> RowsOfList(IYJSBTZZItems* list) {
   std::vector<ComPtr<IYJSBTZZItem>> rows;
   for (int32_t i = 0; list && i < list->GetCount(); ++i) {
@@ -82,16 +69,8 @@ std::vector<ComPtr<IYJSBTZZItem>> RowsOfList(IYJSBTZZItems* list) {
 TYJSBManager::TTakeInvestor TYJSBManager::InitYJSBTZZItem(ComPtr<IYJSBTZZItem>& item, const WideString& skssqq,
                                                           const WideString& skssqz, IHDXXTZZItem& assessed) {
   if (!item) NewYJSBTZZItem(item.put());
-  ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
-  ComPtr<INsrList> persons;
-  nsrs->GetNsrList(persons.put());
-  Required(persons, u"纳税人列表");
-  const int32_t at =
-      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
-  if (at == -1) return TTakeInvestor::NoTaxpayer;
-  ComPtr<INsrItem> person;
-  persons->GetItem(at, person.put());
-  Required(person, u"纳税人信息");
+  const ComPtr<INsrItem> person = RegisteredPerson(assessed);
+  if (!person) return TTakeInvestor::NoTaxpayer;
 
   item->SetNSRID(TextOf(*person, &INsrItem::GetNSRID));
   item->SetSKSSQQ(skssqq);
@@ -171,28 +150,15 @@ int32_t TYJSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
       AddServiceErrors(*FErrorInfo, *FYJXXManager);
       return -1;
     }
-    qy.SetJBZSLX(0);
-    qy.SetJBZSLX(HalvedLevyType(*converted, qy.GetQYLX(), hdxx));
-
-    ComPtr<INsrItem> owner;
-    converted->GetTZZXX(owner.put());
+    const ComPtr<INsrItem> owner = TakeConversion(qy, *converted, hdxx);
     FYJSBTZZItems->Clear();
-    for (int32_t i = 0; i < assessed->GetCount(); ++i) {
-      ComPtr<IHDXXTZZItem> investor;
-      assessed->GetItem(i, investor.put());
-      if (!investor) continue;
-      if (owner && !IsConversionOwner(*investor, *owner)) continue;
-      ComPtr<IYJSBTZZItem> row;
-      switch (InitYJSBTZZItem(row, skssqq, skssqz, *investor)) {
-        case TTakeInvestor::Taken:
-          FYJSBTZZItems->Add(row.get());
-          break;
-        case TTakeInvestor::NoTaxpayer:
-          break;  // a person the register does not know cannot be declared for
-        case TTakeInvestor::Failed:
-          return -1;
-      }
-    }
+    if (!TakeAssessedInvestors(
+            *assessed, owner.get(), *FYJSBTZZItems,
+            [&](ComPtr<IYJSBTZZItem>& row, IHDXXTZZItem& investor) {
+              return InitYJSBTZZItem(row, skssqq, skssqz, investor);
+            },
+            [](IHDXXTZZItem&) {}))  // a person the register does not know cannot be declared for
+      return -1;
 
     if (record->GetQYLX() == 3) {
       // A partnership keeps the shares of its last saved declaration.
@@ -240,7 +206,7 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
     ComPtr<IHDXXManager> held;
     IHDXXManager& hdxx = Assessment(held);
     const int32_t kjywrid = CurrentKJYWRID();
-    const auto queryFailed = [&] { return Fail(kQueryFailed + ServiceErrorText(hdxx) + u"】"); };
+    const auto queryFailed = [&] { return Fail(kAssessmentQueryFailed + ServiceErrorText(hdxx) + u"】"); };
 
     ComPtr<IHDXXTZZItems> assessed;
     if (hdxx.QueryHDXXTZZItems(skssqq, skssqz, kjywrid, kPrepaymentInvestors, assessed.put()) == -1 || !assessed)
@@ -251,18 +217,8 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
       return -1;
     }
     IYJSBQYItem& qy = *FYJSBQYItem;
-    qy.SetJBZSLX(0);
-    qy.SetJBZSLX(HalvedLevyType(*converted, qy.GetQYLX(), hdxx));
-
-    ComPtr<INsrItem> owner;
-    converted->GetTZZXX(owner.put());
-    if (owner) {
-      for (int32_t i = assessed->GetCount() - 1; i >= 0; --i) {
-        ComPtr<IHDXXTZZItem> investor;
-        assessed->GetItem(i, investor.put());
-        if (investor && !IsConversionOwner(*investor, *owner)) assessed->Delete(i);
-      }
-    }
+    const ComPtr<INsrItem> owner = TakeConversion(qy, *converted, hdxx);
+    if (owner) KeepConversionOwner(*assessed, *owner);
 
     if (!*missing) NewYJSBTZZItems(missing);
     if (!*missingLocked) NewYJSBTZZItems(missingLocked);
@@ -346,11 +302,11 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
                                                kLineEnd + lockedLines);
         return 4;
       }
-      FErrorInfo->AddError(kErrBusiness, kCorrectionNeeded);
+      FErrorInfo->AddError(kErrBusiness, kAssessmentCorrectionNeeded);
       return 1;
     }
     if (InitByHDXX(skssqq, skssqz) == -1) return -1;
-    FErrorInfo->AddError(kErrBusiness, kRebuilt);
+    FErrorInfo->AddError(kErrBusiness, kAssessmentRebuilt);
     return 1;
   });
 }

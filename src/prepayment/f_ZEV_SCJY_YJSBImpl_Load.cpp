@@ -74,11 +74,8 @@ bool TYJSBManager::LoadYJSBTZZItems(const WideString& skssqq, const WideString& 
 bool TYJSBManager::GetYJSBTZZItemsFromDB(const AnsiString& sql, ComPtr<IYJSBTZZItems>& items) {
   static constexpr const char* kMethod = "TYJSBManager.GetYJSBTZZItemsFromDB";
   return LoggedStep(kMethod, [&] {
-    const ComPtr<IDBQuery> query = NewQuery();
-    if (!query->Open(ToWide(sql))) {
-      ReportFailedStatement(kMethod, FErrorInfo.get(), u"查询预缴申报投资者信息失败。", sql, *query);
-      return false;
-    }
+    const ComPtr<IDBQuery> query = OpenReportedQuery(kMethod, FErrorInfo.get(), u"查询预缴申报投资者信息失败。", sql);
+    if (!query) return false;
     if (!items) NewYJSBTZZItems(items.put());
     items->Clear();
     if (!query->Eof()) {

@@ -40,15 +40,6 @@ struct TPersonServices {
   ComPtr<ISYYLBXManager> Pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
 };
 
-// The investor's person and period.
-struct TInvestorKey {
-  WideString NSRID, SKSSQQ, SKSSQZ;
-  static TInvestorKey Of(IYJSBTZZItem& item) {
-    return {TextOf(item, &IYJSBTZZItem::GetNSRID), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-            TextOf(item, &IYJSBTZZItem::GetSKSSQZ)};
-  }
-};
-
 // The investor's treaty item as it is to be stored: a copy under the investor's person and
 // period, and whether it holds anything beyond what a new item of the person holds.
 std::optional<ComPtr<ISSXDItem>> TreatyToStore(IJMSXManager& jmsx, ISSXDItem* held, const TInvestorKey& key) {
@@ -120,17 +111,7 @@ bool TYJSBManager::SaveYJSBQYItem() {
     const WideString skssqq = TextOf(qy, &IYJSBQYItem::GetSKSSQQ);
     const WideString skssqz = TextOf(qy, &IYJSBQYItem::GetSKSSQZ);
     const ComPtr<ISRXXManager> srxx = Required(GetSRXXManager(), u"收入附表服务");
-    ComPtr<ISRCKDLItems> ckdl;
-    ComPtr<ISRQYXTZCZSYItems> qyxtz;
-    ComPtr<ISRMSSXItems> mssx;
-    qy.GetSRCKDLItems(ckdl.put());
-    qy.GetSRQYXTZCZSYItems(qyxtz.put());
-    qy.GetSRMSSXItems(mssx.put());
-    if (srxx->SaveDLCKQYSTCKQKList(skssqq, skssqz, kPrepayment, ckdl.get(), nullptr) != 0 ||
-        srxx->SaveQYXTZCZSYList(skssqq, skssqz, kPrepayment, qyxtz.get(), nullptr) != 0 ||
-        srxx->SaveMSSXYList(skssqq, skssqz, kPrepayment, mssx.get(), nullptr) != 0)
-      return ServiceFailed(*FErrorInfo, *srxx);
-    return true;
+    return SaveIncomeLists(*FErrorInfo, *srxx, qy, skssqq, skssqz, kPrepayment);
   });
 }
 
@@ -138,18 +119,9 @@ bool TYJSBManager::SaveYJSBTZZItems(IYJSBTZZItems* items) {
   return LoggedStep("TYJSBManager.SaveYJSBTZZItems", [&] {
     // An empty list saves nothing: the enclosing save fails without a message and is rolled
     // back, the enterprise row with it.
-    if (!items || items->GetCount() == 0) return false;
-    return InTransaction([&] {
-      for (int32_t i = 0; i < items->GetCount(); ++i) {
-        ComPtr<IYJSBTZZItem> row;
-        items->GetItem(i, row.put());
-        if (!row) continue;
-        const int32_t status = row->GetUPDATESTATUS();
-        if (status != 0 && !DoDeleteYJSBTZZItem(*row)) return false;
-        if (status == 1 && !DoSaveYJSBTZZItem(*row)) return false;
-      }
-      return true;
-    });
+    return SaveByUpdateStatus(
+        items, [&](IYJSBTZZItem& row) { return DoDeleteYJSBTZZItem(row); },
+        [&](IYJSBTZZItem& row) { return DoSaveYJSBTZZItem(row); });
   });
 }
 
@@ -168,11 +140,7 @@ bool TYJSBManager::DoDeleteYJSBTZZItem(IYJSBTZZItem& item) {
       IJMSXManager& jmsx = *services.Reductions;
       ISYJKBXManager& health = *services.Health;
       ISYYLBXManager& pension = *services.Pension;
-      if (jmsx.DeleteJMSX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0) return ServiceFailed(*FErrorInfo, jmsx);
-      if (health.DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, health);
-      if (pension.DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, kPrepayment, key.NSRID) != 0)
-        return ServiceFailed(*FErrorInfo, pension);
+      if (!DeletePersonSchedules(*FErrorInfo, jmsx, health, pension, key, kPrepayment)) return false;
       if (item.GetUPDATESTATUS() != 2) return true;
 
       // A deleted investor loses its treaty row and its donation details as well.
@@ -300,18 +268,7 @@ bool TYJSBManager::InitDeclareInfo(IYJSBTZZItems* items) {
         if (!QueryDeclareInfos(*feedback, TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQQ),
                                TextOf(*FYJSBQYItem, &IYJSBQYItem::GetSKSSQZ), existing))
           return ServiceFailed(*FErrorInfo, *feedback);
-        for (int32_t i = 0; items && i < items->GetCount(); ++i) {
-          ComPtr<IYJSBTZZItem> row;
-          items->GetItem(i, row.put());
-          if (!row) continue;
-          ComPtr<ISCJYDeclareInfo> record;
-          existing->FindByNSRID(TextOf(*row, &IYJSBTZZItem::GetNSRID), record.put());
-          if (record) {
-            row->SetSBZT(record->GetSBZT());
-            row->SetSBLX(record->GetSBLX());
-          }
-          row->SetSCJYDeclareInfo(record.get());
-        }
+        HandOutDeclareInfos(*existing, items);
         return true;
       },
       false);

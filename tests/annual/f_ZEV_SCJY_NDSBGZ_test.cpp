@@ -24,6 +24,7 @@ using testing_support::Amount;
 using testing_support::ErrorEntries;
 using testing_support::ErrorLines;
 using testing_support::ErrorText;
+using testing_support::TableRows;
 
 const WideString kQ = u"2023-01-01";
 const WideString kZ = u"2023-12-31";
@@ -41,31 +42,6 @@ std::vector<TKey> PersonKeys(const WideString& nsrid, const WideString& q = kQ, 
   return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", q}, {"SKSSQZ", kZ}, {"BBLB", bblb}};
 }
 std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"2"}}; }
-
-// Every row of `table`, sorted, as text.
-std::string TableRows(refhost::TDatabase& db, const std::string& table) {
-  ComPtr<IDBQuery> q;
-  db.CreateQuery(0, q.put());
-  EXPECT_TRUE(q->Open(ToWide("SELECT * FROM " + table)));
-  std::vector<std::string> rows;
-  ComPtr<IDBRecord> record;
-  q->GetRecord(record.put());
-  for (; !q->Eof(); q->Next()) {
-    std::string row;
-    for (int32_t i = 0; i < q->GetFieldCount(); ++i) {
-      ComPtr<IDBValue> v;
-      record->GetValue(i, v.put());
-      WideString text;
-      v->AsString(text);
-      row += ToAnsi(text) + "|";
-    }
-    rows.push_back(row);
-  }
-  std::sort(rows.begin(), rows.end());
-  std::string all = table + ":";
-  for (const std::string& r : rows) all += "\n  " + r;
-  return all;
-}
 
 bool Holds(refhost::TDatabase& db, const std::string& table) {
   return TableRows(db, table).find('|') != std::string::npos;

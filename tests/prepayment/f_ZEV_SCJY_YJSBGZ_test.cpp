@@ -19,6 +19,7 @@ using prepayment_testing::Held;
 using prepayment_testing::TKey;
 using prepayment_testing::TYJSBWorld;
 using testing_support::ErrorText;
+using testing_support::TableRows;
 
 const WideString kQ = u"2024-04-01";
 const WideString kZ = u"2024-06-30";
@@ -35,31 +36,6 @@ std::vector<TKey> PersonKeys(const WideString& nsrid, const WideString& q = kQ, 
   return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", q}, {"SKSSQZ", kZ}, {"BBLB", bblb}};
 }
 std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}}; }
-
-// Every row of `table`, sorted, as text.
-std::string TableRows(refhost::TDatabase& db, const std::string& table) {
-  ComPtr<IDBQuery> q;
-  db.CreateQuery(0, q.put());
-  EXPECT_TRUE(q->Open(ToWide("SELECT * FROM " + table)));
-  std::vector<std::string> rows;
-  ComPtr<IDBRecord> record;
-  q->GetRecord(record.put());
-  for (; !q->Eof(); q->Next()) {
-    std::string row;
-    for (int32_t i = 0; i < q->GetFieldCount(); ++i) {
-      ComPtr<IDBValue> v;
-      record->GetValue(i, v.put());
-      WideString text;
-      v->AsString(text);
-      row += ToAnsi(text) + "|";
-    }
-    rows.push_back(row);
-  }
-  std::sort(rows.begin(), rows.end());
-  std::string all = table + ":";
-  for (const std::string& r : rows) all += "\n  " + r;
-  return all;
-}
 
 class YJSBGZ : public ::testing::Test {
  protected:

@@ -31,6 +31,32 @@ namespace tarnwick::testing_support {
 
 // ---- Rows against the host's schema ----
 
+// Every row of `table` in the host's database, sorted, as text: the table's name, then a row a
+// line, each value followed by "|".
+inline std::string TableRows(refhost::TDatabase& db, const std::string& table) {
+  ComPtr<IDBQuery> q;
+  db.CreateQuery(0, q.put());
+  EXPECT_TRUE(q->Open(ToWide("SELECT * FROM " + table)));
+  std::vector<std::string> rows;
+  ComPtr<IDBRecord> record;
+  q->GetRecord(record.put());
+  for (; !q->Eof(); q->Next()) {
+    std::string row;
+    for (int32_t i = 0; i < q->GetFieldCount(); ++i) {
+      ComPtr<IDBValue> v;
+      record->GetValue(i, v.put());
+      WideString text;
+      v->AsString(text);
+      row += ToAnsi(text) + "|";
+    }
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string all = table + ":";
+  for (const std::string& r : rows) all += "\n  " + r;
+  return all;
+}
+
 // The column names of `table` in the host's database, sorted; empty (and the test failed) when
 // the table cannot be read.
 inline std::vector<WideString> TableColumns(IDBMechanism& db, const AnsiString& table) {

@@ -107,4 +107,31 @@ inline void RequireNoJsonNotSuccess(const refhost::TScriptedNetManager& net, con
     Require(result != 0, "a call whose every answer was no JSON answered 0", ToWide(operation));
 }
 
+// One input of a declaration's reply target: the world's declaration made anew (its third
+// investor declared), every request of `codes` answered by the input, the chosen operation run,
+// and every check made: besides the shared ones, the declared investor is unchanged. The world
+// offers `w` (the declaration world), `Declaration()` and `Locked()`; an operation `name`,
+// `run(manager)` and `answersZeroWithoutJson` (true where the Part answers 0 on purpose).
+template <class World, class Operation, size_t N>
+int RunDeclarationInput(World& world, const Operation (&operations)[N], const std::vector<const char16_t*>& codes,
+                        const std::vector<WideString>& identities, const uint8_t* data, size_t size) {
+  TReplyInput input;
+  if (!ReadReplyInput(data, size, N, input)) return 0;
+  const Operation& op = operations[input.Operation];
+  ScriptReplies(*world.w.net, input, codes);
+  world.w.host.Debugger().Clear();
+  world.Declaration();
+  world.w.mgr->FErrorInfo->Clear();
+  const std::vector<WideString> lockedBefore = PropTexts(*world.Locked());
+
+  int32_t result = 0;
+  MustNotThrow(op.name, [&] { result = op.run(*world.w.mgr); });
+
+  Require(PropTexts(*world.Locked()) == lockedBefore, "the declared investor changed", ToWide(op.name));
+  RequireGroupsFreed(*world.w.net, op.name);
+  RequireNoIdentityLogged(world.w.host.Debugger(), identities);
+  if (!op.answersZeroWithoutJson) RequireNoJsonNotSuccess(*world.w.net, input, result, op.name);
+  return 0;
+}
+
 }  // namespace tarnwick::fuzzing

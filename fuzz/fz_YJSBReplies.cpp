@@ -21,6 +21,7 @@ const WideString kName = u"欧阳明月", kIdNumber = u"110101199003077777";
 struct TOperation {
   const char* name;
   int32_t (*run)(TYJSBManager&);
+  bool answersZeroWithoutJson = false;
 };
 
 const TOperation kOperations[] = {
@@ -104,23 +105,5 @@ TWorld& World() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::TReplyInput input;
-  if (!fuzzing::ReadReplyInput(data, size, std::size(kOperations), input)) return 0;
-  TWorld& world = World();
-  const TOperation& op = kOperations[input.Operation];
-  fuzzing::ScriptReplies(*world.w.net, input, kCodes);
-  world.w.host.Debugger().Clear();
-  world.Declaration();
-  world.w.mgr->FErrorInfo->Clear();
-  const std::vector<WideString> lockedBefore = fuzzing::PropTexts(*world.Locked());
-
-  int32_t result = 0;
-  fuzzing::MustNotThrow(op.name, [&] { result = op.run(*world.w.mgr); });
-
-  fuzzing::Require(fuzzing::PropTexts(*world.Locked()) == lockedBefore, "the declared investor changed",
-                   ToWide(op.name));
-  fuzzing::RequireGroupsFreed(*world.w.net, op.name);
-  fuzzing::RequireNoIdentityLogged(world.w.host.Debugger(), {kName, kIdNumber});
-  fuzzing::RequireNoJsonNotSuccess(*world.w.net, input, result, op.name);
-  return 0;
+  return fuzzing::RunDeclarationInput(World(), kOperations, kCodes, {kName, kIdNumber}, data, size);
 }

@@ -677,30 +677,47 @@ IProgressView* TSession::Progress() {
   return progress_.get();
 }
 
-std::vector<ComPtr<IYJSBTZZItem>> TSession::Investors() {
-  ComPtr<IYJSBTZZItems> items;
-  mgr_->GetYJSBTZZItems(items.put());
-  std::vector<ComPtr<IYJSBTZZItem>> rows;
+namespace {
+
+// The rows of an investor list (nil: none).
+template <class IRow, class IList>
+std::vector<ComPtr<IRow>> RowsOf(IList* items) {
+  std::vector<ComPtr<IRow>> rows;
   for (int32_t i = 0; items && i < items->GetCount(); ++i) {
-    ComPtr<IYJSBTZZItem> row;
+    ComPtr<IRow> row;
     items->GetItem(i, row.put());
     if (row) rows.push_back(row);
   }
   return rows;
 }
 
-std::vector<ComPtr<IYJSBTZZItem>> TSession::ChosenInvestors() {
-  if (options_.Investors.empty()) return Investors();
-  ComPtr<IYJSBTZZItems> items;
-  mgr_->GetYJSBTZZItems(items.put());
-  std::vector<ComPtr<IYJSBTZZItem>> rows;
-  for (const std::string& nsrid : options_.Investors) {
-    ComPtr<IYJSBTZZItem> row;
-    items->FindByNSRID(ToWide(nsrid), row.put());
-    if (!row) throw Exception(ToWide("no investor " + nsrid + " in the period"));
+// The rows of the persons named, in their order; every row when none is named. Raises for a
+// person the list does not hold, naming `where` it was looked for.
+template <class IRow, class IList>
+std::vector<ComPtr<IRow>> ChosenRowsOf(IList* items, const std::vector<std::string>& nsrids, const char* where) {
+  if (nsrids.empty()) return RowsOf<IRow>(items);
+  std::vector<ComPtr<IRow>> rows;
+  for (const std::string& nsrid : nsrids) {
+    ComPtr<IRow> row;
+    if (items) items->FindByNSRID(ToWide(nsrid), row.put());
+    if (!row) throw Exception(ToWide("no investor " + nsrid + " in the " + where));
     rows.push_back(row);
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<ComPtr<IYJSBTZZItem>> TSession::Investors() {
+  ComPtr<IYJSBTZZItems> items;
+  mgr_->GetYJSBTZZItems(items.put());
+  return RowsOf<IYJSBTZZItem>(items.get());
+}
+
+std::vector<ComPtr<IYJSBTZZItem>> TSession::ChosenInvestors() {
+  ComPtr<IYJSBTZZItems> items;
+  mgr_->GetYJSBTZZItems(items.put());
+  return ChosenRowsOf<IYJSBTZZItem>(items.get(), options_.Investors, "period");
 }
 
 void TSession::Open() {
@@ -926,27 +943,13 @@ std::string FromGBK(const std::string& gbk) {
 std::vector<ComPtr<INDSBTZZItem>> TSession::AnnualInvestors() {
   ComPtr<INDSBTZZItems> items;
   ndsb_->GetNDSBTZZItems(items.put());
-  std::vector<ComPtr<INDSBTZZItem>> rows;
-  for (int32_t i = 0; items && i < items->GetCount(); ++i) {
-    ComPtr<INDSBTZZItem> row;
-    items->GetItem(i, row.put());
-    if (row) rows.push_back(row);
-  }
-  return rows;
+  return RowsOf<INDSBTZZItem>(items.get());
 }
 
 std::vector<ComPtr<INDSBTZZItem>> TSession::ChosenAnnualInvestors() {
-  if (options_.Investors.empty()) return AnnualInvestors();
   ComPtr<INDSBTZZItems> items;
   ndsb_->GetNDSBTZZItems(items.put());
-  std::vector<ComPtr<INDSBTZZItem>> rows;
-  for (const std::string& nsrid : options_.Investors) {
-    ComPtr<INDSBTZZItem> row;
-    items->FindByNSRID(ToWide(nsrid), row.put());
-    if (!row) throw Exception(ToWide("no investor " + nsrid + " in the year"));
-    rows.push_back(row);
-  }
-  return rows;
+  return ChosenRowsOf<INDSBTZZItem>(items.get(), options_.Investors, "year");
 }
 
 void TSession::MarkAnnualChanged() {

@@ -1048,22 +1048,29 @@ void TSession::AnnualEnter() {
 
   const ComPtr<IJMSXManager> reductions = service(IJMSXManager::IID, "reductions").try_as<IJMSXManager>();
   if (!reductions) throw Exception(u"the reductions service answers no reductions interface");
-  const ComPtr<ISuperObject> claims = entries->Get(u"reductions");
-  for (int32_t i = 0; claims && i < claims->Length(); ++i) {
-    const ComPtr<ISuperObject> c = claims->At(i);
-    const ComPtr<INDSBTZZItem> row = investorOf(c.get());
-    ComPtr<IJMSXItems> rows;
-    if (row) row->GetJMSXItems(rows.put());
-    if (!rows) continue;
-    ComPtr<IJMSXItem> claimed;
-    reductions->NewJMSXItem(claimed.put());
-    claimed->SetNSRID(text(c.get(), u"NSRID"));
-    claimed->SetBBLB(2);
-    claimed->SetSKSSQQ(ndqq_);
-    claimed->SetSKSSQZ(ndqz_);
-    fill(*claimed, c.get(), "a reduction row");
-    rows->Add(claimed.get());
-  }
+  // Each entry of `key` as a new row of a person's schedule (made by `make` of `manager`),
+  // appended to its investor's rows of that schedule under the year and report kind 2.
+  const auto addRows = [&]<class IManager, class IMaker, class IRows, class IRow>(
+                           const char16_t* key, const ComPtr<IManager>& manager, void (IMaker::*make)(IRow**),
+                           void (INDSBTZZItem::*rowsOf)(IRows**), const char* what) {
+    const ComPtr<ISuperObject> list = entries->Get(key);
+    for (int32_t i = 0; list && i < list->Length(); ++i) {
+      const ComPtr<ISuperObject> e = list->At(i);
+      const ComPtr<INDSBTZZItem> row = investorOf(e.get());
+      ComPtr<IRows> rows;
+      if (row) (row.get()->*rowsOf)(rows.put());
+      if (!rows) continue;
+      ComPtr<IRow> added;
+      (manager.get()->*make)(added.put());
+      added->SetNSRID(text(e.get(), u"NSRID"));
+      added->SetBBLB(2);
+      added->SetSKSSQQ(ndqq_);
+      added->SetSKSSQZ(ndqz_);
+      fill(*added, e.get(), what);
+      rows->Add(added.get());
+    }
+  };
+  addRows(u"reductions", reductions, &IJMSXManager::NewJMSXItem, &INDSBTZZItem::GetJMSXItems, "a reduction row");
   const ComPtr<ISuperObject> treaties = entries->Get(u"treaties");
   for (int32_t i = 0; treaties && i < treaties->Length(); ++i) {
     const ComPtr<ISuperObject> t = treaties->At(i);
@@ -1077,44 +1084,20 @@ void TSession::AnnualEnter() {
     }
     fill(*treaty, t.get(), "a treaty row");
   }
-  if (const ComPtr<ISuperObject> health = entries->Get(u"healthInsurance"); health && health->Length() > 0) {
-    const ComPtr<ISYJKBXManager> manager = service(ISYJKBXManager::IID, "health insurance").try_as<ISYJKBXManager>();
-    if (!manager) throw Exception(u"the health insurance service answers no insurance interface");
-    for (int32_t i = 0; i < health->Length(); ++i) {
-      const ComPtr<ISuperObject> h = health->At(i);
-      const ComPtr<INDSBTZZItem> row = investorOf(h.get());
-      ComPtr<ISYJKBXItems> rows;
-      if (row) row->GetSYJKBXItems(rows.put());
-      if (!rows) continue;
-      ComPtr<ISYJKBXItem> policy;
-      manager->NewSYJKBXItem(policy.put());
-      policy->SetNSRID(text(h.get(), u"NSRID"));
-      policy->SetBBLB(2);
-      policy->SetSKSSQQ(ndqq_);
-      policy->SetSKSSQZ(ndqz_);
-      fill(*policy, h.get(), "a health insurance row");
-      rows->Add(policy.get());
-    }
-  }
-  if (const ComPtr<ISuperObject> pension = entries->Get(u"pensionInsurance"); pension && pension->Length() > 0) {
-    const ComPtr<ISYYLBXManager> manager = service(ISYYLBXManager::IID, "pension insurance").try_as<ISYYLBXManager>();
-    if (!manager) throw Exception(u"the pension insurance service answers no insurance interface");
-    for (int32_t i = 0; i < pension->Length(); ++i) {
-      const ComPtr<ISuperObject> p = pension->At(i);
-      const ComPtr<INDSBTZZItem> row = investorOf(p.get());
-      ComPtr<ISYYLBXItems> rows;
-      if (row) row->GetSYYLBXItems(rows.put());
-      if (!rows) continue;
-      ComPtr<ISYYLBXItem> policy;
-      manager->NewSYYLBXItem(policy.put());
-      policy->SetNSRID(text(p.get(), u"NSRID"));
-      policy->SetBBLB(2);
-      policy->SetSKSSQQ(ndqq_);
-      policy->SetSKSSQZ(ndqz_);
-      fill(*policy, p.get(), "a pension insurance row");
-      rows->Add(policy.get());
-    }
-  }
+  // An insurance service, had only when the entries hold rows of its kind.
+  const auto insurer = [&]<class IManager>(const char16_t* key, const char* what, IManager*) {
+    const ComPtr<ISuperObject> list = entries->Get(key);
+    if (!list || list->Length() == 0) return ComPtr<IManager>();
+    ComPtr<IManager> manager = service(IManager::IID, what).template try_as<IManager>();
+    if (!manager) throw Exception(ToWide(std::string("the ") + what + " service answers no insurance interface"));
+    return manager;
+  };
+  if (const auto health = insurer(u"healthInsurance", "health insurance", static_cast<ISYJKBXManager*>(nullptr)))
+    addRows(u"healthInsurance", health, &ISYJKBXManager::NewSYJKBXItem, &INDSBTZZItem::GetSYJKBXItems,
+            "a health insurance row");
+  if (const auto pension = insurer(u"pensionInsurance", "pension insurance", static_cast<ISYYLBXManager*>(nullptr)))
+    addRows(u"pensionInsurance", pension, &ISYYLBXManager::NewSYYLBXItem, &INDSBTZZItem::GetSYYLBXItems,
+            "a pension insurance row");
   MarkAnnualChanged();
 }
 

@@ -325,26 +325,23 @@ TEST_F(HostProgram, ACorrectionStartsAndIsUndoneWithItsProgressBar) {
 // may go are then named.
 TEST_F(HostProgram, ACorrectionOfInvestorsTheChecksRefuseStopsBeforeAnyIsChanged) {
   const std::string q1 = "--period 2024-01-01:2024-03-31 ";
+  // The command refused with `expected`, the database file as it was.
+  const auto refused = [&](const std::string& command, const char* expected) {
+    SCOPED_TRACE(command);
+    const std::string before = Dump();
+    const TRun run = Host(q1 + command);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find(std::string("tarnwick-host: ") + expected), std::string::npos) << run.err;
+    EXPECT_TRUE(Dump() == before) << "the database file changed";
+  };
   ASSERT_EQ(Host(q1 + "open").status, 0);
   Sql("UPDATE ZEV_SCJY_SBZB SET SBZT=1 WHERE NSRID='P002' AND BBLB=1 AND SKSSQQ='2024-01-01'");
-  const std::string before = Dump();
-  const TRun refused = Host(q1 + "correct");
-  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-  EXPECT_NE(refused.err.find("tarnwick-host: correct of investor P002 failed: 李华 未申报成功，不能启动更正预缴申报。"),
-            std::string::npos)
-      << refused.err;
-  EXPECT_TRUE(Dump() == before) << "no correction started";
+  refused("correct", "correct of investor P002 failed: 李华 未申报成功，不能启动更正预缴申报。");
 
   const TRun started = Host(q1 + "--investor P001 correct");
   ASSERT_EQ(started.status, 0) << started.err;
   EXPECT_EQ(InvestorTable(started.out).at("P001").back(), "correcting") << started.out;
-  const std::string corrected = Dump();
-  const TRun notUndone = Host(q1 + "undo");
-  EXPECT_EQ(notUndone.status, 1) << notUndone.out << notUndone.err;
-  EXPECT_NE(notUndone.err.find("tarnwick-host: undo of investor P002 failed: 李华 未启动更正，无需撤销更正。"),
-            std::string::npos)
-      << notUndone.err;
-  EXPECT_TRUE(Dump() == corrected) << "no correction undone";
+  refused("undo", "undo of investor P002 failed: 李华 未启动更正，无需撤销更正。");
   const TRun undone = Host(q1 + "--investor P001 undo");
   ASSERT_EQ(undone.status, 0) << undone.err;
   EXPECT_EQ(InvestorTable(undone.out).at("P001").back(), "declared") << undone.out;

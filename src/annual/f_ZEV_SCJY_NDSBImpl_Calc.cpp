@@ -127,7 +127,9 @@ int32_t TNDSBManager::CalculateTax() {
         CalculateEnterpriseTotals();
         std::vector<WideString> failed;
         for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get())) {
-          if (row->SBLock()) continue;
+          // A locked investor keeps its figures; one marked deleted waits for the save that
+          // removes it.
+          if (row->SBLock() || row->GetUPDATESTATUS() == 2) continue;
           if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
         }
         if (failed.empty()) return 0;

@@ -258,6 +258,23 @@ bool TakeAssessedInvestors(IHDXXTZZItems& assessed, INsrItem* owner, IRows& rows
   return true;
 }
 
+// After a rebuild from the assessment: each row of `before` (the declaration as it was) whose
+// person the rebuilt `rows` no longer hold goes back into `rows` marked deleted (UPDATESTATUS
+// 2), so that the next save removes it and its schedules from the stored declaration; otherwise
+// the next load would bring it back beside the assessed investors. A locked row and a
+// correction under way (SBLX 1) are left stored as they are.
+template <class IRows, class IRow>
+void KeepDroppedAsDeleted(const std::vector<ComPtr<IRow>>& before, IRows& rows) {
+  for (const ComPtr<IRow>& row : before) {
+    if (!row || row->SBLock() || row->GetSBLX() == 1) continue;
+    ComPtr<IRow> assessed;
+    rows.FindByNSRID(TextOf(*row, &IRow::GetNSRID), assessed.put());
+    if (assessed) continue;
+    row->SetUPDATESTATUS(2);
+    rows.Add(row.get());
+  }
+}
+
 // The answers of matching a declaration with the assessment as it stands now.
 inline constexpr char16_t kAssessmentRebuilt[] = u"由于核定信息发生变化，需要重新填写当前属期的报表。";
 inline constexpr char16_t kAssessmentCorrectionNeeded[] =

@@ -170,10 +170,11 @@ int32_t TYJSBManager::CalculateTax() {
     qy.SetLRZE(lrze);
     qy.SetBTZDWJYSD(btzdwjysd);
 
-    // A locked investor (declared or awaiting the answer to its declaration) keeps its figures.
+    // A locked investor (declared or awaiting the answer to its declaration) keeps its figures;
+    // one marked deleted waits for the save that removes it.
     std::vector<WideString> failed;
     for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get())) {
-      if (row->SBLock()) continue;
+      if (row->SBLock() || row->GetUPDATESTATUS() == 2) continue;
       if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
     }
     if (failed.empty()) return 0;

@@ -483,6 +483,28 @@ TEST_F(NDSBCalc, LockedInvestorsKeepEverythingThroughTheWholeCalculation) {
   EXPECT_NE(locked[0].first->GetYNSSDE(), locked[0].second->GetYNSSDE());
 }
 
+// An investor marked deleted waits for the save that removes it: the calculation leaves it as it
+// is, also when its figures could not be worked, and calculates the others.
+TEST_F(NDSBCalc, AnInvestorMarkedDeletedIsLeftOutOfTheWholeCalculation) {
+  QY().SetSRZE(Amount(u"100000"));
+  QY().SetCBFYZE_YYCB(Amount(u"20000"));
+  ComPtr<INDSBTZZItem> open = AddInvestor(u"张三");
+  open->SetUPDATESTATUS(3);
+  ComPtr<INDSBTZZItem> deleted = AddInvestor(u"李四");
+  deleted->SetFPBL(Amount(u"900000000000000"));  // a share no amount holds
+  deleted->SetUPDATESTATUS(2);
+  const ComPtr<INDSBTZZItem> before = CopyOf(*deleted);
+
+  EXPECT_EQ(w.mgr->CalculateTax(), 0);
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
+  ExpectSameRow(*before, *deleted);
+  EXPECT_TRUE(Donations(*deleted).Bases().empty());
+  EXPECT_EQ(open->GetYNSSDE(), Amount(u"20000"));
+
+  deleted->SetUPDATESTATUS(1);
+  EXPECT_EQ(w.mgr->CalculateTax(), -1) << "the same investor, live, cannot be calculated";
+}
+
 // ---- The halved-levy check of the investor checks ----
 
 TEST_F(NDSBCalc, HalvedLevyCheckFailsOnlyForAReliefDueButNotClaimed) {

@@ -473,6 +473,26 @@ TEST_F(YJSBCalc, LockedInvestorsAreNeverChangedByTheCalculationOrTheReset) {
   }
 }
 
+// An investor marked deleted waits for the save that removes it: the calculation leaves it as it
+// is, also when its figures could not be worked, and calculates the others.
+TEST_F(YJSBCalc, AnInvestorMarkedDeletedIsLeftOutOfTheCalculation) {
+  QY().SetSBFS(3);
+  QY().SetSRZE(Amount(u"200000"));
+  QY().SetYSSDL(Amount(u"0.1"));
+  ComPtr<IYJSBTZZItem> open = AddInvestor(u"李四", u"50");
+  ComPtr<IYJSBTZZItem> deleted = AddInvestor(u"张三", u"90000000000000");  // a share no amount holds
+  deleted->SetUPDATESTATUS(2);
+  const ComPtr<IYJSBTZZItem> before = CopyOf(*deleted);
+
+  EXPECT_EQ(w.mgr->CalculateTax(), 0);
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
+  ExpectSameProps(*before, *deleted);
+  EXPECT_EQ(open->GetYNSE(), Amount(u"500"));
+
+  deleted->SetUPDATESTATUS(1);
+  EXPECT_EQ(w.mgr->CalculateTax(), -1) << "the same investor, live, cannot be calculated";
+}
+
 TEST_F(YJSBCalc, ResetClearsTheFiguresOfAnOpenDeclarationAndKeepsItsSetting) {
   ComPtr<IYJSBTZZItem> row = AddInvestor(u"张三", u"60");
   FillEveryProperty(*row, 3);

@@ -253,7 +253,7 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
       {"correct", "", "", "", "", "--investor P001 correct",
        "correct failed: 张明 启动更正失败，原因为：没有申报记录，不能启动更正。"},
       {"undo", "", "", "", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",
-       "undo failed: 李华 撤销更正失败，原因为：没有启动更正时的备份，无需撤销更正。"},
+       "undo failed: 李华 撤销更正失败，原因为：李华 未启动更正，无需撤销更正。"},
       {"sample", "", "", "", "", "--sample /nonexistent/sample open",
        "tarnwick-host: no sample folder /nonexistent/sample"},
       {"library", "", "", "", "", "--library /nonexistent/libtarnwick.so open",

@@ -115,7 +115,7 @@ int32_t TNDSBManager::RunGZ(INDSBTZZItems* items, IProgressView* progress) {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
     return StartEachCorrection(*items, progress, *FErrorInfo, [&](INDSBTZZItem& row) {
-      if (RefusedByStoredRecord(NDSBGZTables(), kMethod, *FErrorInfo, row, kAnnual, true)) return -1;
+      if (RefusedByStoredRecord(NDSBGZTables(), kMethod, *FErrorInfo, row, kAnnual, TCorrectionStep::Start)) return -1;
       return DoRunGZ(row);
     });
   });
@@ -154,7 +154,7 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) 
     const WideString skssqq = first ? TextOf(*first, &INDSBTZZItem::GetSKSSQQ) : WideString();
     const WideString skssqz = first ? TextOf(*first, &INDSBTZZItem::GetSKSSQZ) : WideString();
     WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo, [&](INDSBTZZItem& row) {
-      if (RefusedByStoredRecord(NDSBGZTables(), kMethod, *FErrorInfo, row, kAnnual, false)) return -1;
+      if (RefusedByStoredRecord(NDSBGZTables(), kMethod, *FErrorInfo, row, kAnnual, TCorrectionStep::Undo)) return -1;
       return DoRollBackGZ(row);
     });
     // The period is read again, recalculated and saved whatever came of the undo; a failure

@@ -345,13 +345,16 @@ WideString UndoRefusal(IRow& item, const WideString& name) {
   return UndoRefusal(item.GetSBLX(), item.GetSBZT(), name);
 }
 
-// Whether the investor's stored declaration record of report kind `bblb` refuses the start of
-// its correction (`start`) or its undo, as the checks refuse them by the status; the host's row
-// may have been loaded before the record changed. A refusal, or the failure of reading the
-// record, is left alone in `errors`.
+// The two steps of a correction that its stored record may refuse.
+enum class TCorrectionStep { Start, Undo };
+
+// Whether the investor's stored declaration record of report kind `bblb` refuses `step`, as the
+// step's check refuses it by the status; the host's row may have been loaded before the record
+// changed. A refusal, or the failure of reading the record, is left alone in `errors`.
 template <class IRow>
 bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors, IRow& item,
-                           int32_t bblb, bool start) {
+                           int32_t bblb, TCorrectionStep step) {
+  const bool start = step == TCorrectionStep::Start;
   errors.Clear();
   std::optional<TDeclarationRecord> record;
   if (backup.StoredRecord(method, &errors, CorrectionKeyOf(item, bblb), record) != 0) return true;

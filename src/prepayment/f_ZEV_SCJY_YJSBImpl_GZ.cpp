@@ -92,7 +92,8 @@ int32_t TYJSBManager::RunGZ(IYJSBTZZItems* items, IProgressView* progress) {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
     return StartEachCorrection(*items, progress, *FErrorInfo, [&](IYJSBTZZItem& row) {
-      if (RefusedByStoredRecord(PrepaymentBackup(), kMethod, *FErrorInfo, row, kPrepayment, true)) return -1;
+      if (RefusedByStoredRecord(PrepaymentBackup(), kMethod, *FErrorInfo, row, kPrepayment, TCorrectionStep::Start))
+        return -1;
       return DoRunGZ(row);
     });
   });
@@ -132,7 +133,8 @@ int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) 
     const WideString skssqq = first ? TextOf(*first, &IYJSBTZZItem::GetSKSSQQ) : WideString();
     const WideString skssqz = first ? TextOf(*first, &IYJSBTZZItem::GetSKSSQZ) : WideString();
     WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo, [&](IYJSBTZZItem& row) {
-      if (RefusedByStoredRecord(PrepaymentBackup(), kMethod, *FErrorInfo, row, kPrepayment, false)) return -1;
+      if (RefusedByStoredRecord(PrepaymentBackup(), kMethod, *FErrorInfo, row, kPrepayment, TCorrectionStep::Undo))
+        return -1;
       return DoRollBackGZ(row);
     });
     // The period is read again, recalculated and saved whatever came of the undo; a failure

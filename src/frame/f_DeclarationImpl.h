@@ -341,15 +341,51 @@ int32_t StartEachCorrection(IItems& items, IProgressView* progress, IErrorInfo& 
   return -1;
 }
 
-// Why the investor's own row (its name `name`) refuses to have its correction undone: none
-// started, a declaration awaiting its feedback, or one declared successfully; empty when the
-// row allows it.
+// The refusals of a correction's start: a person without a declaration record, and one whose
+// record is not declared (after the investor's name).
+inline constexpr char16_t kNoDeclarationRecord[] = u"没有申报记录，不能启动更正。";
+inline constexpr char16_t kNotDeclaredForCorrection[] = u" 未申报成功，不能启动更正预缴申报。";
+
+// Why a declaration record of type `sblx` and status `sbzt` (the investor named `name`) refuses
+// to have its correction undone: none started, a declaration awaiting its feedback, or one
+// declared successfully; empty when it allows it.
+inline WideString UndoRefusal(int32_t sblx, int32_t sbzt, const WideString& name) {
+  if (sblx != 1) return name + u" 未启动更正，无需撤销更正。";
+  if (sbzt == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
+  if (sbzt == 4) return name + u" 申报成功，不能撤销更正。";
+  return WideString();
+}
+
+// The same by the investor's own row.
 template <class IRow>
 WideString UndoRefusal(IRow& item, const WideString& name) {
-  if (item.GetSBLX() != 1) return name + u" 未启动更正，无需撤销更正。";
-  if (item.GetSBZT() == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
-  if (item.GetSBZT() == 4) return name + u" 申报成功，不能撤销更正。";
-  return WideString();
+  return UndoRefusal(item.GetSBLX(), item.GetSBZT(), name);
+}
+
+// The two steps of a correction that its stored record may refuse.
+enum class TCorrectionStep { Start, Undo };
+
+// Whether the investor's stored declaration record of report kind `bblb` refuses `step`, as the
+// step's check refuses it by the status; the host's row may have been loaded before the record
+// changed. A refusal, or the failure of reading the record, is left alone in `errors`.
+template <class IRow>
+bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors, IRow& item,
+                           int32_t bblb, TCorrectionStep step) {
+  const bool start = step == TCorrectionStep::Start;
+  errors.Clear();
+  std::optional<TDeclarationRecord> record;
+  if (backup.StoredRecord(method, &errors, CorrectionKeyOf(item, bblb), record) != 0) return true;
+  const WideString name = InvestorName(item);
+  WideString refusal;
+  if (start && !record)
+    refusal = kNoDeclarationRecord;
+  else if (start)
+    refusal = record->SBZT == 4 ? WideString() : name + kNotDeclaredForCorrection;
+  else
+    refusal = record ? UndoRefusal(record->SBLX, record->SBZT, name) : UndoRefusal(0, 1, name);
+  if (refusal.empty()) return false;
+  errors.AddError(kErrBusiness, refusal);
+  return true;
 }
 
 // The answer of an undo check when the enterprise part changed since the correction started:

@@ -680,6 +680,25 @@ std::vector<ComPtr<TRowOf<IList>>> ListRows(IList* list) {
   return rows;
 }
 
+// ---- The checks of a whole declaration ----
+
+// An investor row marked deleted (UPDATESTATUS 2) stays in its list until the declaration is
+// saved again (a rebuild from the assessment keeps the investors it dropped so). It is no
+// investor of the declaration any more: its share does not count and its figures are not checked.
+template <class IRow>
+bool MarkedDeleted(IRow& row) {
+  return row.GetUPDATESTATUS() == 2;
+}
+
+// The shares (FPBL, per cent) of the investors of `list` (nil: none) not marked deleted.
+template <class IList>
+Currency LiveShares(IList* list) {
+  Currency shares;
+  for (const auto& row : ListRows(list))
+    if (!MarkedDeleted(*row)) shares += row->GetFPBL();
+  return shares;
+}
+
 // ---- The tax calculation both declarations share ----
 
 // The investor's share (FPBL, per cent, held as an amount) of an amount, exact.

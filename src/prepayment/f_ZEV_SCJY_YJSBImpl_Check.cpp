@@ -279,16 +279,13 @@ int32_t TYJSBManager::CheckYJSBData(IYJSBTZZItems* items) {
 int32_t TYJSBManager::DoCheckYjsbData(IYJSBTZZItems* items) {
   return Guarded("TYJSBManager.DoCheckYjsbData", [&] {
     // The shares of a partnership are those of every investor the declaration holds, whichever
-    // investors are being checked.
-    if (FYJSBQYItem->GetQYLX() == 3) {
-      Currency shares;
-      for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get())) shares += row->GetFPBL();
-      if (shares > Currency::FromInt(100)) return Fail(kSharesAbove100);
-    }
+    // investors are being checked; a row marked deleted is none of them.
+    if (FYJSBQYItem->GetQYLX() == 3 && LiveShares(FYJSBTZZItems.get()) > Currency::FromInt(100))
+      return Fail(kSharesAbove100);
     if (CheckYjsbData4Profit() != 0) return -1;
     // Each investor's check leaves its own findings alone; a warning (4) does not stop the walk.
     for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(items))
-      if (CheckDataForTZZItem(row.get()) == -1) return -1;
+      if (!MarkedDeleted(*row) && CheckDataForTZZItem(row.get()) == -1) return -1;
     return 0;
   });
 }

@@ -429,7 +429,8 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // row of the same year line; nil or empty removes the year's rows. False with the failure in
   // the error information, which is cleared first.
   bool SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* items);
-  // Whether an annual investor of the period counts as declared (SBLX 1, or SBZT 2 or 4);
+  // Whether an annual investor of a period inside `skssqq` to `skssqz` counts as declared
+  // (SBLX 1, or SBZT 2 or 4);
   // nothing when that cannot be told (the reason in the error information), so that no prefill
   // runs as if the year had not been declared.
   std::optional<bool> IsExistSuccessedDeclare(const WideString& skssqq, const WideString& skssqz);

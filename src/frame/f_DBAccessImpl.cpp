@@ -216,9 +216,19 @@ TPersonKey TPersonKey::OfRow(IBusinessObject& row, int32_t kjywrid) {
   return key;
 }
 
+void TDeletedKey::Deleted(TPersonKey key) {
+  key_ = std::move(key);
+  const TTransactionMark mark = TransactionMark();
+  inTransaction_ = mark.Open > 0;
+  outermostEnded_ = mark.OutermostEnded;
+}
+
 TDeletedKey::TRowKeys TDeletedKey::TakeFor(IItems* items, int32_t kjywrid) {
   std::optional<TPersonKey> deleted = std::exchange(key_, std::nullopt);
   if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
+  // A delete of a transaction that has ended since was followed by no save inside it: the rows
+  // of this save are some other person's, under their own keys.
+  if (deleted && inTransaction_ && TransactionMark().OutermostEnded != outermostEnded_) deleted.reset();
   TRowKeys result;
   const int32_t count = items ? items->GetCount() : 0;
   result.Keys.resize(static_cast<size_t>(count));
@@ -330,10 +340,28 @@ ComPtr<IDBQuery> OpenReportedQuery(const char* method, IErrorInfo* errors, const
 
 // ---- Transactions ----
 
-TDBTransaction::TDBTransaction(IDBMechanism& db) : db_(&db) { db_->BeginTrans(); }
+namespace {
+
+// The library's transactions: those open now and the outermost ones ended so far.
+TTransactionMark gTransactions;
+
+// A level of the library's closes: the host closes it also when its Commit or Rollback raises.
+void LevelClosed() {
+  if (gTransactions.Open > 0 && --gTransactions.Open == 0) ++gTransactions.OutermostEnded;
+}
+
+}  // namespace
+
+TTransactionMark TransactionMark() { return gTransactions; }
+
+TDBTransaction::TDBTransaction(IDBMechanism& db) : db_(&db) {
+  db_->BeginTrans();
+  ++gTransactions.Open;
+}
 
 TDBTransaction::~TDBTransaction() {
   if (!open_) return;
+  LevelClosed();
   try {
     db_->Rollback();
   } catch (...) {
@@ -344,11 +372,13 @@ TDBTransaction::~TDBTransaction() {
 
 void TDBTransaction::Commit() {
   open_ = false;
+  LevelClosed();
   db_->Commit();
 }
 
 void TDBTransaction::Rollback() {
   open_ = false;
+  LevelClosed();
   db_->Rollback();
 }
 

@@ -157,15 +157,22 @@ struct TPersonKey {
 // key deleted by, so each row lands where the next load and the next delete look, whether or not
 // the row carries the key itself. A manager keeps one TDeletedKey: Deleted after each successful
 // delete, Forget after a failed one; the save takes the key once.
+//
+// A delete made inside a transaction of the library (a declaration's save deleting a removed
+// investor's rows) serves only while the library's outermost transaction is still open: once it
+// has ended, committed or rolled back, the key is stale, and a save the host makes afterwards of
+// another person's rows writes them under their own keys. A delete made with no transaction of
+// the library open (the host's own delete-then-save) serves the next save, whenever it comes.
 class TDeletedKey {
  public:
-  void Deleted(TPersonKey key) { key_ = std::move(key); }
+  void Deleted(TPersonKey key);
   void Forget() { key_.reset(); }
 
   // The keys of the rows of `items` (one entry per entry, nothing for a nil entry): the key of
-  // the delete before, taken whatever comes of the save (one deleted under another agent is none
-  // of this save's), or else each row's own key, which must then be whole. A row without a whole
-  // key of its own gives its position (from 1) as the failure and no keys.
+  // the delete before, taken whatever comes of the save (one deleted under another agent, or
+  // one gone stale with its transaction, is none of this save's), or else each row's own key,
+  // which must then be whole. A row without a whole key of its own gives its position (from 1)
+  // as the failure and no keys.
   struct TRowKeys {
     std::vector<std::optional<TPersonKey>> Keys;
     int32_t FailedRow = 0;
@@ -174,6 +181,9 @@ class TDeletedKey {
 
  private:
   std::optional<TPersonKey> key_;
+  // Where the library's transactions stood at the delete (TransactionMark).
+  bool inTransaction_ = false;
+  uint64_t outermostEnded_ = 0;
 };
 
 // ---- A failed statement ----
@@ -200,6 +210,11 @@ ComPtr<IDBQuery> OpenReportedQuery(const char* method, IErrorInfo* errors, const
 // is unwinding, the failure that brought us there is the one to report. Commit and Rollback
 // close the guard before they call the host, whose Commit and Rollback close their level also
 // when they raise: a refused Commit is not followed by a Rollback of the caller's level.
+//
+// The library's transactions are counted across every connection and manager (they all run on
+// the host's one thread): TransactionMark tells how many are open and how many outermost ones
+// have ended, so that what was done inside one can later tell whether that transaction is still
+// the one open. The statements the host is sent are the same with or without the count.
 class TDBTransaction {
  public:
   explicit TDBTransaction(IDBMechanism& db);
@@ -214,6 +229,14 @@ class TDBTransaction {
   ComPtr<IDBMechanism> db_;
   bool open_ = true;
 };
+
+// How many transactions of the library are open now, and how many outermost ones have ended
+// (committed or rolled back, also when the host refused the commit) since the library loaded.
+struct TTransactionMark {
+  int32_t Open = 0;
+  uint64_t OutermostEnded = 0;
+};
+TTransactionMark TransactionMark();
 
 // The host's refusal of a transaction step: runs `step` (the making of a TDBTransaction, or its
 // Commit or Rollback) and answers the message of what it raised, a foreign exception included;

@@ -361,6 +361,10 @@ void TYJSBManager::CalcJmse(IYJSBTZZItem& item) {
 }
 
 void TYJSBManager::PrepaidTaxStep(IYJSBTZZItem& item) {
+  // Until the prepaid-tax information has been downloaded its item holds no figures, only the
+  // row holds the credit it was saved with: that credit stands (a reload downloads nothing).
+  const ComPtr<IYJXXItem> prepaid = PrepaidItem(item);
+  if (prepaid && prepaid->GetUPDATESTATUS() != 1) return;
   if (DoCalculateYYJSE(&item) != 0) throw Exception(u"未能计算已预缴税额。");
 }
 
@@ -404,9 +408,8 @@ void TYJSBManager::DoCalculateTax_ABQJSDYNSSDE(IYJSBTZZItem& item) {
   FloorAtZero(item);
   RateAndTaxByIncome(item);
   CalcJmse(item);
-  // The prepaid tax is credited once the prepaid-tax information has been downloaded.
-  const ComPtr<IYJXXItem> prepaid = PrepaidItem(item);
-  if (prepaid && prepaid->GetUPDATESTATUS() == 1) PrepaidTaxStep(item);
+  // Without prepaid-tax information nothing is credited (the other modes fail on it).
+  if (PrepaidItem(item)) PrepaidTaxStep(item);
   TaxDueStep(item, false);
 }
 

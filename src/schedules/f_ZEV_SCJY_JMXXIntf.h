@@ -231,7 +231,8 @@ struct IJMSXManager : IBusinessObject {
   // Inserts the rows, in a transaction of its own (all or none); the caller deletes the
   // person's old rows first. After a DeleteJMSX the rows go under the key it was given (its
   // agent, person, period and report kind), whatever key they carry; without one each row
-  // goes under its own, and a row without a person, period or report kind fails the save.
+  // goes under its own, and a row without a person, period or report kind fails the save. A
+  // delete inside the library's transactions counts only until their outermost one ends.
   virtual int32_t SaveJMSX(IJMSXItems* items) = 0;
   virtual void NewJMSXItem(IJMSXItem** out) = 0;
   virtual void NewJMSXItems(IJMSXItems** out) = 0;

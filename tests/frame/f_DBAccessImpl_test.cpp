@@ -434,6 +434,68 @@ TEST(PersonKey, TheSaveAfterADeleteWritesUnderTheDeletedKeyOnceAndOtherwiseUnder
   EXPECT_EQ(keys.Keys[0]->KJYWRID, 1001);
 }
 
+// A delete inside the library's transactions serves a save only while their outermost one is
+// open; once that has ended, however it ended, a save writes each row under its own key. A
+// delete with no transaction of the library open serves the next save, whatever ran between.
+TEST_F(DBAccessTest, ADeleteInsideTheLibrarysTransactionServesSavesOnlyUntilTheOutermostEnds) {
+  ComPtr<IItems> rows = NewItems();
+  ComPtr<TWrittenRow> own = NewObject<TWrittenRow>();
+  own->NSRID = u"P3";
+  own->SKSSQQ = u"2024-04-01";
+  own->SKSSQZ = u"2024-06-30";
+  own->BBLB = 1;
+  rows->Add(static_cast<IBusinessObject*>(own.get()));
+  const TPersonKey p1{7, u"P1", u"2024-01-01", u"2024-03-31", 1};
+  auto keyOfSave = [&](TDeletedKey& deleted) {
+    const TDeletedKey::TRowKeys keys = deleted.TakeFor(rows.get(), 7);
+    EXPECT_EQ(keys.FailedRow, 0);
+    return keys.Keys.at(0) ? keys.Keys[0]->NSRID : WideString(u"none");
+  };
+
+  const struct {
+    const char* way;
+    std::function<void(TDBTransaction&)> end;
+  } ends[] = {
+      {"committed", [](TDBTransaction& t) { t.Commit(); }},
+      {"rolled back", [](TDBTransaction& t) { t.Rollback(); }},
+      {"left", [](TDBTransaction&) {}},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.way);
+    TDeletedKey deleted;
+    {
+      TDBTransaction outer(*HostDatabase());
+      {
+        TDBTransaction inner(*HostDatabase());
+        deleted.Deleted(p1);
+        e.end(inner);
+      }
+      EXPECT_EQ(keyOfSave(deleted), u"P1") << "an inner level ended, the outermost is open";
+      deleted.Deleted(p1);
+      e.end(outer);
+    }
+    EXPECT_EQ(keyOfSave(deleted), u"P3");
+  }
+  // A commit the host refuses closes the level too.
+  {
+    TDeletedKey deleted;
+    std::optional<TDBTransaction> refused;
+    refused.emplace(*HostDatabase());
+    deleted.Deleted(p1);
+    db_->HoldReadLock(true);
+    ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'W')"));
+    EXPECT_TRUE(TransactionRefusal([&] { refused->Commit(); }));
+    db_->HoldReadLock(false);
+    EXPECT_EQ(keyOfSave(deleted), u"P3");
+  }
+
+  TDeletedKey deleted;
+  deleted.Deleted(p1);
+  TDBTransaction(*HostDatabase()).Commit();
+  EXPECT_EQ(keyOfSave(deleted), u"P1") << "deleted outside: the very next save";
+  EXPECT_EQ(db_->TransactionDepth(), 0);
+}
+
 // ---- The statement procedures ----
 
 // A save whose Commit the host refuses (a second program reading the database keeps it busy),

@@ -16,6 +16,7 @@ using prepayment_testing::Held;
 using prepayment_testing::TYJSBWorld;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
+using testing_support::ErrorText;
 using testing_support::ExpectSameProps;
 using testing_support::FillEveryProperty;
 using testing_support::LogLines;
@@ -390,6 +391,68 @@ TEST_F(YJSBCalc, PrepaidTaxNotYetDownloadedIsNotCreditedByActualProfit) {
   EXPECT_EQ(row->GetYYJSE(), Amount(u"77"));
   EXPECT_EQ(row->GetSJYJ(), Amount(u"66"));
   EXPECT_EQ(row->GetUPDATESTATUS(), 3);
+}
+
+// A period stored with 1000.00 prepaid keeps it through open, calculate, save in every levy
+// mode: a reloaded row's prepaid-tax information is not downloaded, so it holds no figures to
+// credit. Once downloaded, the downloaded figures are credited.
+TEST(YJSBCalcStored, AReloadedRowKeepsItsStoredPrepaidTaxUntilTheDownload) {
+  const WideString kQ = u"2024-01-01", kZ = u"2024-03-31";
+  for (int32_t sbfs = 1; sbfs <= 7; ++sbfs) {
+    SCOPED_TRACE(sbfs);
+    TYJSBWorld w;
+    auto ok = [&](int32_t result) { ASSERT_EQ(result, 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get())); };
+    auto investor = [&] {
+      ComPtr<IYJSBTZZItem> row;
+      w.mgr->FYJSBTZZItems->FindByNSRID(u"P1", row.put());
+      return row;
+    };
+    w.host.TaxNsr().Add(u"P1", u"张三", u"201", u"P1", u"9001");
+    IYJSBQYItem& qy = *w.mgr->FYJSBQYItem;
+    qy.SetSKSSQQ(kQ);
+    qy.SetSKSSQZ(kZ);
+    qy.SetSBFS(sbfs);
+    qy.SetSRZE(Amount(u"1000000"));
+    qy.SetCBFYZE(Amount(u"900000"));
+    qy.SetYSSDL(Amount(u"0.1"));
+    qy.SetYYNSSDE(Amount(u"100000"));
+    ComPtr<IYJSBTZZItem> row = Held(*w.mgr, &IYJSBManager::NewYJSBTZZItem);
+    row->SetNSRID(u"P1");
+    row->SetSKSSQQ(kQ);
+    row->SetSKSSQZ(kZ);
+    row->SetFPBL(Amount(u"100"));
+    row->SetYNSSDE(Amount(u"100000"));  // mode 2 keeps the entered income
+    row->SetUPDATESTATUS(1);
+    const ComPtr<IYJXXItem> downloaded = Held(*row, &IYJSBTZZItem::GetYJXXItem);
+    downloaded->SetYJSE(Amount(u"1000"));
+    downloaded->SetUPDATESTATUS(1);
+    w.mgr->FYJSBTZZItems->Add(row.get());
+    ok(w.mgr->CalculateTax());
+    ok(w.mgr->SaveObject());
+    ASSERT_EQ(row->GetYYJSE(), Amount(u"1000"));
+    const Currency due = row->GetYBTSE();
+    ASSERT_GT(due, Currency()) << "a tax above the prepaid";
+
+    ok(w.mgr->Init(kQ, kZ));
+    ok(w.mgr->CalculateTax());
+    ok(w.mgr->SaveObject());
+    ok(w.mgr->Init(kQ, kZ));
+    EXPECT_EQ(investor()->GetYYJSE(), Amount(u"1000"));
+    EXPECT_EQ(investor()->GetSJYJ(), Amount(u"1000"));
+    EXPECT_EQ(investor()->GetYBTSE(), due);
+
+    // The download brings 400.00 paid: credited, and the tax due rises by the difference.
+    w.net->Script().AddReply(u"NR009",
+                             u"{\"data\": [{\"zrrdah\": \"9001\", \"yjseye\": \"0\", \"zrrysyyjse\": \"0\", "
+                             u"\"ysyyjse\": \"0\", \"zrrysbsyyjse\": \"0\", \"yjse\": \"400\"}]}");
+    ok(w.mgr->DownloadYJXX(kQ, kZ, w.mgr->FYJSBTZZItems.get(), nullptr));
+    ok(w.mgr->CalculateTax());
+    ok(w.mgr->SaveObject());
+    ok(w.mgr->Init(kQ, kZ));
+    EXPECT_EQ(investor()->GetYYJSE(), Amount(u"400"));
+    EXPECT_EQ(investor()->GetSJYJ(), Amount(u"400"));
+    EXPECT_EQ(investor()->GetYBTSE(), due + Amount(u"600"));
+  }
 }
 
 TEST_F(YJSBCalc, ARowThatCannotBeCalculatedKeepsEveryFigureAndIsNamed) {

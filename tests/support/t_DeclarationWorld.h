@@ -139,6 +139,55 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
     return s;
   }
 
+  // The number of rows of `table` that `where` selects.
+  int64_t Count(const std::string& table, const std::string& where) {
+    ComPtr<IDBQuery> q;
+    this->db->CreateQuery(0, q.put());
+    EXPECT_TRUE(q->Open(ToWide("SELECT COUNT(*) FROM " + table + " WHERE " + where)));
+    ComPtr<IDBRecord> record;
+    q->GetRecord(record.put());
+    ComPtr<IDBValue> value;
+    record->GetValue(0, value.put());
+    return value->AsInteger();
+  }
+
+  // The host's own saves, with no delete before them, of a reduction and a row of each
+  // insurance of `nsrid` in the period, each row carrying its whole key: each must be stored
+  // under that person, whatever a save before deleted. The rows are removed again after.
+  void ExpectHostSavesUnderOwnPerson(const WideString& nsrid, const TDeclaredPeriod& p) {
+    const std::vector<TKey> keys = PersonKeys(nsrid, p);
+    auto keyed = [&](IBusinessObject& row, int32_t seed) {
+      FillEveryProperty(row, seed);
+      for (const TKey& k : keys)
+        if (row.HasProp(ToWide(k.Column))) row.SetPropTextByName(ToWide(k.Column), k.Value);
+    };
+    ComPtr<IJMSXManager> jmsx = GetJMSXManager();
+    ComPtr<IJMSXItems> reductions = Held(*jmsx, &IJMSXManager::NewJMSXItems);
+    ComPtr<IJMSXItem> reduction = Held(*jmsx, &IJMSXManager::NewJMSXItem);
+    keyed(*reduction, 901);
+    reductions->Add(reduction.get());
+    EXPECT_EQ(jmsx->SaveJMSX(reductions.get()), 0);
+    ComPtr<ISYJKBXManager> health = GetSYJKBXManager();
+    ComPtr<ISYJKBXItems> healthRows = Held(*health, &ISYJKBXManager::NewSYJKBXItems);
+    ComPtr<ISYJKBXItem> healthRow = Held(*health, &ISYJKBXManager::NewSYJKBXItem);
+    keyed(*healthRow, 902);
+    healthRows->Add(healthRow.get());
+    EXPECT_EQ(health->SaveSYJKBX(healthRows.get()), 0);
+    ComPtr<ISYYLBXManager> pension = GetSYYLBXManager();
+    ComPtr<ISYYLBXItems> pensionRows = Held(*pension, &ISYYLBXManager::NewSYYLBXItems);
+    ComPtr<ISYYLBXItem> pensionRow = Held(*pension, &ISYYLBXManager::NewSYYLBXItem);
+    keyed(*pensionRow, 903);
+    pensionRows->Add(pensionRow.get());
+    EXPECT_EQ(pension->SaveSYYLBX(pensionRows.get()), 0);
+
+    const std::string where = "NSRID=" + Quoted(nsrid) + " AND SKSSQQ=" + Quoted(p.SKSSQQ) +
+                              " AND SKSSQZ=" + Quoted(p.SKSSQZ) + " AND BBLB=" + std::to_string(p.BBLB);
+    for (const char* table : {"ZEV_SCJY_JMSXB", "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_SYYLBXMXB"}) {
+      EXPECT_EQ(Count(table, where), 1) << table << ": the host's row under " << ToAnsi(nsrid);
+      Exec(std::string("DELETE FROM ") + table + " WHERE " + where);
+    }
+  }
+
   // One row of each income attachment of the period, seeds `seed` to `seed` + 2.
   TStoredIncome StoreIncome(const TDeclaredPeriod& p, int32_t seed) {
     const std::vector<TKey> keys = {

@@ -229,7 +229,9 @@ class TNDSBTZZItem final : public TBusinessImpl<INDSBTZZItem> {
   // when a service cannot be had: a row without its schedules is not made.
   TNDSBTZZItem();
 
+  // The deep copy through either slot.
   void Assign(IBusinessObject* source) override;
+  void AssignFrom(IBusinessObject* source) override { Assign(source); }
   bool SBLock() override;
 
   void GetHDXXTZZItem(IHDXXTZZItem** out) override { FHDXXTZZItem.copy_to(out); }

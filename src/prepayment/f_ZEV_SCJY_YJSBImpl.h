@@ -123,7 +123,9 @@ class TYJSBTZZItem final : public TBusinessImpl<IYJSBTZZItem> {
   // host; no declaration record. A service the host cannot give leaves its object nil.
   TYJSBTZZItem();
 
+  // The deep copy through either slot.
   void Assign(IBusinessObject* source) override;
+  void AssignFrom(IBusinessObject* source) override { Assign(source); }
   Currency GetZXKCHJ() override;
   Currency GetYFQDDQTKCHJ() override;
   bool SBLock() override;

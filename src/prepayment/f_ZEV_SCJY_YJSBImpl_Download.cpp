@@ -21,13 +21,14 @@ namespace tarnwick {
 
 // ---- The deferred-payment information ----
 
-// HJBL, JKQX and YQJKQX are the host's: carried, never read or written here.
-#define TYQJNINFO_PROPS(P) \
-  P(Currency, HJBL)        \
-  P(WideString, JKQX)      \
-  P(WideString, QYHXLXDM)  \
-  P(Boolean, SFSCSB)       \
-  P(WideString, YQJKQX)
+// HJBL, JKQX and YQJKQX are the host's: carried, never read or written here, and reached by
+// name only (the interface has no accessors of theirs).
+#define TYQJNINFO_PROPS(P)             \
+  P(Currency, HJBL, TW_NO_ACCESSORS)   \
+  P(WideString, JKQX, TW_NO_ACCESSORS) \
+  P(WideString, QYHXLXDM)              \
+  P(Boolean, SFSCSB)                   \
+  P(WideString, YQJKQX, TW_NO_ACCESSORS)
 
 class TYQJNInfo final : public TBusinessImpl<IYQJNInfo> {
   TW_PUBLISHED(TYQJNInfo, TBusinessImpl<IYQJNInfo>, TYQJNINFO_PROPS)

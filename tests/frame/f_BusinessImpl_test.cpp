@@ -7,6 +7,11 @@
 namespace tarnwick {
 namespace {
 
+class TChildItem;
+enum class TSampleKind { skNone, skAll, skSome };
+
+// Declares the accessors of every field-backed property of TSampleItem (of every type token),
+// as a row's interface must now that the generated accessors override.
 struct ISampleItem : IBusinessObject {
   static constexpr TGUID IID = GuidFromText("{1D0C4A43-51E7-4B8F-9C3B-2F6A1E0D5B01}");
   using Parent = IBusinessObject;
@@ -18,9 +23,17 @@ struct ISampleItem : IBusinessObject {
   TW_SET(WideString, NSRID)
   TW_SET(Currency, NDBF)
   TW_SET(Intf, CHILD, IBusinessObject)
+  TW_GETSET(Integer, KJYWRID)
+  TW_GETSET(Int64, BIG)
+  TW_GETSET(AnsiString, BZ)
+  TW_GETSET(Boolean, SFYX)
+  TW_GETSET(Double, BL)
+  TW_GETSET(TDate, RQ)
+  TW_GETSET(TDateTime, SJ)
+  TW_GETSET(TTime, SK)
+  TW_GETSET(Enum, KIND, TSampleKind)
+  TW_GETSET(Object, OWNED, TChildItem)
 };
-
-enum class TSampleKind { skNone, skAll, skSome };
 }  // namespace
 
 template <>
@@ -33,7 +46,6 @@ struct TEnumTraits<TSampleKind> {
 
 namespace {
 
-class TChildItem;
 class TSampleItem;
 
 #define TCHILDITEM_PROPS(P) \
@@ -41,7 +53,7 @@ class TSampleItem;
   P(Integer, NL)
 
 class TChildItem final : public TBusinessObject {
-  TW_PUBLISHED(TChildItem, TBusinessObject, TCHILDITEM_PROPS)
+  TW_PUBLISHED_PLAIN(TChildItem, TBusinessObject, TCHILDITEM_PROPS)
 };
 
 #define TSAMPLEITEM_PROPS(P)      \
@@ -74,7 +86,7 @@ class TSampleItem final : public TBusinessImpl<ISampleItem> {
   P(Integer, OTHER)
 
 class TOtherItem final : public TBusinessObject {
-  TW_PUBLISHED(TOtherItem, TBusinessObject, TOTHERITEM_PROPS)
+  TW_PUBLISHED_PLAIN(TOtherItem, TBusinessObject, TOTHERITEM_PROPS)
 };
 
 WideString Text(TBusinessObject& o, const WideString& name) {
@@ -118,7 +130,7 @@ TEST(BusinessObject, InheritedPropertiesComeFirst) {
   struct TDerived;
 #define TDERIVED_PROPS(P) P(Integer, EXTRA)
   struct TDerived final : TBusinessObject {
-    TW_PUBLISHED(TDerived, TBusinessObject, TDERIVED_PROPS)
+    TW_PUBLISHED_PLAIN(TDerived, TBusinessObject, TDERIVED_PROPS)
   };
   // A class derived from a class with properties lists the parent's first.
   EXPECT_EQ(TChildItem::StaticClass().PropCount(), 2);
@@ -431,7 +443,7 @@ TEST(BusinessObject, ForeignExceptionOfASetterBecomesTheFormatMessage) {
   struct TRefusing;
 #define TREFUSING_PROPS(P) P(WideString, MC, nullptr, &TRefusing::WriteMC)
   struct TRefusing final : TBusinessObject {
-    TW_PUBLISHED(TRefusing, TBusinessObject, TREFUSING_PROPS)
+    TW_PUBLISHED_PLAIN(TRefusing, TBusinessObject, TREFUSING_PROPS)
     void WriteMC(const WideString&) { throw 42; }
   };
   ComPtr<TRefusing> item = NewObject<TRefusing>();

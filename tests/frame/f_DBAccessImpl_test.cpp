@@ -38,7 +38,7 @@ using refhost::TRefHost;
 
 // BZ has no column; the table's LRSJ has no property.
 class TAccessRow final : public TBusinessObject {
-  TW_PUBLISHED(TAccessRow, TBusinessObject, TACCESSROW_PROPS)
+  TW_PUBLISHED_PLAIN(TAccessRow, TBusinessObject, TACCESSROW_PROPS)
 };
 
 // A host with a database of its own holding the fixture table, and the agent 7.
@@ -145,7 +145,7 @@ TEST_F(DBAccessTest, AnEmptyStoredNumberLeavesThePropertyAsItIsAndTheRowLoads) {
   P(WideString, NSRID)
 
 class TOtherRow final : public TBusinessObject {
-  TW_PUBLISHED(TOtherRow, TBusinessObject, TOTHERROW_PROPS)
+  TW_PUBLISHED_PLAIN(TOtherRow, TBusinessObject, TOTHERROW_PROPS)
 };
 
 // The loading rule spelt out column by column and by name, as the filler is to apply it.
@@ -383,7 +383,7 @@ TEST_F(DBAccessTest, HelpersRaiseWhenTheHostGivesNothing) {
   P(Boolean, SFBZ)
 
 class TWrittenRow final : public TBusinessObject {
-  TW_PUBLISHED(TWrittenRow, TBusinessObject, TWRITTENROW_PROPS)
+  TW_PUBLISHED_PLAIN(TWrittenRow, TBusinessObject, TWRITTENROW_PROPS)
 };
 
 const TRowWriter kWritten("INSERT INTO", "T_WRITTEN",

@@ -234,6 +234,21 @@ TEST_F(YJSBRows, InvestorAssignTakesTheDeclarationRecordAsACopyOrDropsIt) {
   EXPECT_FALSE(Held(*row, &IYJSBTZZItem::GetSCJYDeclareInfo));
 }
 
+// The host reaches the deep copy through the row's own slot as well as through the inherited one.
+TEST_F(YJSBRows, TheInvestorRowsOwnCopySlotIsTheSameDeepCopy) {
+  ComPtr<IYJSBTZZItem> source = Investor(*w.mgr, 2), copy = Investor(*w.mgr, 5);
+  copy->AssignFrom(source.get());
+  ExpectSameProps(*source, *copy);
+  const ComPtr<IJMSXItems> mine = Held(*copy, &IYJSBTZZItem::GetJMSXItems);
+  ASSERT_EQ(mine->GetCount(), 2) << "the five rows before are gone";
+  ComPtr<IJMSXItem> a, b;
+  Held(*source, &IYJSBTZZItem::GetJMSXItems)->GetItem(1, a.put());
+  mine->GetItem(1, b.put());
+  ExpectSameProps(*a, *b);
+  EXPECT_NE(a.get(), b.get()) << "a copy, not the source's row";
+  EXPECT_NE(Held(*source, &IYJSBTZZItem::GetSSXDItem).get(), Held(*copy, &IYJSBTZZItem::GetSSXDItem).get());
+}
+
 TEST_F(YJSBRows, OnlyARowAwaitingFeedbackOrDeclaredIsLocked) {
   const struct {
     int32_t sbzt;

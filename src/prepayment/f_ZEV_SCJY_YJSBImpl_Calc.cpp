@@ -13,6 +13,7 @@
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
 #include "../platform/p_DateTime.h"
+#include "../schedules/f_ZEV_SCJY_JMXXIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {
@@ -352,10 +353,11 @@ void TYJSBManager::CalcJmse(IYJSBTZZItem& item) {
   ComPtr<IJMSXItems> reductions;
   item.GetJMSXItems(reductions.put());
   const Currency treaty = TreatyJmse(item);
-  // Recomputes the halved levy of individual businesses in the reduction rows; what it answers
-  // does not stop the calculation (its own messages stay with the reductions service).
-  Reductions()->CalcGtgshGbzsEx(PrepaidItem(item).get(), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-                                TextOf(item, &IYJSBTZZItem::GetSKSSQZ), item.GetYNSSDE(), treaty, reductions.get());
+  // Recomputes the halved levy of individual businesses in the reduction rows. A failure it
+  // caught fails the row (which is then put back); the bound of a converted unit does not stop
+  // the calculation (its message stays with the reductions service).
+  HalvedLevyOfRelief(*Reductions(), PrepaidItem(item).get(), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
+                     TextOf(item, &IYJSBTZZItem::GetSKSSQZ), item.GetYNSSDE(), treaty, reductions.get());
   item.SetJMSE((reductions ? reductions->SumJMSE() : Currency()) + treaty);
 }
 

@@ -110,6 +110,14 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
 
   void Exec(const std::string& sql) { this->db->Execute(sql); }
 
+  // The halved-levy limits (a JSON array text) as the host's parameters give them to the
+  // reductions service.
+  void SetHalvedLevyLimits(const WideString& limits) {
+    this->host.DKDJCompany().SetGroupParam(u"CS_SB_XGCS", u"SB_SCJY_JBZS_EDPZ", limits);
+    ASSERT_EQ(GetJMSXManager()->InitTsJmCsPZ(), 0)
+        << ToAnsi(ErrorText(Held(*GetJMSXManager(), &IJMSXManager::GetErrorInfo).get()));
+  }
+
   // The keys of a schedule row of a person of the period.
   static std::vector<TKey> PersonKeys(const WideString& nsrid, const TDeclaredPeriod& p) {
     return {{"KJYWRID", u"1001"},

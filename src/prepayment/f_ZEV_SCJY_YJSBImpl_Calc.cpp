@@ -139,6 +139,7 @@ Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) { return TreatyReduction(i
 int32_t TYJSBManager::CalculateTax() {
   return Guarded("TYJSBManager.CalculateTax", [&] {
     FErrorInfo->Clear();
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     IYJSBQYItem& qy = *FYJSBQYItem;
     const int32_t sbfs = qy.GetSBFS();
     if (!LevyMode(sbfs)) return 0;
@@ -186,6 +187,7 @@ int32_t TYJSBManager::CalculateTaxForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CalculateTaxForTZZItem", [&] {
     FErrorInfo->Clear();
     if (!item) return Fail(u"未指明要计算税款的投资者。");
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     if (const TRuleResult failure = CalculateRow(*item))
       return Fail(NamedInvestor(*item) + u"的税款未能计算，其数据保持不变：" + *failure);
     return 0;

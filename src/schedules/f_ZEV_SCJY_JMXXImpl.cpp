@@ -420,14 +420,6 @@ bool ValidityOverlaps(ISuperObject& element, const WideString& skssqq, const Wid
   return skssqq <= MemberText(element, u"yxqz").substr(0, 10) && skssqz >= MemberText(element, u"yxqq").substr(0, 10);
 }
 
-WideString ErrorTextOf(IJMSXManager& service) {
-  ComPtr<IErrorInfo> errors;
-  service.GetErrorInfo(errors.put());
-  WideString text;
-  if (errors) errors->GetErrorText(text);
-  return text;
-}
-
 // A configuration text that holds a JSON array; nil for the empty text. A text that is no
 // array is refused rather than read as "nothing configured", which would quietly apply the
 // default limits.
@@ -700,7 +692,14 @@ int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& sks
 
 int32_t HalvedLevyOfRelief(IJMSXManager& service, IYJXXItem* yjxxItem, const WideString& skssqq,
                            const WideString& skssqz, Currency ynssde, Currency otherJmse, IJMSXItems* items) {
-  const WideString before = ErrorTextOf(service);
+  ComPtr<IErrorInfo> errors;
+  service.GetErrorInfo(errors.put());
+  const auto errorText = [&] {
+    WideString text;
+    if (errors) errors->GetErrorText(text);
+    return text;
+  };
+  const WideString before = errorText();
   const int32_t result = service.CalcGtgshGbzsEx(yjxxItem, skssqq, skssqz, ynssde, otherJmse, items);
   if (result != -1) return result;
   // The bound of a converted unit is the one failure that is no caught one; its condition still
@@ -710,7 +709,7 @@ int32_t HalvedLevyOfRelief(IJMSXManager& service, IYJXXItem* yjxxItem, const Wid
     if (relief && relief->GetJMSE() > yjxxItem->GetGZQJBZSE()) return result;
   }
   // The service's message: what its error information gained in the call.
-  const WideString after = ErrorTextOf(service);
+  const WideString after = errorText();
   const WideString added = after.starts_with(before) ? Trimmed(after.substr(before.size())) : after;
   throw Exception(added.empty() ? WideString(u"个体工商户减半征收的减免税额未能计算。")
                                 : u"个体工商户减半征收的减免税额未能计算：" + added);

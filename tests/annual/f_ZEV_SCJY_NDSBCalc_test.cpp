@@ -318,35 +318,19 @@ TEST_F(NDSBCalc, AnUnreadableHalvedLevyLimitFailsTheRowInsteadOfGivingNoRelief) 
   ComPtr<INDSBTZZItem> row = AddInvestor(u"张三");
   Prepaid(*row)->SetJBZSLX(3);
   ComPtr<IJMSXItem> relief = AddReduction(*row, u"SXA031901222", u"0");
-  const auto limits = [](const WideString& jbzsed) {
-    return uR"([{"yxqq":"2024-01-01","yxqz":"2024-12-31")" + jbzsed + u"}]";
-  };
-
   // 400000 within the limit of 500000: 400000 × 0.30 − 40500 = 79500, half of it relieved.
-  w.SetHalvedLevyLimits(limits(uR"(,"jbzsed":"500000")"));
+  w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
   ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), 0);
   EXPECT_EQ(row->GetYNSE(), Amount(u"79500"));
   EXPECT_EQ(row->GetJMSE(), Amount(u"39750"));
   EXPECT_EQ(row->GetYBTSE(), Amount(u"39750"));
 
-  const struct {
-    const char* why;
-    const char16_t* member;
-    const char16_t* shown;
-  } cases[] = {
-      {"a word", uR"(,"jbzsed":"abc")", u"abc"},
-      {"an empty text", uR"(,"jbzsed":"")", u""},
-      {"full-width digits", uR"(,"jbzsed":"３００")", u"３００"},
-      {"none at all", u"", u""},
-  };
-  for (const auto& c : cases) {
+  for (const testing_support::TUnreadableLimit& c : testing_support::kUnreadableLimits) {
     SCOPED_TRACE(c.why);
-    w.SetHalvedLevyLimits(limits(c.member));
+    w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(c.member));
     QY().SetNSTZHSD(Amount(u"450000"));
     const ComPtr<INDSBTZZItem> before = CopyOf(*row);
-    const WideString reason =
-        u"个体工商户减半征收的减免税额未能计算：减半征收额度配置（SB_SCJY_JBZS_EDPZ）中的减半征收额度（jbzsed）“" +
-        WideString(c.shown) + u"”不是有效的金额。";
+    const WideString reason = c.Reason();
 
     w.mgr->FErrorInfo->Clear();
     EXPECT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), -1);

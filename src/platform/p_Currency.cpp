@@ -221,6 +221,11 @@ Decimal Decimal::operator*(const Decimal& o) const {
 
 Currency Decimal::RoundTo(int decimals) const { return Quotient(*this, Decimal(1, 0), decimals); }
 
+Currency Decimal::ToAmount() const {
+  if (scale_ <= 4) return Currency::FromWide(UnitsAt(4));
+  return Currency::FromWide(RoundedQuotient(units_, Pow10(scale_ - 4), TTie::ToEven));
+}
+
 Currency Decimal::Quotient(const Decimal& numerator, const Decimal& denominator, int decimals) {
   // n × 10^-a ÷ (d × 10^-b) in units of 10^-(decimals) is n × 10^(b + decimals - a) ÷ d: the
   // power of ten goes to whichever side keeps it whole.

@@ -13,6 +13,7 @@
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
 #include "../platform/p_DateTime.h"
+#include "../schedules/f_ZEV_SCJY_JMXXIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {
@@ -138,6 +139,7 @@ Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) { return TreatyReduction(i
 int32_t TYJSBManager::CalculateTax() {
   return Guarded("TYJSBManager.CalculateTax", [&] {
     FErrorInfo->Clear();
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     IYJSBQYItem& qy = *FYJSBQYItem;
     const int32_t sbfs = qy.GetSBFS();
     if (!LevyMode(sbfs)) return 0;
@@ -186,6 +188,7 @@ int32_t TYJSBManager::CalculateTaxForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CalculateTaxForTZZItem", [&] {
     FErrorInfo->Clear();
     if (!item) return Fail(u"未指明要计算税款的投资者。");
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     if (const TRuleResult failure = CalculateRow(*item))
       return Fail(NamedInvestor(*item) + u"的税款未能计算，其数据保持不变：" + *failure);
     return 0;
@@ -353,10 +356,11 @@ void TYJSBManager::CalcJmse(IYJSBTZZItem& item) {
   ComPtr<IJMSXItems> reductions;
   item.GetJMSXItems(reductions.put());
   const Currency treaty = TreatyJmse(item);
-  // Recomputes the halved levy of individual businesses in the reduction rows; what it answers
-  // does not stop the calculation (its own messages stay with the reductions service).
-  Reductions()->CalcGtgshGbzsEx(PrepaidItem(item).get(), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-                                TextOf(item, &IYJSBTZZItem::GetSKSSQZ), item.GetYNSSDE(), treaty, reductions.get());
+  // Recomputes the halved levy of individual businesses in the reduction rows. A failure it
+  // caught fails the row (which is then put back); the bound of a converted unit does not stop
+  // the calculation (its message stays with the reductions service).
+  HalvedLevyOfRelief(*Reductions(), PrepaidItem(item).get(), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
+                     TextOf(item, &IYJSBTZZItem::GetSKSSQZ), item.GetYNSSDE(), treaty, reductions.get());
   item.SetJMSE((reductions ? reductions->SumJMSE() : Currency()) + treaty);
 }
 

@@ -51,6 +51,7 @@ int32_t TYJSBManager::CheckDataForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CheckDataForTZZItem", [&]() -> int32_t {
     FErrorInfo->Clear();
     if (!item) return Fail(u"未指明要检查的投资者。");
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     if (const TRuleResult failure = InvestorRuleFailure(*item)) return Fail(*failure);
 
     // Last, the reductions service's own rules on the reduction rows: its messages (a warning
@@ -207,6 +208,7 @@ bool TYJSBManager::CheckGtgsjbzsJmsx(IYJSBTZZItem& item) {
 
 int32_t TYJSBManager::CheckYjsbData4Profit() {
   return Guarded("TYJSBManager.CheckYjsbData4Profit", [&] {
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     if (const TRuleResult failure = ProfitRuleFailure()) return Fail(*failure);
     return 0;
   });
@@ -264,6 +266,7 @@ TRuleResult TYJSBManager::ProfitRuleFailure() {
 int32_t TYJSBManager::CheckYJSBData() {
   return Guarded("TYJSBManager.CheckYJSBData", [&] {
     FErrorInfo->Clear();
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     return DoCheckYjsbData(FYJSBTZZItems.get());
   });
 }
@@ -272,6 +275,7 @@ int32_t TYJSBManager::CheckYJSBData(IYJSBTZZItems* items) {
   return Guarded("TYJSBManager.CheckYJSBData", [&] {
     FErrorInfo->Clear();
     if (!items) return Fail(u"未指明要检查的投资者列表。");
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     return DoCheckYjsbData(items);
   });
 }

@@ -284,4 +284,12 @@ struct IJMSXManager : IBusinessObject {
 // the failure under "[JMSXManager]" and answers nil when it cannot be had.
 ComPtr<IJMSXManager> GetJMSXManager();
 
+// The halved levy as a declaration's relief step runs it: CalcGtgshGbzsEx of `service` with these
+// arguments. A failure the service caught (a limit setting it cannot read among them) raises,
+// with the service's message: the relief would otherwise silently be wrong. The service's only
+// business failure, a relief above the amount before the conversion (kind 1), stops nothing:
+// its message stays with the service and the result is answered.
+int32_t HalvedLevyOfRelief(IJMSXManager& service, IYJXXItem* yjxxItem, const WideString& skssqq,
+                           const WideString& skssqz, Currency ynssde, Currency otherJmse, IJMSXItems* items);
+
 }  // namespace tarnwick

@@ -368,5 +368,20 @@ TEST_F(NDSBHDXX, ARebuiltYearSavedAndOpenedHoldsTheAssessedInvestorsAlone) {
   }
 }
 
+// A year whose only investor the register does not know gives no row: there is nothing to save
+// and Init fails, but the notice that names the person stays.
+TEST_F(NDSBHDXX, InitOfAYearWithoutAKnownInvestorFailsAndStillNamesTheUnknownPerson) {
+  const refhost::THDXXQYData business{0, u"10", 0, Amount(u"0"), Amount(u"0"), u"2020"};
+  w.host.HDXX().AddPeriod({u"2020-01-01", u"2020-12-31", business, {}});
+  w.host.HDXX().AddPeriod(
+      {u"2020-01-01", u"2020-03-31", business, {{u"N009", u"无名氏", u"201", u"110101190001010000", Amount(u"100")}}});
+  const std::string before = w.db->DumpFile();
+
+  EXPECT_EQ(w.mgr->Init(u"2020-01-01", u"2020-12-31"), -1);
+  EXPECT_EQ(ErrorEntries(*w.mgr), kUnknownNotice);
+  EXPECT_EQ(Persons(), "");
+  EXPECT_EQ(w.db->DumpFile(), before) << "nothing saved";
+}
+
 }  // namespace
 }  // namespace tarnwick

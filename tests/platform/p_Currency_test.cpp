@@ -288,5 +288,21 @@ TEST(Decimal, RoundsOnceAtTheEnd) {
   EXPECT_THROW(Decimal(1, 39), ERangeError);
 }
 
+// As an amount, a Decimal keeps four decimals and rounds halves to even, as stored amounts do.
+TEST(Decimal, AsAnAmountRoundsHalvesToEven) {
+  const struct {
+    int64_t units;
+    int scale;
+    const char16_t* amount;
+  } cases[] = {
+      {1491665, 5, u"14.9166"},  {1491675, 5, u"14.9168"}, {-1491665, 5, u"-14.9166"}, {14916651, 6, u"14.9167"},
+      {66416654, 6, u"66.4167"}, {12, 1, u"1.2000"},       {5, 0, u"5.0000"},          {149166499999, 10, u"14.9166"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Decimal(c.units, c.scale).ToAmount().ToText(4), c.amount) << c.units << "e-" << c.scale;
+  EXPECT_EQ(Decimal(Currency::Min()).ToAmount(), Currency::Min());
+  EXPECT_THROW((Decimal(Currency::Max()) + Decimal(5, 5)).ToAmount(), ERangeError);
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -503,6 +503,43 @@ TEST_F(YJSBCalc, ARowThatCannotBeCalculatedKeepsEveryFigureAndIsNamed) {
   EXPECT_EQ(w.mgr->CalculateTaxForTZZItem(nullptr), -1);
 }
 
+// The halved-levy limit of the period that the setting cannot give as an amount fails the row,
+// which keeps every figure, instead of giving it no relief at all.
+TEST_F(YJSBCalc, AnUnreadableHalvedLevyLimitFailsTheRowInsteadOfGivingNoRelief) {
+  QY().SetSBFS(6);
+  QY().SetYYNSSDE(Amount(u"400000"));
+  ComPtr<IYJSBTZZItem> row = AddInvestor(u"张三");
+  row->SetSKSSQZ(u"2024-01-31");
+  ClaimHalvedLevy(*row);
+  // 400000 within the limit of 500000: 400000 × 0.30 − 40500 = 79500, half of it relieved.
+  w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
+  ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), 0);
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"400000"));
+  EXPECT_EQ(row->GetYNSE(), Amount(u"79500"));
+  EXPECT_EQ(row->GetJMSE(), Amount(u"39750"));
+  EXPECT_EQ(row->GetYBTSE(), Amount(u"39750"));
+
+  for (const testing_support::TUnreadableLimit& c : testing_support::kUnreadableLimits) {
+    SCOPED_TRACE(c.why);
+    w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(c.member));
+    QY().SetYYNSSDE(Amount(u"450000"));
+    const ComPtr<IYJSBTZZItem> before = CopyOf(*row);
+    const WideString reason = c.Reason();
+
+    EXPECT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), -1);
+    ExpectSameProps(*before, *row);
+    EXPECT_EQ(Held(*row, &IYJSBTZZItem::GetJMSXItems)->SumJMSE(), Amount(u"39750")) << "the relief row as it was";
+    EXPECT_EQ(ErrorEntries(*w.mgr), (std::vector<std::tuple<bool, int32_t, WideString>>{
+                                        {false, kErrBusiness, u"张三的税款未能计算，其数据保持不变：" + reason}}));
+
+    EXPECT_EQ(w.mgr->CalculateTax(), -1);
+    ExpectSameProps(*before, *row);
+    EXPECT_EQ(ErrorEntries(*w.mgr),
+              (std::vector<std::tuple<bool, int32_t, WideString>>{
+                  {false, kErrBusiness, u"以下投资者的税款未能计算，其数据保持不变：\n\r张三：" + reason}}));
+  }
+}
+
 TEST_F(YJSBCalc, LockedInvestorsAreNeverChangedByTheCalculationOrTheReset) {
   QY().SetSBFS(3);
   QY().SetSRZE(Amount(u"200000"));

@@ -68,6 +68,30 @@ struct TStoredIncome {
   ComPtr<ISRMSSXItem> Exempt;
 };
 
+// The halved-levy limits of 2024 whose one element has this text in place of its "jbzsed"
+// member (empty: no such member), as the host's parameter holds them.
+inline WideString HalvedLevyLimitsOf2024(const WideString& jbzsed) {
+  return uR"([{"yxqq":"2024-01-01","yxqz":"2024-12-31")" + jbzsed + u"}]";
+}
+
+// Limits that are no amount, each with the reason a declaration's calculation then gives.
+struct TUnreadableLimit {
+  const char* why;
+  const char16_t* member;  // the "jbzsed" member as HalvedLevyLimitsOf2024 takes it
+  const char16_t* shown;   // the text the message quotes
+
+  WideString Reason() const {
+    return u"个体工商户减半征收的减免税额未能计算：减半征收额度配置（SB_SCJY_JBZS_EDPZ）中的减半征收额度（jbzsed）“" +
+           WideString(shown) + u"”不是有效的金额。";
+  }
+};
+inline constexpr TUnreadableLimit kUnreadableLimits[] = {
+    {"a word", uR"(,"jbzsed":"abc")", u"abc"},
+    {"an empty text", uR"(,"jbzsed":"")", u""},
+    {"full-width digits", uR"(,"jbzsed":"３００")", u"３００"},
+    {"none at all", u"", u""},
+};
+
 template <class TManager>
 class TDeclarationWorld : public TManagerWorld<TManager> {
  public:
@@ -109,6 +133,14 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
   }
 
   void Exec(const std::string& sql) { this->db->Execute(sql); }
+
+  // The halved-levy limits (a JSON array text) as the host's parameters give them to the
+  // reductions service.
+  void SetHalvedLevyLimits(const WideString& limits) {
+    this->host.DKDJCompany().SetGroupParam(u"CS_SB_XGCS", u"SB_SCJY_JBZS_EDPZ", limits);
+    ASSERT_EQ(GetJMSXManager()->InitTsJmCsPZ(), 0)
+        << ToAnsi(ErrorText(Held(*GetJMSXManager(), &IJMSXManager::GetErrorInfo).get()));
+  }
 
   // The keys of a schedule row of a person of the period.
   static std::vector<TKey> PersonKeys(const WideString& nsrid, const TDeclaredPeriod& p) {

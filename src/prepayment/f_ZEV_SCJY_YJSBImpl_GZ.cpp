@@ -105,6 +105,9 @@ int32_t TYJSBManager::CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) {
     if (!item) return -1;
     const WideString name = InvestorName(*item);
     if (const WideString refusal = UndoRefusal(*item, name); !refusal.empty()) return Fail(refusal);
+    // The comparison needs the enterprise row, and the list for its locked rows: without either
+    // it could only answer a change that nobody made.
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
 
     // The stored columns of the investor's copy over a copy of the current row, so that what is
     // not stored (the remote limit) cannot tell them apart; the attachments as the period's

@@ -319,9 +319,8 @@ TEST_F(YJSBRows, TheServiceHoldsWhatItIsGivenAndRefusesAnEmptyPeriodWithoutAMess
 TEST(YJSBHeldDeclaration, ANilEnterpriseRowOrInvestorListFailsTheOperationsThatNeedItWithoutACrash) {
   const WideString q = u"2024-01-01", z = u"2024-03-31";
   // What an operation does with the missing part: needs it (its failure value and the message),
-  // does without it (no such message), its own form (above), or only does not crash (the undo
-  // check, which compares the row with its backup).
-  enum TAnswer { kNeeds, kWithout, kOwn, kNoCrash };
+  // does without it (no such message), or its own form (above).
+  enum TAnswer { kNeeds, kWithout, kOwn };
   struct Op {
     const char* name;
     TAnswer withoutRow, withoutList;
@@ -358,7 +357,7 @@ TEST(YJSBHeldDeclaration, ANilEnterpriseRowOrInvestorListFailsTheOperationsThatN
        [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) { return m.CheckCanRunGZForTZZItem(&r); }},
       {"RunGZ", kWithout, kWithout,
        [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.RunGZ(&l, nullptr); }},
-      {"CheckCanRollBackGZForTZZItem", kNoCrash, kWithout,
+      {"CheckCanRollBackGZForTZZItem", kNeeds, kNeeds,
        [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) { return m.CheckCanRollBackGZForTZZItem(&r); }},
       {"RollBackGZ", kWithout, kWithout,
        [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.RollBackGZ(&l, nullptr); }},
@@ -450,8 +449,6 @@ TEST(YJSBHeldDeclaration, ANilEnterpriseRowOrInvestorListFailsTheOperationsThatN
             EXPECT_EQ(result, -1) << what;
           }
           EXPECT_EQ(errors, u"") << what;
-          break;
-        case kNoCrash:
           break;
       }
     }

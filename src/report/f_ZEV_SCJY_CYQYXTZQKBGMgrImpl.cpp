@@ -30,6 +30,10 @@ constexpr const char16_t* kFilingNotJson = u"报送持有权益性投资情况�
 constexpr const char16_t* kFilingNotConfirmed =
     u"报送持有权益性投资情况报告未得到确认：远程服务的应答中没有持有权益性投资信息序号。";
 constexpr const char16_t* kNoData = u"远程服务的应答没有data";
+// A holding is an object; anything else in the list (null, a number, a list) would read as a
+// blank holding that the remote service never reported.
+constexpr const char16_t* kNotAHolding =
+    u"查询持有权益性投资情况报告失败：远程服务的应答中有不是持有权益性投资信息的内容。";
 
 // The report's use of the host's display: opened on construction (a do-nothing view stands in
 // for nil), the second bar moved to fixed positions with the host's message loop run after each
@@ -157,7 +161,7 @@ bool TCYQYXTZQKBGManager::Send(const WideString& code, ISuperObject* body, WideS
   return false;
 }
 
-int32_t TCYQYXTZQKBGManager::NotJson(const char* method, const WideString& message) {
+int32_t TCYQYXTZQKBGManager::UnreadableReply(const char* method, const WideString& message) {
   LogError(u"[" + ToWide(method) + u"]" + message);
   return Fail(message);
 }
@@ -188,16 +192,19 @@ int32_t TCYQYXTZQKBGManager::QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKB
 
         display.Set(80);
         ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
-        if (!json) return NotJson(kMethod, kQueryNotJson);
+        if (!json) return UnreadableReply(kMethod, kQueryNotJson);
         ComPtr<ISuperObject> data = json->Get(u"data");
         if (!data || data->DataType() != TJsonType::Array || data->Length() == 0) {
           FErrorInfo->AddError(kErrBusiness, kNothingReported);
           return 1;
         }
+        // Every element is looked at before any is read, so that a refused reply leaves the
+        // list empty.
         for (int32_t i = 0; i < data->Length(); ++i) {
           ComPtr<ISuperObject> element = data->At(i);
-          holdings.Add(HoldingOf(*funcs, *element).get());
+          if (!element || element->DataType() != TJsonType::Object) return UnreadableReply(kMethod, kNotAHolding);
         }
+        for (int32_t i = 0; i < data->Length(); ++i) holdings.Add(HoldingOf(*funcs, *data->At(i)).get());
         return 0;
       },
       -1);
@@ -222,7 +229,7 @@ int32_t TCYQYXTZQKBGManager::SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* 
         if (!Send(code, body.get(), reply)) return -1;
 
         ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
-        if (!json) return NotJson(kMethod, kFilingNotJson);
+        if (!json) return UnreadableReply(kMethod, kFilingNotJson);
         // A reply without "data" is handed on as nil: what it gives is the host's.
         const WideString serial = JsonStr(*funcs, json->Get(u"data").get(), u"qyxtzxxxh");
         if (serial.empty()) return Fail(kFilingNotConfirmed);

@@ -386,14 +386,29 @@ void WriteTextToStream(const AnsiString& text, std::ostream& stream) {
 }
 
 Currency AmountFromText(std::u16string_view text, Currency otherwise) {
-  const size_t first = text.find_first_not_of(u" \t\r\n");
-  if (first == std::u16string_view::npos) return otherwise;
-  const std::u16string_view trimmed = text.substr(first, text.find_last_not_of(u" \t\r\n") - first + 1);
-  Currency exact;
-  if (Currency::TryParse(trimmed, exact)) return exact;
+  Currency value;
+  switch (ReadAmountText(text, value)) {
+    case TNumberText::Number:
+      return value;
+    case TNumberText::OutOfRange:
+      throw ERangeError(WideString(u"Currency value out of range"));
+    case TNumberText::NoNumber:
+      break;
+  }
+  return otherwise;
+}
+
+double RatioFromText(std::u16string_view text, double otherwise) {
   double value = 0;
-  if (!TryTextToFloat(ToAnsi(WideString(trimmed)), value)) return otherwise;
-  return Currency::FromDouble(value);
+  switch (ReadRatioText(text, value)) {
+    case TNumberText::Number:
+      return value;
+    case TNumberText::OutOfRange:
+      throw ERangeError(WideString(u"Ratio value out of range"));
+    case TNumberText::NoNumber:
+      break;
+  }
+  return otherwise;
 }
 
 // The rule lives with the JSON writer, which writes amounts in the same text.

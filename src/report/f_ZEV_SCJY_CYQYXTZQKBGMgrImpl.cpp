@@ -3,7 +3,6 @@
 #include "f_ZEV_SCJY_CYQYXTZQKBGMgrImpl.h"
 
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <system_error>
 
@@ -83,23 +82,6 @@ WideString JsonStr(IBaseFuncs& funcs, ISuperObject* json, const char16_t* key) {
   return text;
 }
 
-// The text without the blanks around it, as 8-bit text (numbers are ASCII).
-std::string TrimmedAscii(const WideString& text) {
-  const size_t first = text.find_first_not_of(u" \t\r\n");
-  if (first == WideString::npos) return {};
-  const size_t last = text.find_last_not_of(u" \t\r\n");
-  return ToAnsi(std::u16string_view(text).substr(first, last - first + 1));
-}
-
-// A decimal number of a reply read from its text; 0 when the text is none.
-double NumberOf(const WideString& text) {
-  const std::string s = TrimmedAscii(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return 0;
-  return value;
-}
-
 // The ratio as a body gives it: six decimals, a point as separator whatever the locale.
 WideString RatioText(double ratio) {
   char buffer[400];
@@ -145,7 +127,7 @@ ComPtr<ICYQYXTZQKBGItem> HoldingOf(IBaseFuncs& funcs, ISuperObject& element) {
   item->SetBTZDWMC(JsonStr(funcs, &element, u"btzdwmc"));
   item->SetBTZDWDJXH(JsonStr(funcs, &element, u"btzdwdjxh"));
   item->SetBTZDWZGSWJGDM(JsonStr(funcs, &element, u"btzdwZgswjgDm"));
-  item->SetCYBL(NumberOf(JsonStr(funcs, &element, u"cybl")));
+  item->SetCYBL(RatioFromText(JsonStr(funcs, &element, u"cybl")));
   item->SetCYCB(AmountFromText(JsonStr(funcs, &element, u"cycb")));
   return item;
 }

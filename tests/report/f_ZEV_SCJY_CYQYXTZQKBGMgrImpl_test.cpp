@@ -179,7 +179,7 @@ TEST(CYQYXTZQKBGQuery, ReadsEveryFieldOfEachHolding) {
       {"XH003", "", "", "", "", "", "", "", "", "0", "0.0000"},
       // no numbers
       {"XH004", "N", "", "", "", "", "", "", "", "0", "0.0000"},
-      // blanks around a number, a number in exponent form
+      // blanks and a sign around a number, a number in exponent form
       {"XH005", "Y", "", "", "", "", "", "", "", "0.125", "-25.0000"},
   };
   ASSERT_EQ(items->GetCount(), static_cast<int32_t>(expected.size()));

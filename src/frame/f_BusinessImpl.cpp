@@ -59,19 +59,20 @@ WideString Trim(std::u16string_view s) {
   return WideString(s.substr(b, e - b));
 }
 
+// What a reader of number text gave, or the failure of the write.
+template <class T>
+T ReadOrFail(TNumberText read, T value) {
+  if (read == TNumberText::OutOfRange) throw TRangeFailure{};
+  if (read == TNumberText::NoNumber) throw TFormatFailure{};
+  return value;
+}
+
 // The text as a whole number by the rule of number text: rounded halves to even, then held
 // against the bounds of the property's type.
 int64_t TextToOrdinal(const WideString& text, int64_t minValue, int64_t maxValue) {
   int64_t value = 0;
-  switch (ReadWholeText(text, minValue, maxValue, value)) {
-    case TNumberText::Number:
-      return value;
-    case TNumberText::OutOfRange:
-      throw TRangeFailure{};
-    case TNumberText::NoNumber:
-      break;
-  }
-  throw TFormatFailure{};
+  const TNumberText read = ReadWholeText(text, minValue, maxValue, value);
+  return ReadOrFail(read, value);
 }
 
 // An amount text: thousands separators and the currency sign removed, empty read as 0, then
@@ -84,15 +85,8 @@ Currency TextToAmount(const WideString& text) {
   s = Trim(s);
   if (s.empty()) return Currency();
   Currency value;
-  switch (ReadAmountText(s, value)) {
-    case TNumberText::Number:
-      return value;
-    case TNumberText::OutOfRange:
-      throw TRangeFailure{};
-    case TNumberText::NoNumber:
-      break;
-  }
-  throw TFormatFailure{};
+  const TNumberText read = ReadAmountText(s, value);
+  return ReadOrFail(read, value);
 }
 
 }  // namespace

@@ -385,30 +385,27 @@ void WriteTextToStream(const AnsiString& text, std::ostream& stream) {
   if (!stream) throw Exception(WideString(u"Stream write error"));
 }
 
+namespace {
+
+// What a reader of number text gave: the value, `otherwise` for no number, the range error.
+template <class T>
+T ValueOr(TNumberText read, T value, T otherwise, const char16_t* outOfRange) {
+  if (read == TNumberText::OutOfRange) throw ERangeError(WideString(outOfRange));
+  return read == TNumberText::Number ? value : otherwise;
+}
+
+}  // namespace
+
 Currency AmountFromText(std::u16string_view text, Currency otherwise) {
   Currency value;
-  switch (ReadAmountText(text, value)) {
-    case TNumberText::Number:
-      return value;
-    case TNumberText::OutOfRange:
-      throw ERangeError(WideString(u"Currency value out of range"));
-    case TNumberText::NoNumber:
-      break;
-  }
-  return otherwise;
+  const TNumberText read = ReadAmountText(text, value);
+  return ValueOr(read, value, otherwise, u"Currency value out of range");
 }
 
 double RatioFromText(std::u16string_view text, double otherwise) {
   double value = 0;
-  switch (ReadRatioText(text, value)) {
-    case TNumberText::Number:
-      return value;
-    case TNumberText::OutOfRange:
-      throw ERangeError(WideString(u"Ratio value out of range"));
-    case TNumberText::NoNumber:
-      break;
-  }
-  return otherwise;
+  const TNumberText read = ReadRatioText(text, value);
+  return ValueOr(read, value, otherwise, u"Ratio value out of range");
 }
 
 // The rule lives with the JSON writer, which writes amounts in the same text.

@@ -90,9 +90,9 @@ inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideSt
                             IBusinessObject& row) {
   const ComPtr<IDBQuery> query = OpenReportedQuery(method, &errors, failure, sql);
   if (!query) return false;
-  if (!query->Eof()) TRowFiller(*query).Fill(row);
+  const bool filled = query->Eof() || TRowFiller(*query, {method, &errors, sql}).Fill(row);
   query->Close();
-  return true;
+  return filled;
 }
 
 // A service's failure: its messages appended to `errors`, and false.

@@ -276,7 +276,7 @@ int32_t TJMSXManager::LoadSSXDItem(const WideString& nsrid, const WideString& sk
     if (ComPtr<ITaxNsrManager> reg = GetTaxNsrManager()) reg->FindNsrByNSRID(nsrid, record.put());
     loaded->SetNsrItem(record.get());
     // At most one row per person, period and report kind; a further row would be ignored.
-    if (!query->Eof()) TRowFiller(*query).Fill(*loaded);
+    if (!query->Eof() && !TRowFiller(*query, {kMethod, FErrorInfo.get(), sql}).Fill(*loaded)) return -1;
     ReplaceVar(item, loaded);
     return 0;
   });

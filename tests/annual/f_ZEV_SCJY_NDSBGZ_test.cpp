@@ -135,6 +135,8 @@ class NDSBGZ : public ::testing::Test {
   void CalculatedAndSaved() {
     Load();
     for (const WideString& nsrid : {kA, kB, kC}) Row(nsrid)->SetUPDATESTATUS(1);
+    // A treaty claimed (no amount, so no figure changes): A has a row in every table.
+    Held(*Row(kA), &INDSBTZZItem::GetSSXDItem)->SetSSXDDM(u"0702");
     ASSERT_EQ(w.mgr->CalculateTax(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
     ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
   }

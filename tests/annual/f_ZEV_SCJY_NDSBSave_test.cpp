@@ -259,6 +259,21 @@ TEST_F(NDSBSave, SaveThenLoadGivesBackTheDeclarationAsItWasSaved) {
   EXPECT_EQ(donations->GetCount(), 1);
 }
 
+TEST_F(NDSBSave, ATreatyItemThatClaimsNothingRemovesTheStoredTreatyRow) {
+  StoreDeclaration();
+  LoadWithStatuses();
+  ASSERT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S1") + " AND BBLB=2"), 1);
+  // The investor's claim withdrawn: a new item, as the host makes one, in place of the stored.
+  ComPtr<ISSXDItem> empty = Held(*GetJMSXManager(), &IJMSXManager::NewSSXDItem);
+  empty->SetUPDATESTATUS(1);
+  Investor(u"S1")->SetSSXDItem(empty.get());
+  ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << Errors();
+  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S1")), 0) << "no empty row, and no withdrawn claim kept";
+  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S0") + " AND BBLB=2"), 1) << "an unchanged investor's row stays";
+  ASSERT_EQ(w.mgr->LoadNDSBData(kQ, kZ), 0) << Errors();
+  EXPECT_TRUE(Held(*Investor(u"S1"), &INDSBTZZItem::GetSSXDItem)->GetJMSE().IsZero());
+}
+
 TEST_F(NDSBSave, APeriodShorterThanTheYearKeepsItsScheduleUnderTheCalendarYear) {
   const WideString q = u"2023-03-01";
   StoreDeclaration(q, kZ);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <string>
 
@@ -124,9 +125,15 @@ TEST(Currency, FromDoubleRoundsHalvesToEven) {
 }
 
 TEST(Currency, FromDoubleRefusesWhatInt64CannotHold) {
-  for (double v : {1e15, -1e15, 9223372036854775808.0 / 10000 * 1.0000001, std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_THROW(Currency::FromDouble(v), ERangeError) << v;
+  // The doubles next to the ends of the range lie 0.0442 outside them; the product with 10000
+  // in double precision would round them onto the ends.
+  for (double v : {1e15, -1e15, 9223372036854775808.0 / 10000 * 1.0000001, -922337203685477.625, 922337203685477.625,
+                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_THROW(Currency::FromDouble(v), ERangeError) << std::setprecision(17) << v;
+  // The doubles just inside them.
+  EXPECT_EQ(Currency::FromDouble(-922337203685477.5).Raw(), INT64_MIN + 808);
+  EXPECT_EQ(Currency::FromDouble(922337203685477.5).Raw(), INT64_MAX - 807);
   EXPECT_THROW(Currency::FromInt(1) / 0.0, ERangeError);
 }
 

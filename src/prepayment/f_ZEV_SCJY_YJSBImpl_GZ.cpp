@@ -35,13 +35,17 @@ TBackupKey KeyOf(IYJSBTZZItem& item) { return CorrectionKeyOf(item, kPrepayment)
 template <class IList, class IRow>
 bool BackedUpRows(IErrorInfo& errors, const char* table, const TBackupKey& key, IList* list,
                   const std::function<ComPtr<IRow>()>& make) {
-  const ComPtr<IDBQuery> query =
-      PrepaymentBackup().OpenBackup("TYJSBManager.CheckCanRollBackGZForTZZItem", &errors, ToWide(table), key);
+  static constexpr char kMethod[] = "TYJSBManager.CheckCanRollBackGZForTZZItem";
+  const ComPtr<IDBQuery> query = PrepaymentBackup().OpenBackup(kMethod, &errors, ToWide(table), key);
   if (!query) return false;
   Required(list, u"收入附表")->Clear();
-  AppendRows(*query, *list, [&] { return ComPtr<IBusinessObject>(Required(make(), u"收入附表行").get()); });
+  // The site names the backup table, so that a row that cannot be read is reported as the backup's.
+  const AnsiString read = AnsiString("SELECT * FROM ") + table + "BG";
+  const bool filled =
+      AppendRows(*query, *list, [&] { return ComPtr<IBusinessObject>(Required(make(), u"收入附表行").get()); },
+                 {kMethod, &errors, read});
   query->Close();
-  return true;
+  return filled;
 }
 
 // The enterprise row's three income attachments as the period's backup holds them (that of the

@@ -6,10 +6,10 @@
 // the amounts are written as the rows hold them.
 #include <iterator>
 
+#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_WorkbookImpl.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../frame/f_WorkbookImpl.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"

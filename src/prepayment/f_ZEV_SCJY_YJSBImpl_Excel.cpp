@@ -2,9 +2,9 @@
 // export fills the declaration sheet and the five attachment sheets (pension insurance, health
 // insurance, reductions, tax treaty, donations) and the service saves the workbook under the
 // name the host gives. What form B lays out alike is filled by the shared workbook steps.
+#include "../declaration/f_WorkbookImpl.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../frame/f_WorkbookImpl.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"

@@ -14,6 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "../frame/f_BoundaryIntf.h"
+#include "../frame/f_BusinessIntf.h"
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_NetRequestImpl.h"
+#include "../frame/f_ProgressImpl.h"
+#include "../frame/f_RuleIntf.h"
+#include "../frame/f_ServiceIntf.h"
 #include "../host/f_DecFeedIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
@@ -22,14 +30,6 @@
 #include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_ComPtr.h"
 #include "../platform/p_Currency.h"
-#include "f_BoundaryIntf.h"
-#include "f_BusinessIntf.h"
-#include "f_CommonIntf.h"
-#include "f_DBAccessIntf.h"
-#include "f_NetRequestImpl.h"
-#include "f_ProgressImpl.h"
-#include "f_RuleIntf.h"
-#include "f_ServiceIntf.h"
 #include "f_TableBackupIntf.h"
 
 namespace tarnwick {

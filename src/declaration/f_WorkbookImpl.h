@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_ServiceIntf.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
@@ -19,8 +21,6 @@
 #include "../platform/p_ComPtr.h"
 #include "../platform/p_Currency.h"
 #include "../platform/p_DateTime.h"
-#include "f_CommonIntf.h"
-#include "f_ServiceIntf.h"
 
 namespace tarnwick::workbook {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_DKDJCompanyIntf.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_RuleIntf.h"
 #include "../frame/f_ServiceIntf.h"

@@ -6,7 +6,7 @@
 // the amounts are written as the rows hold them.
 #include <iterator>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../declaration/f_WorkbookIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ServiceIntf.h"

@@ -5,7 +5,7 @@
 // mechanism over the annual declaration's eleven tables.
 #include <map>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../declaration/f_TableBackupIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_ProgressImpl.h"

@@ -2,7 +2,7 @@
 // attachments, each investor by its update status with its schedules, and the persons'
 // declaration records, all in one transaction; and the records handed to the rows when a
 // declaration is built or matched again.
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ServiceIntf.h"

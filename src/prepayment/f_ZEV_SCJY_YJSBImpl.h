@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"

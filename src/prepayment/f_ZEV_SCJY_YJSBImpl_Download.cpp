@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_BusinessImpl.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_NetRequestImpl.h"

@@ -3,7 +3,7 @@
 // all in one transaction.
 #include <optional>
 
-#include "../declaration/f_DeclarationImpl.h"
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
 #include "../frame/f_ServiceIntf.h"

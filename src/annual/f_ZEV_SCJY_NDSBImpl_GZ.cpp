@@ -5,11 +5,11 @@
 // mechanism over the annual declaration's eleven tables.
 #include <map>
 
+#include "../declaration/f_DeclarationIntf.h"
+#include "../declaration/f_TableBackupIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ProgressImpl.h"
-#include "../frame/f_TableBackupIntf.h"
 #include "f_ZEV_SCJY_NDSBImpl.h"
 
 namespace tarnwick {

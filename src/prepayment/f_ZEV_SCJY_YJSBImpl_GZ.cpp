@@ -4,12 +4,12 @@
 // period reloaded, recalculated and saved).
 #include <functional>
 
+#include "../declaration/f_DeclarationIntf.h"
+#include "../declaration/f_TableBackupIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../frame/f_TableBackupIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {

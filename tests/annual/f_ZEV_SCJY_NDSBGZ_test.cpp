@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "annual/t_NDSBWorld.h"
-#include "frame/f_TableBackupIntf.h"
+#include "declaration/f_TableBackupIntf.h"
 #include "rh_HDXX.h"
 
 namespace tarnwick {

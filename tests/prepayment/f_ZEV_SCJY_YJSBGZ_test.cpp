@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/f_TableBackupIntf.h"
+#include "declaration/f_TableBackupIntf.h"
 #include "prepayment/t_YJSBWorld.h"
 #include "rh_HDXX.h"
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/p_Exceptions.h"
@@ -43,6 +44,8 @@ struct TPlainValue {
   std::string text;
 };
 using TPlainRow = std::vector<TPlainValue>;
+// The rows of each statement of a list.
+using TPlainResults = std::vector<std::vector<TPlainRow>>;
 
 // Runs every statement of `statements` straight on `db` inside one transaction. (Kept out of
 // line, as ReadPlain, so that a profile tells the floor from the operation.)
@@ -80,9 +83,8 @@ inline std::vector<TPlainRow> ReadRows(sqlite3_stmt* stmt) {
 }
 
 // Runs every select of `statements` straight on `db`, reading each row into a plain struct.
-[[gnu::noinline]] inline std::vector<std::vector<TPlainRow>> ReadPlain(sqlite3* db,
-                                                                       const std::vector<std::string>& statements) {
-  std::vector<std::vector<TPlainRow>> results;
+[[gnu::noinline]] inline TPlainResults ReadPlain(sqlite3* db, const std::vector<std::string>& statements) {
+  TPlainResults results;
   results.reserve(statements.size());
   for (const std::string& sql : statements) {
     sqlite3_stmt* stmt = nullptr;
@@ -189,8 +191,8 @@ class TPrepared {
 
   // Binds and runs every statement in order, inside one transaction when `transaction`, each
   // row read into a plain struct.
-  [[gnu::noinline]] std::vector<std::vector<TPlainRow>> Run(bool transaction) {
-    std::vector<std::vector<TPlainRow>> results;
+  [[gnu::noinline]] TPlainResults Run(bool transaction) {
+    TPlainResults results;
     results.reserve(runs_.size());
     if (transaction) Check(db_, sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr), "BEGIN");
     for (const TRun& run : runs_) {
@@ -350,10 +352,49 @@ bool Failed(benchmark::State& state, F&& body) {
   }
 }
 
-// Times a load (`load` runs it, throws when it fails and answers what it loaded, kept until the
-// floors ran) beside its floors on the same connection, each read into plain structs: the same
-// selects as text ("floor_ms", "ratio"), prepared once and bound ("prepared"), and one query per
-// table instead of one per person ("per_table", checked once to read as many rows).
+// A floor to time beside an operation: its name ("" for the plain floor) and its run, which
+// answers the rows it read.
+struct TFloorRun {
+  std::string name;
+  std::function<TPlainResults()> run;
+};
+
+// Times `operation` (it throws when it fails) and after it, each iteration, every floor in order.
+// What each answers is kept to the end of the iteration, so that no destruction is timed.
+template <class F>
+void TimeBeside(benchmark::State& state, F&& operation, const std::vector<TFloorRun>& floors) {
+  using TResult = std::invoke_result_t<F&>;
+  std::vector<TFloor> times;
+  for (const TFloorRun& floor : floors) times.push_back({floor.name});
+  double ours = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    std::conditional_t<std::is_void_v<TResult>, bool, TResult> kept{};
+    if (Failed(state, [&] {
+          if constexpr (std::is_void_v<TResult>)
+            operation();
+          else
+            kept = operation();
+        }))
+      return;
+    Clock::time_point t1 = Clock::now();
+    state.SetIterationTime(Seconds(t1 - t0));
+    ours += Seconds(t1 - t0);
+    std::vector<TPlainResults> read(floors.size());
+    for (size_t i = 0; i < floors.size(); ++i) {
+      read[i] = floors[i].run();
+      const Clock::time_point t2 = Clock::now();
+      times[i].seconds += Seconds(t2 - t1);
+      t1 = t2;
+    }
+  }
+  Report(state, ours, times);
+}
+
+// Times a load (`load` runs it, throws when it fails and answers what it loaded) beside its
+// floors on the same connection, each read into plain structs: the same selects as text
+// ("floor_ms", "ratio"), prepared once and bound ("prepared"), and one query per table instead
+// of one per person ("per_table", checked once to read as many rows).
 template <class F>
 void RunLoad(benchmark::State& state, sqlite3* db, const std::vector<std::string>& selects, F&& load) {
   std::unique_ptr<TPrepared> prepared;
@@ -367,29 +408,10 @@ void RunLoad(benchmark::State& state, sqlite3* db, const std::vector<std::string
         if (setWise != rows) throw Exception(u"the queries per table read other rows than the load");
       }))
     return;
-  TFloor text{""}, bound{"prepared"}, table{"per_table"};
-  double ours = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    decltype(load()) kept;
-    if (Failed(state, [&] { kept = load(); })) return;
-    const Clock::time_point t1 = Clock::now();
-    auto plain = ReadPlain(db, selects);
-    const Clock::time_point t2 = Clock::now();
-    auto viaPrepared = prepared->Run(false);
-    const Clock::time_point t3 = Clock::now();
-    auto viaTables = ReadPlain(db, perTable);
-    const Clock::time_point t4 = Clock::now();
-    benchmark::DoNotOptimize(plain.data());
-    benchmark::DoNotOptimize(viaPrepared.data());
-    benchmark::DoNotOptimize(viaTables.data());
-    state.SetIterationTime(Seconds(t1 - t0));
-    ours += Seconds(t1 - t0);
-    text.seconds += Seconds(t2 - t1);
-    bound.seconds += Seconds(t3 - t2);
-    table.seconds += Seconds(t4 - t3);
-  }
-  Report(state, ours, {text, bound, table});
+  TimeBeside(state, load,
+             {{"", [&] { return ReadPlain(db, selects); }},
+              {"prepared", [&] { return prepared->Run(false); }},
+              {"per_table", [&] { return ReadPlain(db, perTable); }}});
 }
 
 // Times a save (`save` runs it and throws when it fails) beside its floors on the same
@@ -408,25 +430,17 @@ void RunSave(benchmark::State& state, sqlite3* db, const std::vector<std::string
         SameContents(db, "the batched floor", [&] { Replay(db, batched); });
       }))
     return;
-  TFloor text{""}, bound{"prepared"}, batch{"batched"};
-  double ours = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    if (Failed(state, save)) return;
-    const Clock::time_point t1 = Clock::now();
-    Replay(db, statements);
-    const Clock::time_point t2 = Clock::now();
-    prepared->Run(true);
-    const Clock::time_point t3 = Clock::now();
-    Replay(db, batched);
-    const Clock::time_point t4 = Clock::now();
-    state.SetIterationTime(Seconds(t1 - t0));
-    ours += Seconds(t1 - t0);
-    text.seconds += Seconds(t2 - t1);
-    bound.seconds += Seconds(t3 - t2);
-    batch.seconds += Seconds(t4 - t3);
-  }
-  Report(state, ours, {text, bound, batch});
+  TimeBeside(state, save,
+             {{"",
+               [&] {
+                 Replay(db, statements);
+                 return TPlainResults();
+               }},
+              {"prepared", [&] { return prepared->Run(true); }},
+              {"batched", [&] {
+                 Replay(db, batched);
+                 return TPlainResults();
+               }}});
 }
 
 // The sizes of the declaration benchmarks, in investors.

@@ -225,54 +225,90 @@ class TPrepared {
   std::vector<TRun> runs_;
 };
 
-// The writes of a log batched as text: every DELETE (and any other statement) as it is, first,
-// in order; then the INSERTs and REPLACEs, those of one table and column list as multi-row
-// statements of up to 500 rows, in the order their first row came. That is the same rows as
-// the log writes when a later statement never removes what an earlier one wrote, as in a save
-// that clears each investor's rows and writes them anew (SameContents checks it).
+// Where `sql` names one person (" AND NSRID='...'", the forms the statements use): the
+// condition's place and length, and the person's code; nothing when it names none.
+struct TPersonCondition {
+  size_t at = std::string::npos, length = 0;
+  std::string nsrid;
+};
+inline TPersonCondition PersonCondition(const std::string& sql) {
+  for (const char* form : {" AND NSRID='", " AND NSRID = '"}) {
+    const size_t at = sql.find(form);
+    if (at == std::string::npos) continue;
+    const size_t from = at + std::strlen(form), end = sql.find('\'', from);
+    if (end == std::string::npos || sql.compare(end, 2, "''") == 0) continue;
+    return {at, end + 1 - at, sql.substr(from, end - from)};
+  }
+  return {};
+}
+
+// The writes of a log batched as text: first the DELETEs of one person each, those alike but for
+// the person made one per 500 persons (NSRID IN (...)), and any other statement as it is, in
+// the order they came; then the INSERTs and REPLACEs, those of one table and column list as
+// multi-row statements of up to 500 rows, in the order their first row came. That is the same
+// rows as the log writes when a later statement never removes what an earlier one wrote, as in
+// a save that clears each investor's rows and writes them anew (SameContents checks it).
 inline std::vector<std::string> Batched(const std::vector<std::string>& statements) {
   constexpr size_t kRows = 500;
-  std::vector<std::string> out, heads;
-  std::map<std::string, std::vector<std::string>> rows;
+  struct TGroup {
+    std::string head;                // the statement up to VALUES, or the DELETE without its person
+    size_t at = 0;                   // a DELETE's place of the condition on the person
+    std::vector<std::string> items;  // rows (VALUES tuples) or persons ('...')
+  };
+  std::vector<TGroup> deletes, writes;
+  std::map<std::string, size_t> deleteOf, writeOf;
+  std::vector<std::string> out;
+  const auto groupOf = [](std::vector<TGroup>& groups, std::map<std::string, size_t>& index, const std::string& head,
+                          size_t at) -> TGroup& {
+    const auto [it, added] = index.emplace(head, groups.size());
+    if (added) groups.push_back({head, at, {}});
+    return groups[it->second];
+  };
   for (const std::string& sql : statements) {
     const size_t start = sql.find_first_not_of(' ');
-    const bool write =
-        start != std::string::npos && (sql.compare(start, 6, "INSERT") == 0 || sql.compare(start, 7, "REPLACE") == 0);
+    if (start == std::string::npos) continue;
+    const bool write = sql.compare(start, 6, "INSERT") == 0 || sql.compare(start, 7, "REPLACE") == 0;
     const size_t values = write ? sql.find("VALUES") : std::string::npos;
-    if (values == std::string::npos) {
+    if (values != std::string::npos) {
+      std::string tuple = sql.substr(values + 6);
+      while (!tuple.empty() && (tuple.back() == ' ' || tuple.back() == ';')) tuple.pop_back();
+      groupOf(writes, writeOf, sql.substr(start, values - start), 0).items.push_back(std::move(tuple));
+      continue;
+    }
+    const TPersonCondition person = sql.compare(start, 6, "DELETE") == 0 ? PersonCondition(sql) : TPersonCondition{};
+    if (person.at == std::string::npos) {
       out.push_back(sql);
       continue;
     }
-    std::string head = sql.substr(start, values - start);
-    std::string tuple = sql.substr(values + 6);
-    while (!tuple.empty() && (tuple.back() == ' ' || tuple.back() == ';')) tuple.pop_back();
-    auto& list = rows[head];
-    if (list.empty()) heads.push_back(head);
-    list.push_back(std::move(tuple));
+    std::string head = sql;
+    head.erase(person.at, person.length);
+    groupOf(deletes, deleteOf, head, person.at).items.push_back("'" + person.nsrid + "'");
   }
-  for (const std::string& head : heads) {
-    const auto& list = rows[head];
-    for (size_t i = 0; i < list.size(); i += kRows) {
-      std::string sql = head + "VALUES ";
-      for (size_t j = i; j < list.size() && j < i + kRows; ++j) sql += (j == i ? "" : ", ") + list[j];
+  for (const TGroup& group : deletes)
+    for (size_t i = 0; i < group.items.size(); i += kRows) {
+      std::string persons;
+      for (size_t j = i; j < group.items.size() && j < i + kRows; ++j) persons += (j == i ? "" : ", ") + group.items[j];
+      std::string sql = group.head;
+      sql.insert(group.at, " AND NSRID IN (" + persons + ")");
       out.push_back(std::move(sql));
     }
-  }
+  for (const TGroup& group : writes)
+    for (size_t i = 0; i < group.items.size(); i += kRows) {
+      std::string sql = group.head + "VALUES ";
+      for (size_t j = i; j < group.items.size() && j < i + kRows; ++j) sql += (j == i ? "" : ", ") + group.items[j];
+      out.push_back(std::move(sql));
+    }
   return out;
 }
 
-// The selects of a log made set-wise: the condition on one person (NSRID = '...') dropped, so
-// that one query per table (and per other condition) reads what the per-person queries read.
+// The selects of a log made set-wise: the condition on one person dropped, so that one query
+// per table (and per other condition) reads what the per-person queries read.
 inline std::vector<std::string> PerTable(const std::vector<std::string>& selects) {
   std::vector<std::string> out;
   std::set<std::string> seen;
   for (std::string sql : selects) {
-    for (const std::string& form : {std::string(" AND NSRID='"), std::string(" AND NSRID = '")}) {
-      const size_t at = sql.find(form);
-      if (at == std::string::npos) continue;
-      const size_t end = sql.find('\'', at + form.size());
-      if (end != std::string::npos) sql.erase(at, end + 1 - at);
-    }
+    const TPersonCondition person = PersonCondition(sql);
+    if (person.at != std::string::npos) sql.erase(person.at, person.length);
     if (seen.insert(sql).second) out.push_back(sql);
   }
   return out;

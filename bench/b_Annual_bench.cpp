@@ -1,7 +1,8 @@
 // What an annual declaration of many investors costs to load, calculate, check and save through
-// the annual service inside the reference host, loading and saving each beside its floor (the
-// same selects read straight into plain structs; the same statements replayed straight through
-// SQLite in one transaction, both taken from the host database's statement log); and what the
+// the annual service inside the reference host, loading and saving each beside its floors (the
+// same selects read straight into plain structs as text, prepared and one query per table; the
+// same statements straight through SQLite in one transaction as text, prepared and batched; all
+// taken from the host database's statement log: RunLoad and RunSave of b_Support.h); and what the
 // export of one investor's form costs (form A of the prepayment service, form B of the annual
 // one) beside writing the same cells with libxlsxwriter directly.
 #include <benchmark/benchmark.h>

@@ -1,13 +1,17 @@
 // What a prepayment declaration of many investors costs to load, calculate, validate and save
-// through the prepayment service inside the reference host, each beside its floor:
+// through the prepayment service inside the reference host, loading and saving each beside its
+// floors (RunLoad and RunSave of b_Support.h):
 //
-// - loading beside the same selects read straight from SQLite into plain structs;
-// - saving beside the same statements replayed straight through SQLite in one transaction.
+// - loading beside the same selects read straight from SQLite into plain structs, as text,
+//   prepared and bound, and as one query per table;
+// - saving beside the same statements replayed straight through SQLite in one transaction, as
+//   text, prepared and bound, and batched.
 //
 // The statements are those the service itself ran (the host database's statement log), so the
-// floor does exactly the database work of the operation and nothing else. Each benchmark
-// reports its floor ("floor_ms"), the ratio of its own time to the floor ("ratio"), the time per
-// investor ("us_per_investor") and the growth over the declaration sizes (BigO).
+// floors do the database work of the operation on the same rows and nothing else. Each benchmark
+// reports its floors ("floor_ms", "prepared_ms", ...), the ratio of its own time to each
+// ("ratio", "ratio_prepared", ...), the time per investor ("us_per_investor") and the growth over
+// the declaration sizes (BigO).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -1,6 +1,7 @@
-// What the declaration benchmarks share: the floors (the same statements straight through
-// SQLite, the same selects read straight into plain structs), the counters of a benchmark timed
-// by hand beside its floor, and the skip of a benchmark whose setup failed.
+// What the declaration benchmarks share: the floors of a load and a save (the same statements
+// straight through SQLite as text, prepared and bound, batched, one query per table), the runner
+// that times an operation beside them and its counters, the skip of a benchmark whose setup
+// failed, and the main with its untimed check of a world.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -117,7 +117,7 @@ bool Filed(ISuperObject* settlement) {
 
 ComPtr<INetManager> NetManager() {
   ComPtr<INetManager> net = GetNetManager();
-  if (!net) throw Exception(WideString(u"无法取得网络管理组件"));
+  if (!net) throw Exception(WideString(u"无法取得网络管理组件。"));
   return net;
 }
 

@@ -18,28 +18,31 @@ struct TJsonAmount {
 };
 
 inline std::vector<TJsonAmount> JsonAmounts() {
-  const auto exact = [](const char16_t* text) {
+  // Each amount as exact decimal text, and its JSON text.
+  const char16_t* const written[][2] = {
+      {u"0", u"0.00"},
+      {u"1", u"1.00"},
+      {u"1.5", u"1.5"},
+      {u"1.23", u"1.23"},
+      {u"1.2345", u"1.2345"},
+      {u"0.0005", u"0.0005"},
+      {u"-0.0005", u"-0.0005"},
+      {u"-12.3", u"-12.3"},
+      {u"100", u"100.00"},
+      {u"-100", u"-100.00"},
+      {u"10.01", u"10.01"},
+      {u"0.1", u"0.1"},
+      {u"30000.01", u"30000.01"},
+  };
+  std::vector<TJsonAmount> amounts;
+  for (const auto& [text, json] : written) {
     Currency c;
     EXPECT_TRUE(Currency::TryParse(text, c)) << ToAnsi(text);
-    return c;
-  };
-  return {
-      {Currency(), u"0.00"},
-      {exact(u"1"), u"1.00"},
-      {exact(u"1.5"), u"1.5"},
-      {exact(u"1.23"), u"1.23"},
-      {exact(u"1.2345"), u"1.2345"},
-      {exact(u"0.0005"), u"0.0005"},
-      {exact(u"-0.0005"), u"-0.0005"},
-      {exact(u"-12.3"), u"-12.3"},
-      {exact(u"100"), u"100.00"},
-      {exact(u"-100"), u"-100.00"},
-      {exact(u"10.01"), u"10.01"},
-      {exact(u"0.1"), u"0.1"},
-      {exact(u"30000.01"), u"30000.01"},
-      {Currency::Max(), u"922337203685477.5807"},
-      {Currency::Min(), u"-922337203685477.5808"},
-  };
+    amounts.push_back({c, json});
+  }
+  amounts.push_back({Currency::Max(), u"922337203685477.5807"});
+  amounts.push_back({Currency::Min(), u"-922337203685477.5808"});
+  return amounts;
 }
 
 }  // namespace tarnwick::testing_support

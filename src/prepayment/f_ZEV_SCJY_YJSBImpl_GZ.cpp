@@ -145,8 +145,10 @@ int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) 
       return DoRollBackGZ(row);
     });
     // The period is read again, recalculated and saved whatever came of the undo; a failure
-    // there ends the operation, the restored tables staying restored.
+    // there ends the operation, the restored tables staying restored. Its reason goes on a
+    // line of its own: an investor's reason may end without a stop ("执行数据库操作失败").
     const auto failed = [&] {
+      if (!collected.empty()) collected += u"\n\r";
       collected += ErrorTextOf(*FErrorInfo);
       FErrorInfo->Clear();
       return Fail(collected);

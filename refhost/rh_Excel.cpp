@@ -237,8 +237,9 @@ void WriteSheet(const TExcelSheet& sheet, lxw_worksheet* ws, TFormats& formats) 
     // The lines of the cells that hold nothing, where no merge drew them already.
     for (const auto& [c, style] : row.styles) {
       if (row.cells.count(c) != 0 || (style & kExcelBoxed) == 0) continue;
+      const int32_t col = c;
       const bool merged = std::any_of(sheet.Merges().begin(), sheet.Merges().end(),
-                                      [&](const TExcelRange& m) { return m.Holds(c, static_cast<int32_t>(r)); });
+                                      [&](const TExcelRange& m) { return m.Holds(col, static_cast<int32_t>(r)); });
       if (!merged)
         worksheet_write_blank(ws, at, static_cast<lxw_col_t>(c), formats.For(sheet.Font(), row, style, false));
     }

@@ -44,7 +44,7 @@ for book in "${books[@]}"; do
   libreoffice -env:UserInstallation="file://$profile" --headless --convert-to pdf --outdir "$out" "$book" \
     >/dev/null 2>&1 || { echo "render-forms: LibreOffice could not convert $book" >&2; exit 1; }
   rm -f "$out/$stem"-*.png
-  pdftoppm -png -r 70 "$out/$stem.pdf" "$out/$stem"
+  pdftoppm -png -r 100 "$out/$stem.pdf" "$out/$stem"
   pages=$(find "$out" -maxdepth 1 -name "$stem-*.png" | wc -l)
   echo "$out/$stem.pdf: $pages pages ($out/$stem-*.png)"
 done

@@ -22,7 +22,7 @@ out="${2:-$run/rendered}"
 missing=()
 command -v libreoffice >/dev/null 2>&1 || missing+=(libreoffice-calc-nogui)
 command -v pdftoppm >/dev/null 2>&1 || missing+=(poppler-utils)
-fc-list 2>/dev/null | grep -q "Noto Sans CJK" || missing+=(fonts-noto-cjk)
+fc-list 2>/dev/null | grep "Noto Sans CJK" >/dev/null || missing+=(fonts-noto-cjk)  # grep -q would cut fc-list short
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "render-forms: missing ${missing[*]}; install them with" >&2
   echo "  sudo apt-get install --no-install-recommends libreoffice-calc-nogui fonts-noto-cjk poppler-utils" >&2

@@ -307,6 +307,8 @@ WideString NameOf(TSession& session, const WideString& nsrid) {
 
 // ---- The session ----
 
+TRoadState::TRoadState(TSession& session) : s_(session), options_(session.Options()), out_(session.Out()) {}
+
 TSession::TSession(const TOptions& options, std::FILE* out, std::FILE* err)
     : options_(options), out_(out), err_(err), library_(AbsolutePath(options.Library)) {}
 

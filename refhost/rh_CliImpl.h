@@ -90,11 +90,21 @@ class TOperationFailed : public std::exception {
 
 // ---- The session: the library inside the host, over the sample and the database ----
 
+class TSession;
+
 // What a road keeps between its commands (its declaration service, its messages): made by the
 // road's first command, released before the library's services end.
 class TRoadState {
  public:
+  explicit TRoadState(TSession& session);
   virtual ~TRoadState() = default;
+  TRoadState(const TRoadState&) = delete;
+  TRoadState& operator=(const TRoadState&) = delete;
+
+ protected:
+  TSession& s_;
+  const TOptions& options_;
+  std::FILE* out_;
 };
 
 // The sample's title and the periods the program works on.

@@ -60,7 +60,7 @@ bool HoldsNoAmount(IBusinessObject& row) {
 // The annual declaration the program holds, of the year of the session.
 class TAnnual final : public TRoadState {
  public:
-  explicit TAnnual(TSession& session) : s_(session) {}
+  using TRoadState::TRoadState;
 
   void AnnualOpen();
   void AnnualLoss();
@@ -92,9 +92,6 @@ class TAnnual final : public TRoadState {
     throw TOperationFailed(operation, ErrorTextOf(ndsbErrors_.get()));
   }
 
-  TSession& s_;
-  const TOptions& options_ = s_.Options();
-  std::FILE* out_ = s_.Out();
   const WideString& ndqq_ = s_.Dates().NDQQ;
   const WideString& ndqz_ = s_.Dates().NDQZ;
   const WideString& title_ = s_.Dates().Title;

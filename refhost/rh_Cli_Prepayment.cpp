@@ -15,7 +15,7 @@ namespace {
 // The prepayment declaration the program holds, of the period of the session.
 class TPrepayment final : public TRoadState {
  public:
-  explicit TPrepayment(TSession& session) : s_(session) {}
+  using TRoadState::TRoadState;
 
   void Open();
   void Download();
@@ -39,9 +39,6 @@ class TPrepayment final : public TRoadState {
   IErrorInfo* Errors() { return errors_.get(); }
   [[noreturn]] void Failed(const std::string& operation) { throw TOperationFailed(operation, ErrorTextOf(Errors())); }
 
-  TSession& s_;
-  const TOptions& options_ = s_.Options();
-  std::FILE* out_ = s_.Out();
   const WideString& skssqq_ = s_.Dates().SKSSQQ;
   const WideString& skssqz_ = s_.Dates().SKSSQZ;
   const WideString& title_ = s_.Dates().Title;

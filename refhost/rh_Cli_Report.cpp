@@ -18,7 +18,7 @@ namespace {
 // The holdings report of the agent; its service is made by the first command that needs it.
 class TReport final : public TRoadState {
  public:
-  explicit TReport(TSession& session) : s_(session) {}
+  using TRoadState::TRoadState;
 
   void ReportQuery();
   void FileHolding();
@@ -33,9 +33,6 @@ class TReport final : public TRoadState {
   void PrintHoldings(ICYQYXTZQKBGItems* items);
   void PrintHoldings(const std::vector<ComPtr<ICYQYXTZQKBGItem>>& holdings);
 
-  TSession& s_;
-  const TOptions& options_ = s_.Options();
-  std::FILE* out_ = s_.Out();
   ComPtr<ICYQYXTZQKBGManager> report_;
   ComPtr<IErrorInfo> reportErrors_;
 };

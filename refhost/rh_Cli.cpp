@@ -297,6 +297,20 @@ TOperationFailed::TOperationFailed(const std::string& operation, const WideStrin
             (TerminalText(reason).empty() ? std::string("the library answered the failure without a message")
                                           : TerminalText(reason))) {}
 
+WideString EntryText(ISuperObject* o, const char16_t* key) {
+  const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
+  return v ? v->AsString() : WideString();
+}
+
+void FillEntries(IBusinessObject& row, ISuperObject* values, const std::string& what, const char16_t* skip) {
+  for (int32_t i = 0; values && i < values->MemberCount(); ++i) {
+    const WideString name = values->MemberName(i);
+    if (skip && name == skip) continue;
+    if (!row.HasProp(name)) throw Exception(ToWide(what + " has no field " + ToAnsi(name)));
+    row.SetPropTextByName(name, EntryText(values, name.c_str()));
+  }
+}
+
 WideString NameOf(TSession& session, const WideString& nsrid) {
   WideString name;
   ComPtr<INsrItem> person;

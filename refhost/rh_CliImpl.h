@@ -281,6 +281,13 @@ const char* StatusOf(IRow& row) {
                               : "";
 }
 
+// What the user enters, from the sample's entries: the text of `key` in `o` (empty when either
+// is missing).
+WideString EntryText(ISuperObject* o, const char16_t* key);
+// Every member of `values` (nil: none) but `skip` into the property of its name; raises, naming
+// the row (`what`), for a member the row has no property of.
+void FillEntries(IBusinessObject& row, ISuperObject* values, const std::string& what, const char16_t* skip = nullptr);
+
 // The name of an investor in the taxpayer register (empty when it holds none).
 WideString NameOf(TSession& session, const WideString& nsrid);
 

@@ -165,18 +165,9 @@ void TAnnual::AnnualOpen() {
 void TAnnual::AnnualEnter() {
   if (!s_.Has("annual-entries.json")) return;
   ComPtr<ISuperObject> entries = ReadJsonFixture(s_.File("annual-entries.json"));
-  const auto text = [](ISuperObject* o, const char16_t* key) {
-    const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
-    return v ? v->AsString() : WideString();
-  };
-  // Every member of `values` but the person's key into the property of its name.
-  const auto fill = [&](IBusinessObject& row, ISuperObject* values, const std::string& what) {
-    for (int32_t i = 0; values && i < values->MemberCount(); ++i) {
-      const WideString name = values->MemberName(i);
-      if (name == u"NSRID" && what != "an investor row") continue;
-      if (!row.HasProp(name)) throw Exception(ToWide("annual-entries.json: " + what + " has no field " + ToAnsi(name)));
-      row.SetPropTextByName(name, text(values, name.c_str()));
-    }
+  // The person's key of a schedule's row is set apart.
+  const auto fill = [](IBusinessObject& row, ISuperObject* values, const std::string& what) {
+    FillEntries(row, values, "annual-entries.json: " + what, what == "an investor row" ? nullptr : u"NSRID");
   };
 
   ComPtr<INDSBQYItem> qy;
@@ -194,7 +185,7 @@ void TAnnual::AnnualEnter() {
   // The rows of each schedule entry: the investor it belongs to, unlocked, or nil.
   const auto investorOf = [&](ISuperObject* e) {
     ComPtr<INDSBTZZItem> row;
-    items->FindByNSRID(text(e, u"NSRID"), row.put());
+    items->FindByNSRID(EntryText(e, u"NSRID"), row.put());
     if (row && row->SBLock()) row = nullptr;
     return row;
   };
@@ -214,7 +205,7 @@ void TAnnual::AnnualEnter() {
       if (!rows) continue;
       ComPtr<IRow> added;
       (manager.get()->*make)(added.put());
-      added->SetNSRID(text(e.get(), u"NSRID"));
+      added->SetNSRID(EntryText(e.get(), u"NSRID"));
       added->SetBBLB(2);
       added->SetSKSSQQ(ndqq_);
       added->SetSKSSQZ(ndqz_);

@@ -106,17 +106,8 @@ void TPrepayment::Download() {
 void TPrepayment::Enter() {
   if (!s_.Has("entries.json")) return;
   ComPtr<ISuperObject> entries = ReadJsonFixture(s_.File("entries.json"));
-  const auto text = [](ISuperObject* o, const char16_t* key) {
-    const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
-    return v ? v->AsString() : WideString();
-  };
-  // Every member of `values` into the property of its name.
-  const auto fill = [&](IBusinessObject& row, ISuperObject* values, const std::string& what) {
-    for (int32_t i = 0; values && i < values->MemberCount(); ++i) {
-      const WideString name = values->MemberName(i);
-      if (!row.HasProp(name)) throw Exception(ToWide("entries.json: " + what + " has no field " + ToAnsi(name)));
-      row.SetPropTextByName(name, text(values, name.c_str()));
-    }
+  const auto fill = [](IBusinessObject& row, ISuperObject* values, const std::string& what) {
+    FillEntries(row, values, "entries.json: " + what);
   };
 
   ComPtr<IYJSBQYItem> qy;
@@ -138,19 +129,19 @@ void TPrepayment::Enter() {
   for (int32_t i = 0; i < claims->Length(); ++i) {
     const ComPtr<ISuperObject> c = claims->At(i);
     ComPtr<IYJSBTZZItem> row;
-    items->FindByNSRID(text(c.get(), u"NSRID"), row.put());
+    items->FindByNSRID(EntryText(c.get(), u"NSRID"), row.put());
     if (!row || row->SBLock()) continue;
     ComPtr<IJMSXItems> rows;
     row->GetJMSXItems(rows.put());
     if (!rows) continue;
     ComPtr<IJMSXItem> claimed;
     reductions->NewJMSXItem(claimed.put());
-    claimed->SetNSRID(text(c.get(), u"NSRID"));
+    claimed->SetNSRID(EntryText(c.get(), u"NSRID"));
     claimed->SetBBLB(1);
     claimed->SetSKSSQQ(skssqq_);
     claimed->SetSKSSQZ(skssqz_);
-    claimed->SetJMSXDM(text(c.get(), u"JMSXDM"));
-    claimed->SetJMXZDM(text(c.get(), u"JMXZDM"));
+    claimed->SetJMSXDM(EntryText(c.get(), u"JMSXDM"));
+    claimed->SetJMXZDM(EntryText(c.get(), u"JMXZDM"));
     rows->Add(claimed.get());
   }
 }

@@ -1,3 +1,7 @@
+// The core of tarnwick-host: the command line (the options, parsed in ParseCommandLine and
+// described in kHelpOptions; the commands, looked up in the roads' tables), the help made from
+// the tables, the output, the session over the sample and the database, and the run of the
+// steps. The commands themselves are in the roads' sources (see rh_CliImpl.h).
 #include "rh_Cli.h"
 
 #include <unistd.h>
@@ -74,7 +78,7 @@ due, and the loss make-up schedule's lines.
 
 )";
 
-// The help after the commands.
+// The help after the commands: the options (ParseCommandLine), the sample folder, the exit status.
 constexpr const char* kHelpOptions = R"(Options:
   --library PATH    The plug-in library (default: the one of this build).
   --db FILE         The database file; created with the host's schema when missing

@@ -21,44 +21,51 @@ ComPtr<INDSBTZZItem> Row(TNDSBManager& m, int32_t index) {
   return row;
 }
 
-struct TOperation {
-  const char* name;
-  int32_t (*run)(TNDSBManager&);
-  bool answersZeroWithoutJson;  // on purpose: what it asks only informs
-};
+using TOperation = fuzzing::TDeclarationOperation<TNDSBManager>;
 
 const TOperation kOperations[] = {
-    {"DownloadYJXX", [](TNDSBManager& m) { return m.DownloadYJXX(kQ, kZ, m.FNDSBTZZItems.get(), nullptr); }, false},
-    {"FillZxfjkc", [](TNDSBManager& m) { return m.FillZxfjkc(Row(m, 0).get(), nullptr); }, false},
-    {"FillGrylj", [](TNDSBManager& m) { return m.FillGrylj(Row(m, 0).get(), nullptr); }, false},
+    {"DownloadYJXX",
+     {u"NR009"},
+     [](TNDSBManager& m) { return m.DownloadYJXX(kQ, kZ, m.FNDSBTZZItems.get(), nullptr); },
+     false},
+    {"FillZxfjkc", {u"NR011"}, [](TNDSBManager& m) { return m.FillZxfjkc(Row(m, 0).get(), nullptr); }, false},
+    {"FillGrylj", {u"NR023"}, [](TNDSBManager& m) { return m.FillGrylj(Row(m, 0).get(), nullptr); }, false},
     {"VerifyDoubleDipping",
+     {u"NR019"},
      [](TNDSBManager& m) {
        WideString text;
        return m.VerifyDoubleDipping(Row(m, 0).get(), text, nullptr);
      },
      true},
     {"HintedBeforeZHSBNDSB",
+     {},
      [](TNDSBManager& m) {
        WideString text;
        return m.HintedBeforeZHSBNDSB(Row(m, 0).get(), text, nullptr);
      },
      true},
-    {"QueryGdrcBmd", [](TNDSBManager& m) { return m.QueryGdrcBmd(u"2024", m.FNDSBTZZItems.get(), nullptr); }, false},
-    {"FillTZDK", [](TNDSBManager& m) { return m.FillTZDK(Row(m, 0).get(), nullptr); }, false},
+    {"QueryGdrcBmd",
+     {u"NR013"},
+     [](TNDSBManager& m) { return m.QueryGdrcBmd(u"2024", m.FNDSBTZZItems.get(), nullptr); },
+     false},
+    {"FillTZDK", {u"NR026"}, [](TNDSBManager& m) { return m.FillTZDK(Row(m, 0).get(), nullptr); }, false},
     {"CheckJcfykcTips",
+     {u"NR028"},
      [](TNDSBManager& m) {
        ComPtr<INDSBTZZItems> tips;
        return m.CheckJcfykcTips(kQ, kZ, m.FNDSBTZZItems.get(), tips.put(), nullptr);
      },
      true},
-    {"DownloadSCJYAJMSX", [](TNDSBManager& m) { return m.DownloadSCJYAJMSX(Row(m, 0).get(), nullptr); }, false},
-    {"DownloadGZQXX", [](TNDSBManager& m) { return m.DownloadGZQXX(kQ, kZ, m.FNDSBTZZItems.get(), true, nullptr); },
+    {"DownloadSCJYAJMSX",
+     {u"NR029"},
+     [](TNDSBManager& m) { return m.DownloadSCJYAJMSX(Row(m, 0).get(), nullptr); },
      false},
-    {"DownloadMBYQNDKSSX", [](TNDSBManager& m) { return m.DownloadMBYQNDKSSX(nullptr); }, false},
+    {"DownloadGZQXX",
+     {u"NR037", u"NR038"},
+     [](TNDSBManager& m) { return m.DownloadGZQXX(kQ, kZ, m.FNDSBTZZItems.get(), true, nullptr); },
+     false},
+    {"DownloadMBYQNDKSSX", {u"NR025"}, [](TNDSBManager& m) { return m.DownloadMBYQNDKSSX(nullptr); }, false},
 };
-
-const std::vector<const char16_t*> kCodes = {u"NR009", u"NR011", u"NR013", u"NR019", u"NR023", u"NR025",
-                                             u"NR026", u"NR028", u"NR029", u"NR037", u"NR038"};
 
 struct TWorld {
   TWorld() {
@@ -105,5 +112,5 @@ TWorld& World() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzing::RunDeclarationInput(World(), kOperations, kCodes, {kName, kIdNumber}, data, size);
+  return fuzzing::RunDeclarationInput(World(), kOperations, {kName, kIdNumber}, data, size);
 }

@@ -2,11 +2,18 @@
 // groups' script and the replies the remote service gives in turn; scripting the host's network
 // manager with them; and the checks every reply handler must pass after each input.
 //
-// An input is: one byte choosing the operation, one byte choosing the groups' script, then the
-// replies, separated by the byte 0xFF; a reply starting with 0xFE is a refused exchange with the
-// rest as its reason.
+// An input is: one byte choosing the operation (its place in the target's table of operations,
+// counted round the table's size), one byte choosing the groups' script, then the replies,
+// separated by the byte 0xFF; a reply starting with 0xFE is a refused exchange with the rest as
+// its reason.
+//
+// A target's table of operations (`kOperations`) is the one list of them: each entry opens with
+// the operation's name and the codes of the requests it sends, `{"Name", {u"NR009", ...}, ...}`,
+// the input answers every request of the table's codes, and fuzz/make_seeds.py reads the entries
+// from the target's source to write each operation's seeds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -56,6 +63,26 @@ inline bool ReadReplyInput(const uint8_t* data, size_t size, size_t operations, 
   }
   return true;
 }
+
+// The codes the operations of a table send, each once, in the order of the table.
+template <class Operation, size_t N>
+std::vector<const char16_t*> CodesOf(const Operation (&operations)[N]) {
+  std::vector<const char16_t*> codes;
+  for (const Operation& op : operations)
+    for (const char16_t* code : op.codes)
+      if (std::none_of(codes.begin(), codes.end(), [&](const char16_t* c) { return std::u16string_view(c) == code; }))
+        codes.push_back(code);
+  return codes;
+}
+
+// An operation of a declaration's reply target: what it runs on the declaration's service.
+template <class TManager>
+struct TDeclarationOperation {
+  const char* name;
+  std::vector<const char16_t*> codes;  // of the requests it sends
+  int32_t (*run)(TManager&);
+  bool answersZeroWithoutJson = false;  // on purpose: what it asks only informs
+};
 
 // Every request of the given codes is answered by the input's replies in turn (then refused),
 // every group by the input's script; the recordings start anew.
@@ -108,16 +135,16 @@ inline void RequireNoJsonNotSuccess(const refhost::TScriptedNetManager& net, con
 }
 
 // One input of a declaration's reply target: the world's declaration made anew (its third
-// investor declared), every request of `codes` answered by the input, the chosen operation run,
-// and every check made: besides the shared ones, the declared investor is unchanged. The world
-// offers `w` (the declaration world), `Declaration()` and `Locked()`; an operation `name`,
-// `run(manager)` and `answersZeroWithoutJson` (true where the Part answers 0 on purpose).
-template <class World, class Operation, size_t N>
-int RunDeclarationInput(World& world, const Operation (&operations)[N], const std::vector<const char16_t*>& codes,
+// investor declared), every request of the table's codes answered by the input, the chosen
+// operation run, and every check made: besides the shared ones, the declared investor is
+// unchanged. The world offers `w` (the declaration world), `Declaration()` and `Locked()`.
+template <class World, class TManager, size_t N>
+int RunDeclarationInput(World& world, const TDeclarationOperation<TManager> (&operations)[N],
                         const std::vector<WideString>& identities, const uint8_t* data, size_t size) {
+  static const std::vector<const char16_t*> codes = CodesOf(operations);
   TReplyInput input;
   if (!ReadReplyInput(data, size, N, input)) return 0;
-  const Operation& op = operations[input.Operation];
+  const TDeclarationOperation<TManager>& op = operations[input.Operation];
   ScriptReplies(*world.w.net, input, codes);
   world.w.host.Debugger().Clear();
   world.Declaration();

@@ -32,26 +32,35 @@ ComPtr<ICYQYXTZQKBGItem> Holding(TCYQYXTZQKBGManager& m, const WideString& seria
   return item;
 }
 
+int32_t Query(TCYQYXTZQKBGManager& m, ICYQYXTZQKBGItem*) {
+  ComPtr<ICYQYXTZQKBGQueryCondition> condition;
+  m.NewCYQYXTZQKBGQueryCondition(condition.put());
+  condition->SetBGRQQ(u"2024-01-01");
+  condition->SetBGRQZ(u"2024-12-31");
+  ICYQYXTZQKBGItems* list = nullptr;
+  const int32_t result = m.QueryQyxtzxx(&list, condition.get(), nullptr);
+  ComPtr<ICYQYXTZQKBGItems> owned;
+  owned.attach(list);
+  return result;
+}
+
+int32_t Save(TCYQYXTZQKBGManager& m, ICYQYXTZQKBGItem* item) { return m.SaveQyxtzxx(item, nullptr); }
+
 struct TOperation {
   const char* name;
+  std::vector<const char16_t*> codes;  // of the requests it sends
+  const char16_t* serial;              // of the holding it is given: empty for a new one
   int32_t (*run)(TCYQYXTZQKBGManager&, ICYQYXTZQKBGItem*);
 };
 
+// Both kinds of filing: a new holding (NR021) and a change of a filed one (NR034).
 const TOperation kOperations[] = {
-    {"QueryQyxtzxx",
-     [](TCYQYXTZQKBGManager& m, ICYQYXTZQKBGItem*) {
-       ComPtr<ICYQYXTZQKBGQueryCondition> condition;
-       m.NewCYQYXTZQKBGQueryCondition(condition.put());
-       condition->SetBGRQQ(u"2024-01-01");
-       condition->SetBGRQZ(u"2024-12-31");
-       ICYQYXTZQKBGItems* list = nullptr;
-       const int32_t result = m.QueryQyxtzxx(&list, condition.get(), nullptr);
-       ComPtr<ICYQYXTZQKBGItems> owned;
-       owned.attach(list);
-       return result;
-     }},
-    {"SaveQyxtzxx", [](TCYQYXTZQKBGManager& m, ICYQYXTZQKBGItem* item) { return m.SaveQyxtzxx(item, nullptr); }},
+    {"QueryQyxtzxx", {u"NR020"}, u"", Query},
+    {"SaveQyxtzxx", {u"NR021"}, u"", Save},
+    {"SaveQyxtzxx of a filed holding", {u"NR034"}, u"QX001", Save},
     {"QuerySFCYQYXTZ",
+     {u"NR035"},
+     u"",
      [](TCYQYXTZQKBGManager& m, ICYQYXTZQKBGItem*) {
        bool holds = false;
        return m.QuerySFCYQYXTZ(holds, nullptr);
@@ -62,12 +71,12 @@ const TOperation kOperations[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::TReplyInput input;
-  if (!fuzzing::ReadReplyInput(data, size, std::size(kOperations) * 2, input)) return 0;
+  static const std::vector<const char16_t*> codes = fuzzing::CodesOf(kOperations);
+  if (!fuzzing::ReadReplyInput(data, size, std::size(kOperations), input)) return 0;
   TWorld& world = World();
-  // Both kinds of filing: a new holding (NR021) and a change of a filed one (NR034).
-  const TOperation& op = kOperations[input.Operation % std::size(kOperations)];
-  ComPtr<ICYQYXTZQKBGItem> holding = Holding(*world.mgr, input.Operation >= std::size(kOperations) ? u"QX001" : u"");
-  fuzzing::ScriptReplies(*world.net, input, {u"NR020", u"NR021", u"NR034", u"NR035"});
+  const TOperation& op = kOperations[input.Operation];
+  ComPtr<ICYQYXTZQKBGItem> holding = Holding(*world.mgr, op.serial);
+  fuzzing::ScriptReplies(*world.net, input, codes);
   world.host.Debugger().Clear();
   const std::vector<WideString> before = fuzzing::PropTexts(*holding);
 

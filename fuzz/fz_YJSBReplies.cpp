@@ -18,30 +18,35 @@ namespace {
 const WideString kQ = u"2024-01-01", kZ = u"2024-03-31";
 const WideString kName = u"欧阳明月", kIdNumber = u"110101199003077777";
 
-struct TOperation {
-  const char* name;
-  int32_t (*run)(TYJSBManager&);
-  bool answersZeroWithoutJson = false;
-};
+using TOperation = fuzzing::TDeclarationOperation<TYJSBManager>;
 
 const TOperation kOperations[] = {
-    {"DownloadHDXX_SNYYNSSDE", [](TYJSBManager& m) { return m.DownloadHDXX_SNYYNSSDE(kQ, kZ, nullptr); }},
-    {"DownloadYJXX", [](TYJSBManager& m) { return m.DownloadYJXX(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
+    {"DownloadHDXX_SNYYNSSDE", {u"NR005"}, [](TYJSBManager& m) { return m.DownloadHDXX_SNYYNSSDE(kQ, kZ, nullptr); }},
+    {"DownloadYJXX",
+     {u"NR009"},
+     [](TYJSBManager& m) { return m.DownloadYJXX(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
     {"QueryYqjnxx",
+     {u"NR016"},
      [](TYJSBManager& m) {
        ComPtr<IYQJNInfo> info;
        return m.QueryYqjnxx(kQ, kZ, info.put());
      }},
     {"QuerySfscsb",
+     {u"NR017"},
      [](TYJSBManager& m) {
        ComPtr<IYQJNInfo> info;
        return m.QuerySfscsb(kQ, kZ, info.put());
      }},
-    {"SaveYqjnqygm", [](TYJSBManager& m) { return m.SaveYqjnqygm("03", "2024"); }},
-    {"DownloadMBYQNDKSSX", [](TYJSBManager& m) { return m.DownloadMBYQNDKSSX(nullptr); }},
-    {"CheckZhsdJcfy", [](TYJSBManager& m) { return m.CheckZhsdJcfy(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
-    {"DownloadGZQXX", [](TYJSBManager& m) { return m.DownloadGZQXX(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
+    {"SaveYqjnqygm", {u"NR018"}, [](TYJSBManager& m) { return m.SaveYqjnqygm("03", "2024"); }},
+    {"DownloadMBYQNDKSSX", {u"NR025"}, [](TYJSBManager& m) { return m.DownloadMBYQNDKSSX(nullptr); }},
+    {"CheckZhsdJcfy",
+     {u"NR027"},
+     [](TYJSBManager& m) { return m.CheckZhsdJcfy(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
+    {"DownloadGZQXX",
+     {u"NR037", u"NR038"},
+     [](TYJSBManager& m) { return m.DownloadGZQXX(kQ, kZ, m.FYJSBTZZItems.get(), nullptr); }},
     {"DownloadTsGTGSJMSX",
+     {u"NR030"},
      [](TYJSBManager&) {
        ComPtr<IJMSXManager> jmsx = GetJMSXManager();
        ComPtr<IGTGSJMSXItems> items;
@@ -49,14 +54,12 @@ const TOperation kOperations[] = {
        return jmsx->DownloadTsGTGSJMSX(items.get(), u"P001", kQ, kZ, 1, nullptr);
      }},
     {"DownloadJFQK",
+     {u"NR032"},
      [](TYJSBManager&) {
        ComPtr<ISuperObject> data;
        return GetSYJKBXManager()->DownloadJFQK(u"9001", u"2024", data.put(), nullptr);
      }},
 };
-
-const std::vector<const char16_t*> kCodes = {u"NR005", u"NR009", u"NR016", u"NR017", u"NR018", u"NR025",
-                                             u"NR027", u"NR030", u"NR032", u"NR037", u"NR038"};
 
 struct TWorld {
   TWorld() {
@@ -105,5 +108,5 @@ TWorld& World() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzing::RunDeclarationInput(World(), kOperations, kCodes, {kName, kIdNumber}, data, size);
+  return fuzzing::RunDeclarationInput(World(), kOperations, {kName, kIdNumber}, data, size);
 }

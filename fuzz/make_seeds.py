@@ -4,23 +4,32 @@
 Each reply (or refusal) of a fixture becomes a seed of the JSON target, and, for every operation
 of a reply target that sends its code, a seed in that target's input format: the operation's
 byte, the groups' script byte (0: answers in queue order), then the replies separated by 0xFF,
-a refusal starting with 0xFE. Run again after adding fixtures; the seeds are committed.
+a refusal starting with 0xFE. The operations and the codes each sends are read from the
+target's own table (kOperations in fuzz/<target>.cpp, see fz_ReplySupport.h). Run again after
+adding fixtures or operations; the seeds are committed.
 """
 import glob
 import hashlib
 import json
 import os
+import re
 import sys
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# Each reply target's operations, in the order of its table, with the codes each sends.
-OPERATIONS = {
-    "fz_YJSBReplies": [["NR005"], ["NR009"], ["NR016"], ["NR017"], ["NR018"], ["NR025"], ["NR027"],
-                       ["NR037", "NR038"], ["NR030"], ["NR032"]],
-    "fz_NDSBReplies": [["NR009"], ["NR011"], ["NR023"], ["NR019"], [], ["NR013"], ["NR026"], ["NR028"],
-                       ["NR029"], ["NR038"], ["NR025"]],
-    "fz_ReportReplies": [["NR020"], ["NR021"], ["NR035"], [], ["NR034"]],
-}
+REPLY_TARGETS = ["fz_YJSBReplies", "fz_NDSBReplies", "fz_ReportReplies"]
+
+
+def operations_of(target):
+    """The codes each operation of a reply target sends, in the order of its table: the entries
+    of kOperations, each opening {"Name", {u"NR009", ...}, ...}."""
+    with open(os.path.join(root, "fuzz", target + ".cpp"), encoding="utf-8") as f:
+        source = f.read()
+    start = source.index("kOperations[] = {")
+    table = source[start:source.index("\n};", start)]
+    entries = re.findall(r'\{"[^"]*",\s*\{([^}]*)\}', table)
+    if not entries:
+        sys.exit(f"make_seeds.py: no operations read from the table of {target}")
+    return [re.findall(r'u"(\w+)"', codes) for codes in entries]
 
 
 def replies_of(rule):
@@ -49,6 +58,7 @@ def write(target, data):
 
 
 def main():
+    operations = {target: operations_of(target) for target in REPLY_TARGETS}
     for path in sorted(glob.glob(os.path.join(root, "tests", "fixtures", "net", "*.json"))):
         with open(path, encoding="utf-8") as f:
             fixture = json.load(f)
@@ -58,8 +68,8 @@ def main():
                 if not refused:
                     write("fz_Json", text)
             joined = b"\xff".join((b"\xfe" + t) if refused else t for refused, t in replies)
-            for target, operations in OPERATIONS.items():
-                for index, codes in enumerate(operations):
+            for target, table in operations.items():
+                for index, codes in enumerate(table):
                     if code in codes:
                         write(target, bytes([index, 0]) + joined)
     for seed in [b"2024-01-01", b"2024-1-1", b"2024/01/01 12:30:00", b"20240101", b"not a date"]:

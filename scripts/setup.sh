@@ -10,7 +10,7 @@ build_dir="${1:-build}"
 shift || true
 case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev rapidjson-dev pkg-config clang-format clang-tidy libxlsxwriter-dev python3-openpyxl clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev rapidjson-dev pkg-config clang-format clang-tidy libxlsxwriter-dev python3-openpyxl clang libclang-rt-14-dev librapidcheck-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -245,11 +245,12 @@ struct TPrepayment {
   static int32_t Load(Manager& m) { return m.Init(Period().SKSSQQ, Period().SKSSQZ); }
   // The host's opening: the stored declaration, built from the assessment when there is none
   // (and saved), matched with the assessment otherwise (and saved when it was rebuilt).
-  static int32_t Open(Manager& m, bool& rebuilt) {
+  static int32_t Open(Manager& m, bool& rebuilt, bool& built) {
     const TDeclaredPeriod p = Period();
     if (const int32_t r = m.Init(p.SKSSQQ, p.SKSSQZ); r != 0) return r;
     if (m.FYJSBTZZItems->GetCount() == 0) {
       if (const int32_t r = m.InitByHDXX(p.SKSSQQ, p.SKSSQZ); r != 0) return r;
+      built = true;
       return m.SaveObject();
     }
     ComPtr<IYJSBTZZItems> missing, missingLocked;
@@ -289,7 +290,8 @@ struct TAnnual {
   static ComPtr<Items> NewList(Manager& m) { return Held(m, &INDSBManager::NewNDSBTZZItems); }
   static ComPtr<Item> NewRow(Manager& m) { return Held(m, &INDSBManager::NewNDSBTZZItem); }
   static int32_t Load(Manager& m) { return m.LoadNDSBData(Period().SKSSQQ, Period().SKSSQZ); }
-  static int32_t Open(Manager& m, bool& rebuilt) {
+  static int32_t Open(Manager& m, bool& rebuilt, bool& built) {
+    built = false;  // Init builds and saves a year without investors, seen by the caller
     const int32_t r = m.Init(Period().SKSSQQ, Period().SKSSQZ);
     if (r == 1 && ErrorText(m.FErrorInfo.get()).find(u"需要重新填写当前属期的报表") != WideString::npos) {
       rebuilt = true;
@@ -432,7 +434,9 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
   void DoOpen(const TStep& s, const TSnapshot& before) {
     bool rebuilt = false;
     Arm(s.failAt);
-    const int32_t r = T::Open(*this->mgr, rebuilt);
+    built_ = false;
+    const int32_t r = T::Open(*this->mgr, rebuilt, built_);
+    built_ = built_ || before.investors.empty();
     Disarm();
     downloaded_ = false;
     heldValid_ = r == 0;
@@ -450,7 +454,8 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
         Fault("after the rebuild the stored investors are " + Names(after.investors) + ", the assessed ones " +
               Names(expected));
     }
-    HeldAsStored(after, true);
+    // A declaration built or rebuilt was saved as held; one loaded holds what is stored.
+    HeldAsStored(after, !rebuilt && !built_);
   }
 
   void DoEdit(const TStep& s) {
@@ -1038,6 +1043,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
   bool heldValid_ = false;
   bool downloaded_ = false;
   bool rebuilt_ = false;
+  bool built_ = false;
   std::set<std::string> undone_;
   int64_t armedAt_ = 0;
   std::string fault_;

@@ -439,22 +439,29 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     built_ = built_ || before.investors.empty();
     Disarm();
     downloaded_ = false;
+    outside_.clear();
     heldValid_ = r == 0;
     const TSnapshot after = Stored();
     if (r != 0) {
       NothingChanged(before, after, "a failed opening");
       return;
     }
+    // A rebuild keeps the dropped investors under correction stored, outside its list.
+    std::set<std::string> kept;
     if (rebuilt) {
       rebuilt_ = true;
       std::set<std::string> expected = assessed_;
       for (const std::string& p : before.investors)
-        if (!assessed_.count(p) && before.record.at(p) && before.record.at(p)->sblx == 1) expected.insert(p);
+        if (!assessed_.count(p) && before.record.at(p) && before.record.at(p)->sblx == 1) {
+          expected.insert(p);
+          kept.insert(p);
+        }
       if (after.investors != expected)
         Fault("after the rebuild the stored investors are " + Names(after.investors) + ", the assessed ones " +
               Names(expected));
     }
     // A declaration built or rebuilt was saved as held; one loaded holds what is stored.
+    outside_ = kept;
     HeldAsStored(after, !rebuilt && !built_);
   }
 
@@ -553,8 +560,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     HostExec("UPDATE ZEV_SCJY_SBZB SET SBZT = 4 WHERE NSRID = " + Q(nsrid) + PeriodWhere() +
              " AND BBLB = " + std::to_string(period_.BBLB));
     // The host files what is stored and shows the declaration again.
-    heldValid_ = T::Load(*this->mgr) == 0;
-    downloaded_ = false;
+    Reload();
     TPersonModel& m = model_[nsrid];
     m.underCorrection = false;
     m.declared = Own(nsrid);
@@ -616,8 +622,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     // Each investor has its own transaction: one failing statement stops one of them at most.
     if (missed > (s.failAt > 0 ? 1 : 0)) Fault(std::to_string(missed) + " declared investors were not started");
     // The host reads the declaration again after a correction started.
-    heldValid_ = T::Load(*this->mgr) == 0;
-    downloaded_ = false;
+    Reload();
   }
 
   // What the undo check must refuse: a record that is no undeclared correction, or a changed
@@ -642,8 +647,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     std::vector<int> listed;
     if (checked) {
       // The host's undo: the declaration read again, the check asked, a question answered yes.
-      heldValid_ = T::Load(*this->mgr) == 0;
-      downloaded_ = false;
+      Reload();
       if (!heldValid_) return;
       ComPtr<Item> row = HeldRow(s.who);
       if (!row) return;
@@ -668,8 +672,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     Arm(s.failAt);
     this->mgr->RollBackGZ(list.get(), nullptr);
     Disarm();
-    downloaded_ = false;
-    heldValid_ = T::Load(*this->mgr) == 0;
+    Reload();
     const TSnapshot after = Stored();
     int missed = 0;  // corrections the undo should have undone but did not
     for (int who : listed) {
@@ -785,7 +788,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
   // of its schedules as its stored rows; the donations only after a load (the host changes them
   // on its own).
   void HeldAsStored(const TSnapshot& now, bool loaded) {
-    std::set<std::string> live;
+    std::set<std::string> live = outside_;
     for (const ComPtr<Item>& row : HeldRows()) {
       const std::string nsrid = ToAnsi(TextOf(*row, &Item::GetNSRID));
       if (row->GetUPDATESTATUS() == 2) {
@@ -988,6 +991,13 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     row.SetPropTextByName(u"BBLB", IntToWide(period_.BBLB));
   }
 
+  // The host reads the declaration again (what it holds is then what is stored).
+  void Reload() {
+    heldValid_ = T::Load(*this->mgr) == 0;
+    downloaded_ = false;
+    outside_.clear();
+  }
+
   // A failure at the n-th statement from now; a failure the operation did not reach is used up
   // by statements of nobody's, so that it strikes nothing after.
   void Arm(int n) {
@@ -1042,6 +1052,7 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
   std::map<std::string, int> hostRows_;
   bool heldValid_ = false;
   bool downloaded_ = false;
+  std::set<std::string> outside_;  // stored investors a rebuild left out of the held list
   bool rebuilt_ = false;
   bool built_ = false;
   std::set<std::string> undone_;

@@ -84,7 +84,7 @@ namespace {
 // clang-format on
 
 class TWideRow final : public TBusinessObject {
-  TW_PUBLISHED(TWideRow, TBusinessObject, TWIDEROW_PROPS)
+  TW_PUBLISHED_PLAIN(TWideRow, TBusinessObject, TWIDEROW_PROPS)
 };
 
 // Loading N rows of 70 columns: the cost per row must not grow with the number of columns

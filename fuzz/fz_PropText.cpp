@@ -36,7 +36,7 @@ namespace {
   P(Enum, KIND, TFuzzKind)
 
 class TFuzzItem final : public TBusinessObject {
-  TW_PUBLISHED(TFuzzItem, TBusinessObject, TFUZZITEM_PROPS)
+  TW_PUBLISHED_PLAIN(TFuzzItem, TBusinessObject, TFUZZITEM_PROPS)
 };
 
 // Sets the text; false when the row refuses it with the library's exception.

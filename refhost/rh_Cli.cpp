@@ -139,15 +139,19 @@ Commands of the prepayment declaration:
              check fails.
   save       Saves the declaration into the database, all or nothing.
   export     Writes the form-A workbook of each investor (see --investor) and prints its path.
-  correct    Starts the correction of declared investors (see --investor).
+  correct    Starts the correction of declared investors (see --investor). Each investor is
+             asked about first; the first one refused ends the command, naming it, before
+             any correction starts.
   undo       Undoes the correction of investors (see --investor): their declaration as it was
-             before the correction is put back, recalculated and saved.
+             before the correction is put back, recalculated and saved. Each investor is asked
+             about first, as for correct; the questions asked are shown as confirmed.
   run        The whole road: open, download, calc, check, save, export.
 
 Commands of the annual declaration (of the year --year):
   annual-open      Opens the year: loads the declaration stored in the database and matches
                    it with the assessment information; when nothing is stored, builds it from
-                   the assessment information, saves it and takes the sample's entries.
+                   the assessment information and saves it. A year so built (or rebuilt) whose
+                   figures nobody has entered yet takes the sample's entries.
   annual-loss      Calculates the enterprise's income after the tax adjustments, loads the
                    loss make-up schedule of the year (prefilled from the year before when none
                    is stored), prints its lines and takes the loss it makes up this year into
@@ -706,6 +710,39 @@ std::vector<ComPtr<IRow>> ChosenRowsOf(IList* items, const std::vector<std::stri
   return rows;
 }
 
+// Whether every amount of the row is 0: a row as the build left it, which nobody has entered.
+bool HoldsNoAmount(IBusinessObject& row) {
+  for (int32_t i = 0; i < row.GetPropCount(); ++i) {
+    if (row.GetPropDataType(i) != pdtCurrency) continue;
+    WideString text;
+    row.GetPropText(i, text);
+    Currency amount;
+    if (!Currency::TryParse(text, amount) || !amount.IsZero()) return false;
+  }
+  return true;
+}
+
+// Asks the library about each investor of `rows` before a correction command runs on them, as
+// the client does, and gathers the investors into `chosen`. `check` answers -1 to refuse: the
+// command then ends at once through `refused` with the investor's row, nothing started or
+// undone. 1 is a question, which the user answered yes by running the command: it is shown. 4
+// (a start of an investor corrected before) is shown as a notice.
+template <class IRow, class IList, class FCheck, class FRefused>
+void AskBeforeCorrecting(std::FILE* out, const std::vector<ComPtr<IRow>>& rows, IList& chosen, IErrorInfo* errors,
+                         FCheck&& check, FRefused&& refused) {
+  for (const ComPtr<IRow>& row : rows) {
+    const int32_t can = check(row.get());
+    if (can < 0) refused(*row);
+    if (can == 1) std::fprintf(out, "  confirmed: %s\n", TerminalText(ErrorTextOf(errors)).c_str());
+    if (can == 4) {
+      WideString nsrid;
+      row->GetNSRID(nsrid);
+      std::fprintf(out, "  notice: investor %s has been corrected before\n", ToAnsi(nsrid).c_str());
+    }
+    chosen.Add(row.get());
+  }
+}
+
 }  // namespace
 
 std::vector<ComPtr<IYJSBTZZItem>> TSession::Investors() {
@@ -868,7 +905,16 @@ void TSession::Export() {
 void TSession::Correct(bool undo) {
   ComPtr<IYJSBTZZItems> chosen;
   mgr_->NewYJSBTZZItems(chosen.put());
-  for (const ComPtr<IYJSBTZZItem>& row : ChosenInvestors()) chosen->Add(row.get());
+  AskBeforeCorrecting(
+      out_, ChosenInvestors(), *chosen, Errors(),
+      [&](IYJSBTZZItem* row) {
+        return undo ? mgr_->CheckCanRollBackGZForTZZItem(row) : mgr_->CheckCanRunGZForTZZItem(row);
+      },
+      [&](IYJSBTZZItem& row) {
+        WideString nsrid;
+        row.GetNSRID(nsrid);
+        Failed(std::string(undo ? "undo" : "correct") + " of investor " + ToAnsi(nsrid));
+      });
   const int32_t result = undo ? mgr_->RollBackGZ(chosen.get(), Progress()) : mgr_->RunGZ(chosen.get(), Progress());
   if (result != 0) Failed(undo ? "undo" : "correct");
   std::fprintf(out_, "%s the correction of %d investors\n", undo ? "undid" : "started", chosen->GetCount());
@@ -995,7 +1041,12 @@ void TSession::AnnualOpen() {
   std::vector<std::string> notices;
   for (const auto& [isHint, code, text] : TRefHost::Entries(ndsbErrors_.get()))
     if (!TerminalText(text).empty()) notices.push_back(TerminalText(text));
-  if (built) AnnualEnter();
+  // Init saved a year it built before the user entered anything: a year whose enterprise row
+  // holds no amount, built now, built by an earlier open or rebuilt for a changed assessment,
+  // takes the sample's entries. One that was entered keeps what it holds.
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  if (HoldsNoAmount(*qy)) AnnualEnter();
   yearOpened_ = true;
   std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(ndqq_).c_str(), ToAnsi(ndqz_).c_str(), AnnualInvestors().size(),
@@ -1242,15 +1293,12 @@ void TSession::AnnualExport() {
 void TSession::AnnualCorrect(bool undo) {
   ComPtr<INDSBTZZItems> chosen;
   ndsb_->NewNDSBTZZItems(chosen.put());
-  // Each investor is asked about first, as the client does before it starts: a refusal ends the
-  // command; a question (1) is answered yes by having run the command, and shown.
-  for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
-    const int32_t can =
-        undo ? ndsb_->CheckCanRollBackGZForTZZItem(row.get()) : ndsb_->CheckCanRunGZForTZZItem(row.get());
-    if (can < 0) AnnualFailed(undo ? "annual-undo" : "annual-correct");
-    if (can == 1) std::fprintf(out_, "  confirmed: %s\n", TerminalText(ErrorTextOf(ndsbErrors_.get())).c_str());
-    chosen->Add(row.get());
-  }
+  AskBeforeCorrecting(
+      out_, ChosenAnnualInvestors(), *chosen, ndsbErrors_.get(),
+      [&](INDSBTZZItem* row) {
+        return undo ? ndsb_->CheckCanRollBackGZForTZZItem(row) : ndsb_->CheckCanRunGZForTZZItem(row);
+      },
+      [&](INDSBTZZItem&) { AnnualFailed(undo ? "annual-undo" : "annual-correct"); });
   const int32_t result = undo ? ndsb_->RollBackGZ(chosen.get(), Progress()) : ndsb_->RunGZ(chosen.get(), Progress());
   if (result != 0) AnnualFailed(undo ? "annual-undo" : "annual-correct");
   std::fprintf(out_, "%s the annual correction of %d investors\n", undo ? "undid" : "started", chosen->GetCount());

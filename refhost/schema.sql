@@ -288,6 +288,9 @@ CREATE TABLE ZEV_SCJY_ZYKCDJZZCMXB (
   BZ         TEXT,
   UNIQUE (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH)
 );
+-- The donation details of a person under correction, as they were at its start, beside one
+-- marker row (XH -1, the other columns empty) that tells a backup of no rows from none taken.
+CREATE TABLE ZEV_SCJY_ZYKCDJZZCMXBBG AS SELECT * FROM ZEV_SCJY_ZYKCDJZZCMXB WHERE 0;
 
 -- The enterprise part of an annual declaration: one row per agent and period, written whole by
 -- REPLACE INTO on that key. The 22 tax-adjustment items and both layouts of the income statement.

@@ -229,7 +229,9 @@ class TNDSBTZZItem final : public TBusinessImpl<INDSBTZZItem> {
   // when a service cannot be had: a row without its schedules is not made.
   TNDSBTZZItem();
 
+  // The deep copy through either slot.
   void Assign(IBusinessObject* source) override;
+  void AssignFrom(IBusinessObject* source) override { Assign(source); }
   bool SBLock() override;
 
   void GetHDXXTZZItem(IHDXXTZZItem** out) override { FHDXXTZZItem.copy_to(out); }
@@ -429,7 +431,8 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // row of the same year line; nil or empty removes the year's rows. False with the failure in
   // the error information, which is cleared first.
   bool SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* items);
-  // Whether an annual investor of the period counts as declared (SBLX 1, or SBZT 2 or 4);
+  // Whether an annual investor of a period inside `skssqq` to `skssqz` counts as declared
+  // (SBLX 1, or SBZT 2 or 4);
   // nothing when that cannot be told (the reason in the error information), so that no prefill
   // runs as if the year had not been declared.
   std::optional<bool> IsExistSuccessedDeclare(const WideString& skssqq, const WideString& skssqz);

@@ -69,8 +69,9 @@ void WritePrepaid(INDSBTZZItem& item, const TPrepaid& p) {
 }
 
 // The relief of the row for taxable income `ynssde`: the halved levy recomputed in a copy of
-// the row's reduction rows (its own answer does not stop the calculation; its messages stay
-// with the reductions service), their sum and the treaty benefit. The worked amounts reach the
+// the row's reduction rows (a failure it caught raises; the bound of a converted unit does not
+// stop the calculation, its message stays with the reductions service), their sum and the
+// treaty benefit. The worked amounts reach the
 // row's own rows only through WriteReductions, once every step has succeeded.
 struct TRelief {
   Currency JMSE;
@@ -84,8 +85,8 @@ TRelief Relief(INDSBTZZItem& item, IYJXXItem* prepaid, Currency ynssde, IJMSXIte
     Required(r.Rows, u"减免事项列表")->Assign(own);
   }
   const Currency treaty = TreatyReduction(item);
-  Reductions()->CalcGtgshGbzsEx(prepaid, Text(item, &INDSBTZZItem::GetSKSSQQ), Text(item, &INDSBTZZItem::GetSKSSQZ),
-                                ynssde, treaty, r.Rows.get());
+  HalvedLevyOfRelief(*Reductions(), prepaid, Text(item, &INDSBTZZItem::GetSKSSQQ), Text(item, &INDSBTZZItem::GetSKSSQZ),
+                     ynssde, treaty, r.Rows.get());
   r.JMSE = (r.Rows ? r.Rows->SumJMSE() : Currency()) + treaty;
   return r;
 }
@@ -127,7 +128,9 @@ int32_t TNDSBManager::CalculateTax() {
         CalculateEnterpriseTotals();
         std::vector<WideString> failed;
         for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get())) {
-          if (row->SBLock()) continue;
+          // A locked investor keeps its figures; one marked deleted waits for the save that
+          // removes it.
+          if (row->SBLock() || row->GetUPDATESTATUS() == 2) continue;
           if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
         }
         if (failed.empty()) return 0;

@@ -456,18 +456,10 @@ int32_t TNDSBManager::CheckNDSBData(INDSBTZZItems* items) {
 
 int32_t TNDSBManager::DoCheckNDSBData(INDSBTZZItems* items) {
   return Guarded("TNDSBManager.DoCheckNDSBData", [&]() -> int32_t {
-    // A row marked deleted stays in the list until the declaration is saved again; it is no
-    // investor of the declaration, so it neither holds a share nor is checked.
-    const auto deleted = [](INDSBTZZItem& row) { return row.GetUPDATESTATUS() == 2; };
-
     // The shares of a partnership are those of every investor the declaration holds, whichever
-    // investors are being checked.
-    if (FNDSBQYItem->GetQYLX() == 3) {
-      Currency shares;
-      for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get()))
-        if (!deleted(*row)) shares += row->GetFPBL();
-      if (shares > Currency::FromInt(kWholeShare)) return Fail(kSharesAbove100);
-    }
+    // investors are being checked; a row marked deleted is none of them.
+    if (FNDSBQYItem->GetQYLX() == 3 && LiveShares(FNDSBTZZItems.get()) > Currency::FromInt(kWholeShare))
+      return Fail(kSharesAbove100);
     WideString formName;
     if (CheckNDSBData4Profit(formName) != 0) return -1;
 
@@ -487,7 +479,7 @@ int32_t TNDSBManager::DoCheckNDSBData(INDSBTZZItems* items) {
     bool hinted = false;
 
     for (const ComPtr<INDSBTZZItem>& row : ListRows(items)) {
-      if (deleted(*row)) continue;
+      if (MarkedDeleted(*row)) continue;
       const TInvestorFindings found = CheckInvestor(row.get());
       if (found.Result == -1 || found.Result == 3) return found.Result;
       if (found.Result != 4) continue;

@@ -28,7 +28,8 @@ TBackupKey ScheduleKey(const TBackupKey& key) {
   return own;
 }
 
-// What a correction of an annual declaration copies, in this order.
+// What a correction of an annual declaration copies, in this order: the declaration's eleven
+// tables, then the host's donation details of the investor.
 const TCorrectionBackup& NDSBGZTables() {
   static const TCorrectionBackup backup(std::vector<TCorrectionTable>{{kEnterpriseTable},
                                                                       {"ZEV_SCJY_NDSB_TZZXX"},
@@ -40,7 +41,8 @@ const TCorrectionBackup& NDSBGZTables() {
                                                                       {"ZEV_SCJY_MBYQNDKCFB", &ScheduleKey},
                                                                       {"ZEV_SCJY_DLCKQYSWTQKFB"},
                                                                       {"ZEV_SCJY_QYXTZCZSYFB"},
-                                                                      {"ZEV_SCJY_SRMSSXB"}});
+                                                                      {"ZEV_SCJY_SRMSSXB"},
+                                                                      {"ZEV_SCJY_ZYKCDJZZCMXB"}});
   return backup;
 }
 
@@ -103,15 +105,19 @@ int32_t TNDSBManager::CheckCanRunGZForTZZItem(INDSBTZZItem* item) {
     FErrorInfo->Clear();
     if (!item) return -1;
     if (item->GetSBZT() == 4) return 0;
-    return Fail(InvestorName(*item) + u" 未申报成功，不能启动更正预缴申报。");
+    return Fail(InvestorName(*item) + kNotDeclaredForCorrection);
   });
 }
 
 int32_t TNDSBManager::RunGZ(INDSBTZZItems* items, IProgressView* progress) {
-  return Logged("TNDSBManager.RunGZ", [&] {
+  static constexpr const char* kMethod = "TNDSBManager.RunGZ";
+  return Logged(kMethod, [&] {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
-    return StartEachCorrection(*items, progress, *FErrorInfo, [&](INDSBTZZItem& row) { return DoRunGZ(row); });
+    return StartEachCorrection(*items, progress, *FErrorInfo, [&](INDSBTZZItem& row) {
+      if (RefusedByStoredRecord(NDSBGZTables(), kMethod, *FErrorInfo, row, kAnnual, TCorrectionStep::Start)) return -1;
+      return DoRunGZ(row);
+    });
   });
 }
 
@@ -138,7 +144,8 @@ int32_t TNDSBManager::CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) {
 }
 
 int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) {
-  return Logged("TNDSBManager.RollBackGZ", [&] {
+  static constexpr const char* kMethod = "TNDSBManager.RollBackGZ";
+  return Logged(kMethod, [&] {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
     TProgressRun run(progress, u"正在撤销更正", TProgressBar::Second);
@@ -146,8 +153,10 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) 
     items->GetItem(0, first.put());
     const WideString skssqq = first ? TextOf(*first, &INDSBTZZItem::GetSKSSQQ) : WideString();
     const WideString skssqz = first ? TextOf(*first, &INDSBTZZItem::GetSKSSQZ) : WideString();
-    WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo,
-                                        [&](INDSBTZZItem& row) { return DoRollBackGZ(row); });
+    WideString collected = EachInvestor(*items, run, u" 撤销更正失败，原因为：", *FErrorInfo, [&](INDSBTZZItem& row) {
+      if (RefusedByStoredRecord(NDSBGZTables(), kMethod, *FErrorInfo, row, kAnnual, TCorrectionStep::Undo)) return -1;
+      return DoRollBackGZ(row);
+    });
     // The period is read again, recalculated and saved whatever came of the undo; a failure
     // there ends the operation, the restored tables staying restored. A step that fails
     // without a message of its own (the save may hand its reason to the host instead) is named.
@@ -171,7 +180,7 @@ int32_t TNDSBManager::DoRunGZ(INDSBTZZItem& item) {
   return Logged(kMethod, [&] {
     FErrorInfo->Clear();
     return NDSBGZTables().Begin("TNDSBManager.BackupDataByTableName", kMethod, FErrorInfo.get(), KeyOf(item),
-                                u"没有申报记录，不能启动更正。");
+                                kNoDeclarationRecord, InvestorName(item) + kNotDeclaredForCorrection);
   });
 }
 

@@ -165,6 +165,8 @@ int32_t TNDSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
         if (owner) KeepConversionOwner(*assessed, *owner);
 
         const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
+        // The declaration as loaded, before a conversion's owner narrows it: what a rebuild drops.
+        const std::vector<ComPtr<INDSBTZZItem>> loaded = ListRows(FNDSBTZZItems.get());
         int32_t locked = 0;
         for (int32_t i = FNDSBTZZItems->GetCount() - 1; i >= 0; --i) {
           ComPtr<INDSBTZZItem> row;
@@ -235,6 +237,7 @@ int32_t TNDSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
           return 1;
         }
         if (InitByHDXX(skssqq, skssqz) == -1) return -1;
+        KeepDroppedAsDeleted(loaded, *FNDSBTZZItems);
         FErrorInfo->AddError(kErrBusiness, kAssessmentRebuilt);
         return 1;
       },

@@ -121,7 +121,7 @@ bool TNDSBManager::LoadNDSBTZZItems(const WideString& skssqq, const WideString& 
     INDSBTZZItems& investors = *FNDSBTZZItems;
     investors.Clear();
     if (!query->Eof()) {
-      TRowFiller filler(*query);
+      TRowFiller filler(*query, {kMethod, FErrorInfo.get(), sql});
       for (; !query->Eof(); query->Next()) {
         ComPtr<INDSBTZZItem> row;
         NewNDSBTZZItem(row.put());
@@ -130,7 +130,10 @@ bool TNDSBManager::LoadNDSBTZZItems(const WideString& skssqq, const WideString& 
           FErrorInfo->AddError(kErrBusiness, u"创建年度汇缴申报投资者失败。");
           return false;
         }
-        filler.Fill(*row);
+        if (!filler.Fill(*row)) {
+          query->Close();
+          return false;
+        }
         row->SetUPDATESTATUS(0);  // as stored
         investors.Add(row.get());
       }
@@ -200,10 +203,11 @@ bool TNDSBManager::DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& i
       [&] {
         const ComPtr<IDBQuery> query = OpenReportedQuery(kMethod, FErrorInfo.get(), kScheduleFailed, sql);
         if (!query) return false;
-        AppendRows(*query, items,
-                   [] { return ComPtr<IBusinessObject>(NewObject<TMBYQNDKSItem>()->AsBusinessObject()); });
+        const bool filled = AppendRows(
+            *query, items, [] { return ComPtr<IBusinessObject>(NewObject<TMBYQNDKSItem>()->AsBusinessObject()); },
+            {kMethod, FErrorInfo.get(), sql});
         query->Close();
-        return true;
+        return filled;
       },
       false, FCaughtEntry);
 }

@@ -135,10 +135,13 @@ std::optional<bool> TNDSBManager::IsExistSuccessedDeclare(const WideString& skss
   return GuardedCall(
       kMethod, FErrorInfo.get(),
       [&]() -> std::optional<bool> {
+        // Any declared period from `skssqq` to `skssqz` counts: a year begun or ended in its
+        // course is declared for a shorter period, and its schedule is still kept under the
+        // calendar year. The dates are "yyyy-mm-dd" texts, which sort as the days do.
         const AnsiString sql = FormatSQL(
             "SELECT B.SBLX, B.SBZT FROM  ZEV_SCJY_NDSB_TZZXX A LEFT JOIN ZEV_SCJY_SBZB B  ON A.KJYWRID = B.KJYWRID "
             "AND A.NSRID = B.NSRID AND A.SKSSQQ = B.SKSSQQ AND A.SKSSQZ = B.SKSSQZ AND B.BBLB = %d  WHERE "
-            "A.KJYWRID=%d AND A.SKSSQQ=%q AND A.SKSSQZ=%q",
+            "A.KJYWRID=%d AND A.SKSSQQ>=%q AND A.SKSSQZ<=%q",
             {kAnnual, CurrentKJYWRID(), skssqq, skssqz});
         const ComPtr<IDBQuery> query = OpenReportedQuery(kMethod, FErrorInfo.get(), kScheduleFailed, sql);
         if (!query) return std::nullopt;

@@ -51,10 +51,12 @@ int32_t TNDSBManager::Init(const WideString& skssqq, const WideString& skssqz) {
         if (LoadNDSBData(skssqq, skssqz) == -1) return -1;
         if (FNDSBTZZItems->GetCount() > 0) return MatchWithHDXX(skssqq, skssqz);
         if (InitByHDXX(skssqq, skssqz) == -1) return -1;
-        if (SaveNDSBData() == -1) return -1;
-        // The save starts from an empty error information: the build's notices are given again.
+        const int32_t saved = SaveNDSBData();
+        // The save starts from an empty error information: the build's notices are given again,
+        // also when it fails (a year whose investors the register does not know has no row to
+        // save, and the notice is then all that tells why).
         for (const WideString& notice : FUnknownInvestors) FErrorInfo->AddHint(notice);
-        return 0;
+        return saved == -1 ? -1 : 0;
       },
       -1);
 }

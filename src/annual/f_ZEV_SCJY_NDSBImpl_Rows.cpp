@@ -68,7 +68,7 @@ void TMBYQNDKSItems::CalculateAll(int32_t context) {
 
 bool TMBYQNDKSItems::Equals(IMBYQNDKSItems* other) {
   if (!other) return GetCount() == 0;
-  return TTypedItems::Equals(other);
+  return EqualsRows(other);
 }
 
 void TMBYQNDKSItems::Clone(IMBYQNDKSItems** out) {
@@ -80,7 +80,7 @@ void TMBYQNDKSItems::Clone(IMBYQNDKSItems** out) {
 void TMBYQNDKSItems::Assign(IMBYQNDKSItems* source) {
   // Lines equal at two decimals are kept as they are, finer decimals included.
   if (Equals(source)) return;
-  TTypedItems::Assign(source);
+  AssignRows(source);
 }
 
 void TMBYQNDKSItems::FindCurrentYearItem(IMBYQNDKSItem** out) {

@@ -137,6 +137,19 @@ struct TPersonServices {
   ComPtr<ISYYLBXManager> Pension = Required(GetSYYLBXManager(), u"税延养老保险服务");
 };
 
+// Whether a treaty item, keyed for its investor, holds nothing beyond what a new item of the
+// same person, key and status holds: such an item claims nothing.
+bool ClaimsNoTreatyBenefit(IJMSXManager& jmsx, ISSXDItem& keyed) {
+  ComPtr<ISSXDItem> blank;
+  jmsx.NewSSXDItem(blank.put());
+  for (const char16_t* key : {u"KJYWRID", u"NSRID", u"SKSSQQ", u"SKSSQZ", u"BBLB", u"UPDATESTATUS"}) {
+    WideString text;
+    keyed.GetPropTextByName(key, text);
+    blank->SetPropTextByName(key, text);
+  }
+  return SamePropTexts(*blank, &keyed);
+}
+
 }  // namespace
 
 int32_t TNDSBManager::SaveNDSBData() {
@@ -240,14 +253,18 @@ bool TNDSBManager::DoSaveNDSBTZZItem(INDSBTZZItem& item) {
       const ComPtr<ISSXDItem> treaty = OutOf(&item, &INDSBTZZItem::GetSSXDItem);
       if (!key.NSRID.empty() && treaty) {
         // The treaty item is stored under the key the loader reads it by: the investor, the
-        // current agent, the period and the annual kind. One that claims nothing is skipped by
-        // the saver.
+        // current agent, the period and the annual kind. One that claims nothing removes the
+        // investor's stored row instead: an empty row would be written, and a row left alone
+        // would bring a withdrawn claim back on the next load.
         treaty->SetNSRID(key.NSRID);
         treaty->SetKJYWRID(CurrentKJYWRID());
         treaty->SetSKSSQQ(key.SKSSQQ);
         treaty->SetSKSSQZ(key.SKSSQZ);
         treaty->SetBBLB(kAnnual);
-        if (jmsx.SaveSSXD(treaty.get()) != 0) return ServiceFailed(*FErrorInfo, jmsx);
+        const int32_t stored = ClaimsNoTreatyBenefit(jmsx, *treaty)
+                                   ? jmsx.DeleteSSXD(key.SKSSQQ, key.SKSSQZ, kAnnual, key.NSRID)
+                                   : jmsx.SaveSSXD(treaty.get());
+        if (stored != 0) return ServiceFailed(*FErrorInfo, jmsx);
       }
       const ComPtr<IScheduleManager> schedules = Required(GetScheduleManager(), u"附表管理组件");
       if (schedules->SaveSummaryItem(OutOf(&item, &INDSBTZZItem::GetZYKCDJZZCSummaryItem).get(), kAnnualSummary, 1) !=

@@ -288,8 +288,10 @@ struct INDSBTZZItem : IBusinessObject {
 
   TW_GETSET(Integer, UPDATESTATUS)
   // The deep copy: the properties, then new copies of every schedule row and the own objects
-  // filled from the source's. The same operation as the inherited Assign (one slot in C++).
-  void Assign(IBusinessObject* source) override = 0;
+  // filled from the source's. The row's own slot, which the host calls here; the inherited
+  // Assign of IBusinessObject is the same operation. (Named apart from it: an overload of Assign
+  // would hide the inherited one, and an override of it would not make a slot of its own.)
+  virtual void AssignFrom(IBusinessObject* source) = 0;
   // Whether the declaration awaits feedback or was declared (SBZT 2 or 4).
   virtual bool SBLock() = 0;
 

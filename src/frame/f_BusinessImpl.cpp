@@ -59,49 +59,34 @@ WideString Trim(std::u16string_view s) {
   return WideString(s.substr(b, e - b));
 }
 
-// The text as a whole number: exact for integer texts, rounded halves to even otherwise.
-int64_t TextToOrdinal(const WideString& text, int64_t minValue, int64_t maxValue) {
-  const AnsiString s = ToAnsi(Trim(text));
-  std::string_view digits = s;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (!digits.empty() && digits.front() != '+' && !(s.front() == '+' && digits.front() == '-')) {
-    int64_t exact = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exact);
-    if (ptr == digits.data() + digits.size()) {
-      if (ec == std::errc::result_out_of_range) throw TRangeFailure{};
-      if (exact < minValue || exact > maxValue) throw TRangeFailure{};
-      return exact;
-    }
-  }
-  double d = 0;
-  if (!TryTextToFloat(s, d)) throw TFormatFailure{};
-  d = std::nearbyint(d);
-  if (d < static_cast<double>(minValue) || d >= static_cast<double>(maxValue) + 1.0) throw TRangeFailure{};
-  const auto v = static_cast<int64_t>(d);
-  if (v < minValue || v > maxValue) throw TRangeFailure{};
-  return v;
+// What a reader of number text gave, or the failure of the write.
+template <class T>
+T ReadOrFail(TNumberText read, T value) {
+  if (read == TNumberText::OutOfRange) throw TRangeFailure{};
+  if (read == TNumberText::NoNumber) throw TFormatFailure{};
+  return value;
 }
 
-// An amount text: thousands separators and the currency sign removed, empty read as 0,
-// stored with four decimals. Decimal text is read exactly, the whole range included, and is
-// refused only outside it; a text with an exponent goes through double.
+// The text as a whole number by the rule of number text: rounded halves to even, then held
+// against the bounds of the property's type.
+int64_t TextToOrdinal(const WideString& text, int64_t minValue, int64_t maxValue) {
+  int64_t value = 0;
+  const TNumberText read = ReadWholeText(text, minValue, maxValue, value);
+  return ReadOrFail(read, value);
+}
+
+// An amount text: thousands separators and the currency sign removed, empty read as 0, then
+// read by the rule of number text with four decimals, the whole range included.
 Currency TextToAmount(const WideString& text) {
   WideString s;
   s.reserve(text.size());
   for (char16_t c : text)
     if (c != u',' && c != u'\uFFE5') s.push_back(c);
   s = Trim(s);
-  if (s.empty()) s = u"0.0";
-  Currency c;
-  if (Currency::TryParse(s, c)) return c;
-  double d = 0;
-  if (!TryTextToFloat(ToAnsi(s), d)) throw TFormatFailure{};
-  if (s.find_first_of(u"eE") == WideString::npos) throw TRangeFailure{};
-  try {
-    return Currency::FromDouble(d);
-  } catch (const ERangeError&) {
-    throw TRangeFailure{};
-  }
+  if (s.empty()) return Currency();
+  Currency value;
+  const TNumberText read = ReadAmountText(s, value);
+  return ReadOrFail(read, value);
 }
 
 }  // namespace

@@ -21,7 +21,11 @@
 // writes through the given setter (nullptr: the property has no write accessor). For every
 // line without them the class also gets the getter and setter that its interface declares
 // with TW_GETSET (f_BusinessIntf.h): Get<Name> and Set<Name>, texts through an out text,
-// interfaces through an out pointer, other values returned.
+// interfaces through an out pointer, other values returned. These carry `override`, so that the
+// interface must declare each of them: a class whose interface declares none (a row of the
+// tests, reached by property name only) uses TW_PUBLISHED_PLAIN instead, and a line whose
+// property alone has no interface accessors ends with TW_NO_ACCESSORS:
+//     P(WideString, JKQX, TW_NO_ACCESSORS)
 #pragma once
 
 #include <atomic>
@@ -493,40 +497,47 @@ ComPtr<T> NewObject() {
 #define TW_DETAIL_PUBLISH(Type, Name, ...) TW_PUBLISH_##Type(Name, __VA_ARGS__)
 
 // The interface accessors of a field-backed property (see TW_GETSET in f_BusinessIntf.h): a
-// property with its own getter or setter writes its interface accessors by hand.
+// property with its own getter or setter writes its interface accessors by hand. The first
+// argument S is what follows each accessor's parameter list: `override` for a class whose
+// interface declares the accessors (TW_PUBLISHED), so that an accessor the interface lacks, or
+// one it declares with another signature, stops the build instead of moving the host's slots;
+// nothing for a class whose interface has none (TW_PUBLISHED_PLAIN).
 #define TW_DETAIL_CAT(a, b) TW_DETAIL_CAT_I(a, b)
 #define TW_DETAIL_CAT_I(a, b) a##b
 #define TW_DETAIL_KEEP(...) __VA_ARGS__
 #define TW_DETAIL_KEEP_SKIP(...)
 #define TW_DETAIL_UNLESS(...) TW_DETAIL_CAT(TW_DETAIL_KEEP, __VA_OPT__(_SKIP))
-#define TW_DETAIL_ACC_VALUE(T, Name, ...)            \
-  TW_DETAIL_UNLESS(__VA_ARGS__)(T Get##Name() { return Name; } void Set##Name(T v) { Name = v; })
-#define TW_ACC_WideString(Name, ...)                                                  \
-  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(::tarnwick::WideString& out) { out = Name; } \
-                                void Set##Name(const ::tarnwick::WideString& v) { Name = v; })
-#define TW_ACC_AnsiString(Name, ...)                                                  \
-  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(::tarnwick::AnsiString& out) { out = Name; } \
-                                void Set##Name(const ::tarnwick::AnsiString& v) { Name = v; })
-#define TW_ACC_Integer(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::Integer, Name, __VA_ARGS__)
-#define TW_ACC_Int64(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::Int64, Name, __VA_ARGS__)
-#define TW_ACC_Boolean(Name, ...) TW_DETAIL_ACC_VALUE(bool, Name, __VA_ARGS__)
-#define TW_ACC_Currency(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::Currency, Name, __VA_ARGS__)
-#define TW_ACC_Double(Name, ...) TW_DETAIL_ACC_VALUE(double, Name, __VA_ARGS__)
-#define TW_ACC_TDate(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::TDate, Name, __VA_ARGS__)
-#define TW_ACC_TTime(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::TTime, Name, __VA_ARGS__)
-#define TW_ACC_TDateTime(Name, ...) TW_DETAIL_ACC_VALUE(::tarnwick::TDateTime, Name, __VA_ARGS__)
-#define TW_ACC_Object(Name, C, ...) TW_DETAIL_ACC_VALUE(C*, Name, __VA_ARGS__)
-#define TW_ACC_Enum(Name, E, ...) TW_DETAIL_ACC_VALUE(E, Name, __VA_ARGS__)
-#define TW_ACC_Intf(Name, I, ...)                                                  \
-  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(I** out) { Name.copy_to(out); } \
-                                void Set##Name(I* v) { Name = v; })
-#define TW_DETAIL_ACCESSORS(Type, Name, ...) TW_ACC_##Type(Name, __VA_ARGS__)
+#define TW_DETAIL_ACC_VALUE(S, T, Name, ...)            \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(T Get##Name() S { return Name; } void Set##Name(T v) S { Name = v; })
+#define TW_ACC_WideString(S, Name, ...)                                                  \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(::tarnwick::WideString& out) S { out = Name; } \
+                                void Set##Name(const ::tarnwick::WideString& v) S { Name = v; })
+#define TW_ACC_AnsiString(S, Name, ...)                                                  \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(::tarnwick::AnsiString& out) S { out = Name; } \
+                                void Set##Name(const ::tarnwick::AnsiString& v) S { Name = v; })
+#define TW_ACC_Integer(S, Name, ...) TW_DETAIL_ACC_VALUE(S, ::tarnwick::Integer, Name, __VA_ARGS__)
+#define TW_ACC_Int64(S, Name, ...) TW_DETAIL_ACC_VALUE(S, ::tarnwick::Int64, Name, __VA_ARGS__)
+#define TW_ACC_Boolean(S, Name, ...) TW_DETAIL_ACC_VALUE(S, bool, Name, __VA_ARGS__)
+#define TW_ACC_Currency(S, Name, ...) TW_DETAIL_ACC_VALUE(S, ::tarnwick::Currency, Name, __VA_ARGS__)
+#define TW_ACC_Double(S, Name, ...) TW_DETAIL_ACC_VALUE(S, double, Name, __VA_ARGS__)
+#define TW_ACC_TDate(S, Name, ...) TW_DETAIL_ACC_VALUE(S, ::tarnwick::TDate, Name, __VA_ARGS__)
+#define TW_ACC_TTime(S, Name, ...) TW_DETAIL_ACC_VALUE(S, ::tarnwick::TTime, Name, __VA_ARGS__)
+#define TW_ACC_TDateTime(S, Name, ...) TW_DETAIL_ACC_VALUE(S, ::tarnwick::TDateTime, Name, __VA_ARGS__)
+#define TW_ACC_Object(S, Name, C, ...) TW_DETAIL_ACC_VALUE(S, C*, Name, __VA_ARGS__)
+#define TW_ACC_Enum(S, Name, E, ...) TW_DETAIL_ACC_VALUE(S, E, Name, __VA_ARGS__)
+#define TW_ACC_Intf(S, Name, I, ...)                                                  \
+  TW_DETAIL_UNLESS(__VA_ARGS__)(void Get##Name(I** out) S { Name.copy_to(out); } \
+                                void Set##Name(I* v) S { Name = v; })
+// The last arguments of a line whose property the interface gives no accessors (read and written
+// by name only): published through its field, no accessor generated.
+#define TW_NO_ACCESSORS nullptr, ::tarnwick::TViaField{}
+#define TW_DETAIL_ACCESSORS(Type, Name, ...) TW_ACC_##Type(override, Name, __VA_ARGS__)
+#define TW_DETAIL_PLAIN_ACCESSORS(Type, Name, ...) TW_ACC_##Type(, Name, __VA_ARGS__)
 
-// Declares the published properties of a business class (see the top of this file).
-#define TW_PUBLISHED(Self, Base, PROPS)                                                             \
+#define TW_DETAIL_PUBLISHED(Self, Base, PROPS, ACCESSORS)                                           \
  public:                                                                                            \
   PROPS(TW_DETAIL_FIELD)                                                                            \
-  PROPS(TW_DETAIL_ACCESSORS)                                                                        \
+  PROPS(ACCESSORS)                                                                                  \
   using TwSelf = Self;                                                                              \
   static const ::tarnwick::TBusinessClass& StaticClass() {                                          \
     static const ::tarnwick::TBusinessClass cls(u"" #Self, &Base::StaticClass(),                    \
@@ -539,6 +550,13 @@ ComPtr<T> NewObject() {
     return cls;                                                                                     \
   }                                                                                                 \
   const ::tarnwick::TBusinessClass& GetClass() const override { return StaticClass(); }
+
+// Declares the published properties of a business class (see the top of this file); its
+// interface declares the accessor pair of every line without its own getter and setter.
+#define TW_PUBLISHED(Self, Base, PROPS) TW_DETAIL_PUBLISHED(Self, Base, PROPS, TW_DETAIL_ACCESSORS)
+// The same for a class whose interface declares no accessors (a row reached only by property
+// name, as in the tests): its accessors are plain members.
+#define TW_PUBLISHED_PLAIN(Self, Base, PROPS) TW_DETAIL_PUBLISHED(Self, Base, PROPS, TW_DETAIL_PLAIN_ACCESSORS)
 
 #define TW_NO_PROPS(P)
 

@@ -385,15 +385,27 @@ void WriteTextToStream(const AnsiString& text, std::ostream& stream) {
   if (!stream) throw Exception(WideString(u"Stream write error"));
 }
 
+namespace {
+
+// What a reader of number text gave: the value, `otherwise` for no number, the range error.
+template <class T>
+T ValueOr(TNumberText read, T value, T otherwise, const char16_t* outOfRange) {
+  if (read == TNumberText::OutOfRange) throw ERangeError(WideString(outOfRange));
+  return read == TNumberText::Number ? value : otherwise;
+}
+
+}  // namespace
+
 Currency AmountFromText(std::u16string_view text, Currency otherwise) {
-  const size_t first = text.find_first_not_of(u" \t\r\n");
-  if (first == std::u16string_view::npos) return otherwise;
-  const std::u16string_view trimmed = text.substr(first, text.find_last_not_of(u" \t\r\n") - first + 1);
-  Currency exact;
-  if (Currency::TryParse(trimmed, exact)) return exact;
+  Currency value;
+  const TNumberText read = ReadAmountText(text, value);
+  return ValueOr(read, value, otherwise, u"Currency value out of range");
+}
+
+double RatioFromText(std::u16string_view text, double otherwise) {
   double value = 0;
-  if (!TryTextToFloat(ToAnsi(WideString(trimmed)), value)) return otherwise;
-  return Currency::FromDouble(value);
+  const TNumberText read = ReadRatioText(text, value);
+  return ValueOr(read, value, otherwise, u"Ratio value out of range");
 }
 
 // The rule lives with the JSON writer, which writes amounts in the same text.

@@ -3,6 +3,7 @@
 // refused transaction.
 #include "f_DBAccessIntf.h"
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -216,9 +217,19 @@ TPersonKey TPersonKey::OfRow(IBusinessObject& row, int32_t kjywrid) {
   return key;
 }
 
+void TDeletedKey::Deleted(TPersonKey key) {
+  key_ = std::move(key);
+  const TTransactionMark mark = TransactionMark();
+  inTransaction_ = mark.Open > 0;
+  outermostEnded_ = mark.OutermostEnded;
+}
+
 TDeletedKey::TRowKeys TDeletedKey::TakeFor(IItems* items, int32_t kjywrid) {
   std::optional<TPersonKey> deleted = std::exchange(key_, std::nullopt);
   if (deleted && deleted->KJYWRID != kjywrid) deleted.reset();
+  // A delete of a transaction that has ended since was followed by no save inside it: the rows
+  // of this save are some other person's, under their own keys.
+  if (deleted && inTransaction_ && TransactionMark().OutermostEnded != outermostEnded_) deleted.reset();
   TRowKeys result;
   const int32_t count = items ? items->GetCount() : 0;
   result.Keys.resize(static_cast<size_t>(count));
@@ -240,7 +251,35 @@ TDeletedKey::TRowKeys TDeletedKey::TakeFor(IItems* items, int32_t kjywrid) {
 
 // ---- Loading rows ----
 
-TRowFiller::TRowFiller(IDBQuery& query) {
+namespace {
+
+// The name that follows the first FROM of a statement (letter case ignored), as written.
+WideString TableOfStatement(std::string_view sql) {
+  for (size_t i = 0; i + 4 <= sql.size(); ++i) {
+    const bool word = (i == 0 || !std::isalnum(static_cast<unsigned char>(sql[i - 1]))) &&
+                      (i + 4 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 4])));
+    if (!word || !SameText(ToWide(sql.substr(i, 4)), u"FROM")) continue;
+    size_t b = i + 4;
+    while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
+    size_t e = b;
+    while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
+    return ToWide(sql.substr(b, e - b));
+  }
+  return WideString();
+}
+
+bool HasNoEmptyValue(int32_t dataType) {
+  return dataType == pdtInteger || dataType == pdtInt64 || dataType == pdtEnumeration;
+}
+
+bool KeepsItsValueOnEmpty(int32_t dataType) {
+  return dataType == pdtDate || dataType == pdtTime || dataType == pdtDateTime;
+}
+
+}  // namespace
+
+TRowFiller::TRowFiller(IDBQuery& query, const TLoadSite& site)
+    : method_(site.Method), errors_(site.Errors), sql_(site.Sql) {
   ComPtr<IDBFields> fields;
   query.GetFields(fields.put());
   const int32_t count = query.GetFieldCount();
@@ -271,8 +310,38 @@ const std::vector<TRowFiller::TColumnProp>& TRowFiller::Resolve(const TBusinessC
   return props_;
 }
 
-void TRowFiller::Fill(IBusinessObject& row) {
-  if (!record_) return;
+WideString TRowFiller::ColumnText(const char16_t* name) const {
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (!SameText(names_[i], name)) continue;
+    ComPtr<IDBValue> value;
+    record_->GetValue(static_cast<int32_t>(i), value.put());
+    WideString text;
+    if (value) value->AsString(text);
+    return text;
+  }
+  return WideString();
+}
+
+void TRowFiller::ReportMissingValue(const WideString& column) const {
+  // The person as the user knows the row; in the log masked as a text value of a statement is.
+  // The agent's key is a number, which statements in the log show as well.
+  const WideString nsrid = ColumnText(u"NSRID");
+  const WideString agent = ColumnText(u"KJYWRID");
+  const WideString head = u"读取[" + TableOfStatement(sql_) + u"]失败：";
+  const WideString tail = u"[" + column + u"]没有值。";
+  WideString message = head + tail, logged = head + tail;
+  if (!nsrid.empty()) {
+    message = head + u"纳税人[" + nsrid + u"]的" + tail;
+    logged = head + u"纳税人[***]的" + tail;
+  } else if (!agent.empty()) {
+    message = logged = head + u"扣缴义务人[" + agent + u"]的" + tail;
+  }
+  if (errors_) errors_->AddError(kErrBusiness, message);
+  LogError(u"[" + ToWide(method_ ? method_ : "") + u"]" + logged);
+}
+
+bool TRowFiller::Fill(IBusinessObject& row) {
+  if (!record_) return true;
   // Each column is resolved to its property once per class of row; a row that publishes a list
   // of its own rather than its class's goes by name.
   TBusinessObject* object = row.GetObject();
@@ -287,23 +356,31 @@ void TRowFiller::Fill(IBusinessObject& row) {
     record_->GetValue(static_cast<int32_t>(i), value.put());
     WideString text;
     if (value) value->AsString(text);
-    // An empty stored value (NULL reads as "") in a number column means no value: the property
-    // keeps what it holds rather than fail the whole load.
-    if (text.empty() && (prop ? prop->DataType : row.GetPropDataTypeByName(names_[i])) != pdtString) continue;
+    if (text.empty()) {
+      const int32_t dataType = prop ? prop->DataType : row.GetPropDataTypeByName(names_[i]);
+      if (HasNoEmptyValue(dataType)) {
+        ReportMissingValue(names_[i]);
+        return false;
+      }
+      if (KeepsItsValueOnEmpty(dataType)) continue;
+    }
     if (prop)
       row.SetPropText(prop->Index, text);
     else
       row.SetPropTextByName(names_[i], text);
   }
+  return true;
 }
 
-void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make) {
-  TRowFiller filler(query);
+bool AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make,
+                const TLoadSite& site) {
+  TRowFiller filler(query, site);
   for (; !query.Eof(); query.Next()) {
     ComPtr<IBusinessObject> row = make();
-    filler.Fill(*row);
+    if (!filler.Fill(*row)) return false;
     list.Add(row.get());
   }
+  return true;
 }
 
 // ---- A failed statement ----
@@ -330,10 +407,28 @@ ComPtr<IDBQuery> OpenReportedQuery(const char* method, IErrorInfo* errors, const
 
 // ---- Transactions ----
 
-TDBTransaction::TDBTransaction(IDBMechanism& db) : db_(&db) { db_->BeginTrans(); }
+namespace {
+
+// The library's transactions: those open now and the outermost ones ended so far.
+TTransactionMark gTransactions;
+
+// A level of the library's closes: the host closes it also when its Commit or Rollback raises.
+void LevelClosed() {
+  if (gTransactions.Open > 0 && --gTransactions.Open == 0) ++gTransactions.OutermostEnded;
+}
+
+}  // namespace
+
+TTransactionMark TransactionMark() { return gTransactions; }
+
+TDBTransaction::TDBTransaction(IDBMechanism& db) : db_(&db) {
+  db_->BeginTrans();
+  ++gTransactions.Open;
+}
 
 TDBTransaction::~TDBTransaction() {
   if (!open_) return;
+  LevelClosed();
   try {
     db_->Rollback();
   } catch (...) {
@@ -344,11 +439,13 @@ TDBTransaction::~TDBTransaction() {
 
 void TDBTransaction::Commit() {
   open_ = false;
+  LevelClosed();
   db_->Commit();
 }
 
 void TDBTransaction::Rollback() {
   open_ = false;
+  LevelClosed();
   db_->Rollback();
 }
 
@@ -391,9 +488,9 @@ int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t*
   }
   IItems& list = target();
   list.Clear();
-  AppendRows(*query, list, make);
+  const bool filled = AppendRows(*query, list, make, {method, errors, sql});
   query->Close();
-  return 0;
+  return filled ? 0 : -1;
 }
 
 int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql) {

@@ -40,18 +40,32 @@ int32_t CurrentKJYWRID();
 class TBusinessClass;
 struct TPropInfo;
 
+// Where rows are loaded: the operation (the log line's method), the error information that a
+// failure goes to (nil: the log alone) and the statement that gave the result, whose first FROM
+// names the table read.
+struct TLoadSite {
+  const char* Method;
+  IErrorInfo* Errors;
+  const AnsiString& Sql;
+};
+
 // The loading rule every loader follows: each column of the result whose name is a published
 // property of the row (letter case ignored) sets that property from the value's text; columns
-// without a property are ignored, and properties without a column keep what they held, as do
-// number properties whose stored value is empty (NULL). The
-// column names are read once, when the filler is made on an opened query; the filler then
-// follows the query's current row.
+// without a property are ignored, and properties without a column keep what they held. An empty
+// stored value (NULL) is read as the property's kind reads empty text: a text empty, an amount
+// or ratio 0; a date keeps what it held. An integer or a flag has no empty value: a NULL there
+// fails the row, with the message "读取[<table>]失败：纳税人[<NSRID>]的[<column>]没有值。"
+// (code 1) at the site and that line, the person masked as statements are, in the log; a row
+// without NSRID names its agent ("扣缴义务人[<KJYWRID>]") or no one. The column names are read
+// once, when the filler is made on an opened query; the filler then follows the query's
+// current row.
 class TRowFiller {
  public:
-  explicit TRowFiller(IDBQuery& query);
+  TRowFiller(IDBQuery& query, const TLoadSite& site);
 
-  // From the query's current row; the query must stand on one (not Eof).
-  void Fill(IBusinessObject& row);
+  // From the query's current row; the query must stand on one (not Eof). False, the row partly
+  // filled, after a failure reported at the site.
+  [[nodiscard]] bool Fill(IBusinessObject& row);
 
  private:
   // A column's property in the rows of one class: its index there (-1: none) and data type,
@@ -64,16 +78,25 @@ class TRowFiller {
   // The properties of the columns in rows of `cls`, resolved when the class differs from the
   // last row's.
   const std::vector<TColumnProp>& Resolve(const TBusinessClass& cls);
+  // The text of the current record's first column named `name`; empty without one.
+  WideString ColumnText(const char16_t* name) const;
+  // Reports the NULL of `column` at the site.
+  void ReportMissingValue(const WideString& column) const;
 
   std::vector<WideString> names_;
   ComPtr<IDBRecord> record_;
+  const char* method_;
+  IErrorInfo* errors_;
+  AnsiString sql_;
   const TBusinessClass* class_ = nullptr;
   std::vector<TColumnProp> props_;
 };
 
 // Appends to `list` one new row (made by `make`) per record of the open result, from the
 // current record to the end, each filled by the rule of TRowFiller. What `list` held stays.
-void AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make);
+// False after a row that failed (reported at the site; the rows before it stay appended).
+[[nodiscard]] bool AppendRows(IDBQuery& query, IItems& list, const std::function<ComPtr<IBusinessObject>()>& make,
+                              const TLoadSite& site);
 
 // ---- Writing rows ----
 
@@ -157,15 +180,22 @@ struct TPersonKey {
 // key deleted by, so each row lands where the next load and the next delete look, whether or not
 // the row carries the key itself. A manager keeps one TDeletedKey: Deleted after each successful
 // delete, Forget after a failed one; the save takes the key once.
+//
+// A delete made inside a transaction of the library (a declaration's save deleting a removed
+// investor's rows) serves only while the library's outermost transaction is still open: once it
+// has ended, committed or rolled back, the key is stale, and a save the host makes afterwards of
+// another person's rows writes them under their own keys. A delete made with no transaction of
+// the library open (the host's own delete-then-save) serves the next save, whenever it comes.
 class TDeletedKey {
  public:
-  void Deleted(TPersonKey key) { key_ = std::move(key); }
+  void Deleted(TPersonKey key);
   void Forget() { key_.reset(); }
 
   // The keys of the rows of `items` (one entry per entry, nothing for a nil entry): the key of
-  // the delete before, taken whatever comes of the save (one deleted under another agent is none
-  // of this save's), or else each row's own key, which must then be whole. A row without a whole
-  // key of its own gives its position (from 1) as the failure and no keys.
+  // the delete before, taken whatever comes of the save (one deleted under another agent, or
+  // one gone stale with its transaction, is none of this save's), or else each row's own key,
+  // which must then be whole. A row without a whole key of its own gives its position (from 1)
+  // as the failure and no keys.
   struct TRowKeys {
     std::vector<std::optional<TPersonKey>> Keys;
     int32_t FailedRow = 0;
@@ -174,6 +204,9 @@ class TDeletedKey {
 
  private:
   std::optional<TPersonKey> key_;
+  // Where the library's transactions stood at the delete (TransactionMark).
+  bool inTransaction_ = false;
+  uint64_t outermostEnded_ = 0;
 };
 
 // ---- A failed statement ----
@@ -200,6 +233,11 @@ ComPtr<IDBQuery> OpenReportedQuery(const char* method, IErrorInfo* errors, const
 // is unwinding, the failure that brought us there is the one to report. Commit and Rollback
 // close the guard before they call the host, whose Commit and Rollback close their level also
 // when they raise: a refused Commit is not followed by a Rollback of the caller's level.
+//
+// The library's transactions are counted across every connection and manager (they all run on
+// the host's one thread): TransactionMark tells how many are open and how many outermost ones
+// have ended, so that what was done inside one can later tell whether that transaction is still
+// the one open. The statements the host is sent are the same with or without the count.
 class TDBTransaction {
  public:
   explicit TDBTransaction(IDBMechanism& db);
@@ -214,6 +252,14 @@ class TDBTransaction {
   ComPtr<IDBMechanism> db_;
   bool open_ = true;
 };
+
+// How many transactions of the library are open now, and how many outermost ones have ended
+// (committed or rolled back, also when the host refused the commit) since the library loaded.
+struct TTransactionMark {
+  int32_t Open = 0;
+  uint64_t OutermostEnded = 0;
+};
+TTransactionMark TransactionMark();
 
 // The host's refusal of a transaction step: runs `step` (the making of a TDBTransaction, or its
 // Commit or Rollback) and answers the message of what it raised, a foreign exception included;
@@ -237,7 +283,8 @@ void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const Wide
 // reason being the log line's extra text, and answers -1: it never escapes as an exception.
 //
 // Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
-// `target` gives held; `target` is not called when the query fails.
+// `target` gives held; `target` is not called when the query fails. A row that cannot be filled
+// (TRowFiller) is reported as the filler reports it and answers -1.
 int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
                          const std::function<IItems&()>& target, const std::function<ComPtr<IBusinessObject>()>& make);
 // Runs one statement, inside whatever transaction the caller has open.

@@ -90,9 +90,9 @@ inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideSt
                             IBusinessObject& row) {
   const ComPtr<IDBQuery> query = OpenReportedQuery(method, &errors, failure, sql);
   if (!query) return false;
-  if (!query->Eof()) TRowFiller(*query).Fill(row);
+  const bool filled = query->Eof() || TRowFiller(*query, {method, &errors, sql}).Fill(row);
   query->Close();
-  return true;
+  return filled;
 }
 
 // A service's failure: its messages appended to `errors`, and false.
@@ -258,6 +258,23 @@ bool TakeAssessedInvestors(IHDXXTZZItems& assessed, INsrItem* owner, IRows& rows
   return true;
 }
 
+// After a rebuild from the assessment: each row of `before` (the declaration as it was) whose
+// person the rebuilt `rows` no longer hold goes back into `rows` marked deleted (UPDATESTATUS
+// 2), so that the next save removes it and its schedules from the stored declaration; otherwise
+// the next load would bring it back beside the assessed investors. A locked row and a
+// correction under way (SBLX 1) are left stored as they are.
+template <class IRows, class IRow>
+void KeepDroppedAsDeleted(const std::vector<ComPtr<IRow>>& before, IRows& rows) {
+  for (const ComPtr<IRow>& row : before) {
+    if (!row || row->SBLock() || row->GetSBLX() == 1) continue;
+    ComPtr<IRow> assessed;
+    rows.FindByNSRID(TextOf(*row, &IRow::GetNSRID), assessed.put());
+    if (assessed) continue;
+    row->SetUPDATESTATUS(2);
+    rows.Add(row.get());
+  }
+}
+
 // The answers of matching a declaration with the assessment as it stands now.
 inline constexpr char16_t kAssessmentRebuilt[] = u"由于核定信息发生变化，需要重新填写当前属期的报表。";
 inline constexpr char16_t kAssessmentCorrectionNeeded[] =
@@ -324,15 +341,51 @@ int32_t StartEachCorrection(IItems& items, IProgressView* progress, IErrorInfo& 
   return -1;
 }
 
-// Why the investor's own row (its name `name`) refuses to have its correction undone: none
-// started, a declaration awaiting its feedback, or one declared successfully; empty when the
-// row allows it.
+// The refusals of a correction's start: a person without a declaration record, and one whose
+// record is not declared (after the investor's name).
+inline constexpr char16_t kNoDeclarationRecord[] = u"没有申报记录，不能启动更正。";
+inline constexpr char16_t kNotDeclaredForCorrection[] = u" 未申报成功，不能启动更正预缴申报。";
+
+// Why a declaration record of type `sblx` and status `sbzt` (the investor named `name`) refuses
+// to have its correction undone: none started, a declaration awaiting its feedback, or one
+// declared successfully; empty when it allows it.
+inline WideString UndoRefusal(int32_t sblx, int32_t sbzt, const WideString& name) {
+  if (sblx != 1) return name + u" 未启动更正，无需撤销更正。";
+  if (sbzt == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
+  if (sbzt == 4) return name + u" 申报成功，不能撤销更正。";
+  return WideString();
+}
+
+// The same by the investor's own row.
 template <class IRow>
 WideString UndoRefusal(IRow& item, const WideString& name) {
-  if (item.GetSBLX() != 1) return name + u" 未启动更正，无需撤销更正。";
-  if (item.GetSBZT() == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
-  if (item.GetSBZT() == 4) return name + u" 申报成功，不能撤销更正。";
-  return WideString();
+  return UndoRefusal(item.GetSBLX(), item.GetSBZT(), name);
+}
+
+// The two steps of a correction that its stored record may refuse.
+enum class TCorrectionStep { Start, Undo };
+
+// Whether the investor's stored declaration record of report kind `bblb` refuses `step`, as the
+// step's check refuses it by the status; the host's row may have been loaded before the record
+// changed. A refusal, or the failure of reading the record, is left alone in `errors`.
+template <class IRow>
+bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors, IRow& item,
+                           int32_t bblb, TCorrectionStep step) {
+  const bool start = step == TCorrectionStep::Start;
+  errors.Clear();
+  std::optional<TDeclarationRecord> record;
+  if (backup.StoredRecord(method, &errors, CorrectionKeyOf(item, bblb), record) != 0) return true;
+  const WideString name = InvestorName(item);
+  WideString refusal;
+  if (start && !record)
+    refusal = kNoDeclarationRecord;
+  else if (start)
+    refusal = record->SBZT == 4 ? WideString() : name + kNotDeclaredForCorrection;
+  else
+    refusal = record ? UndoRefusal(record->SBLX, record->SBZT, name) : UndoRefusal(0, 1, name);
+  if (refusal.empty()) return false;
+  errors.AddError(kErrBusiness, refusal);
+  return true;
 }
 
 // The answer of an undo check when the enterprise part changed since the correction started:
@@ -625,6 +678,25 @@ std::vector<ComPtr<TRowOf<IList>>> ListRows(IList* list) {
     if (row) rows.push_back(row);
   }
   return rows;
+}
+
+// ---- The checks of a whole declaration ----
+
+// An investor row marked deleted (UPDATESTATUS 2) stays in its list until the declaration is
+// saved again (a rebuild from the assessment keeps the investors it dropped so). It is no
+// investor of the declaration any more: its share does not count and its figures are not checked.
+template <class IRow>
+bool MarkedDeleted(IRow& row) {
+  return row.GetUPDATESTATUS() == 2;
+}
+
+// The shares (FPBL, per cent) of the investors of `list` (nil: none) not marked deleted.
+template <class IList>
+Currency LiveShares(IList* list) {
+  Currency shares;
+  for (const auto& row : ListRows(list))
+    if (!MarkedDeleted(*row)) shares += row->GetFPBL();
+  return shares;
 }
 
 // ---- The tax calculation both declarations share ----

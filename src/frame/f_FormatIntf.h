@@ -47,11 +47,14 @@ AnsiString FormatSQL(std::string_view format, TFormatArgs args, std::string_view
 // As FormatSQL, for arguments gathered at run time (the row writer's).
 AnsiString FormatSQLArgs(std::string_view format, const std::vector<TFormatArg>& args);
 
-// A number text of a reply or a setting read as an amount: a plain decimal exactly (more than
-// four decimals rounded halves to even), blanks around it ignored; a number in exponent form
-// through its value; `otherwise` when the text is no number. Raises the range error for a
-// number beyond the amounts' range.
+// A number text of a reply or a setting, read by the one rule of number text
+// (platform/p_FloatText.h): its exact value, exponent form included, rounded once to four
+// decimals halves to even; `otherwise` when the text is no number (blank text included). Raises
+// the range error for a number beyond the amounts' range ("1e20" and "1e400" alike).
 Currency AmountFromText(std::u16string_view text, Currency otherwise = Currency());
+// A ratio of a reply (a share held) by the same rule: the double nearest to the value;
+// `otherwise` when the text is no number; the range error beyond the double range.
+double RatioFromText(std::u16string_view text, double otherwise = 0);
 
 // "0.00" for zero, two decimals for whole amounts, otherwise only the significant decimals.
 void CurrencyToJsonText(Currency amount, WideString& out);

@@ -96,21 +96,23 @@ ComPtr<I> ItemAs(IItems& items, int32_t index) {
   return entry.template as<I>();
 }
 
-// A typed list of rows: offered as IList (derived from IItems), holding rows reached as IRow and
-// copied into new rows of class TRow. Every typed list of the library derives from it and adds
-// only its own finders and sums, written with Find and Sum below.
+// The rows of a typed list (TTypedItems below): GetItem and SetItem of IList, the copy and the
+// comparison its Assign and Equals are made of, and the helpers of finders and sums.
 template <class IList, class IRow, class TRow>
-class TTypedItems : public TItemsOf<IList> {
+class TTypedRows : public TItemsOf<IList> {
  public:
   void GetItem(int32_t index, IRow** out) override { ItemAs<IRow>(*this, index).copy_to(out); }
   void SetItem(int32_t index, IRow* item) override { this->Put(index, item); }
 
-  // For lists whose interface has Assign. This list becomes new rows of TRow, each a copy
+ protected:
+  ~TTypedRows() override = default;
+
+  // Assign of a list whose interface has it. This list becomes new rows of TRow, each a copy
   // (TRow's own Assign) of the source's row at the same place; a nil entry stays nil, a nil
   // source empties the list. A list assigned to itself stays as it is. The copies are made
   // before anything is removed, so a copy that fails leaves the list as it was; the failure is
   // logged, never raised.
-  void Assign(IList* source) {
+  void AssignRows(IList* source) {
     if (source == static_cast<IList*>(this)) return;
     LoggedCall(AssignTag(), [&] {
       std::vector<ComPtr<IRow>> copies;
@@ -129,9 +131,9 @@ class TTypedItems : public TItemsOf<IList> {
     });
   }
 
-  // For lists whose interface has Equals: as many entries, and each row Equals the other's row
-  // at the same place (two nil entries are equal, a nil and a row are not); false for nil.
-  bool Equals(IList* other) {
+  // Equals of a list whose interface has it: as many entries, and each row Equals the other's
+  // row at the same place (two nil entries are equal, a nil and a row are not); false for nil.
+  bool EqualsRows(IList* other) {
     if (!other || other->GetCount() != this->GetCount()) return false;
     for (int32_t i = 0; i < this->GetCount(); ++i) {
       ComPtr<IRow> mine = Row(i), theirs;
@@ -144,9 +146,6 @@ class TTypedItems : public TItemsOf<IList> {
     }
     return true;
   }
-
- protected:
-  ~TTypedItems() override = default;
 
   // A new row of the list's class, as TRow's factories make it.
   virtual ComPtr<IRow> NewRow() { return NewObject<TRow>(); }
@@ -180,6 +179,61 @@ class TTypedItems : public TItemsOf<IList> {
     static const AnsiString tag = ToAnsi(TRow::StaticClass().ClassName()) + "s.Assign";
     return tag.c_str();
   }
+};
+
+namespace detail {
+
+template <class IList>
+concept TListHasAssign = requires(IList* list) {
+  list->Assign(list);
+};
+template <class IList>
+concept TListHasEquals = requires(IList* list) {
+  list->Equals(list);
+};
+
+// Assign and Equals over the rows, as overrides of IList's own where IList declares them (and
+// nothing where it does not), so that each carries `override` and one missing from IList stops
+// the build.
+template <class Base, class IList>
+class TListAssign : public Base {
+ protected:
+  ~TListAssign() override = default;
+};
+template <class Base, class IList>
+requires TListHasAssign<IList>
+class TListAssign<Base, IList> : public Base {
+ public:
+  void Assign(IList* source) override { this->AssignRows(source); }
+
+ protected:
+  ~TListAssign() override = default;
+};
+template <class Base, class IList>
+class TListEquals : public Base {
+ protected:
+  ~TListEquals() override = default;
+};
+template <class Base, class IList>
+requires TListHasEquals<IList>
+class TListEquals<Base, IList> : public Base {
+ public:
+  bool Equals(IList* other) override { return this->EqualsRows(other); }
+
+ protected:
+  ~TListEquals() override = default;
+};
+
+}  // namespace detail
+
+// A typed list of rows: offered as IList (derived from IItems), holding rows reached as IRow and
+// copied into new rows of class TRow; with IList's Assign and Equals when it declares them.
+// Every typed list of the library derives from it and adds only its own finders and sums,
+// written with Find and Sum.
+template <class IList, class IRow, class TRow>
+class TTypedItems : public detail::TListEquals<detail::TListAssign<TTypedRows<IList, IRow, TRow>, IList>, IList> {
+ protected:
+  ~TTypedItems() override = default;
 };
 
 // The typed side of a TPersonRowsTable for the service that keeps it: lists of class TList

@@ -17,30 +17,53 @@ enum class TRows {
   PeriodOwnCopy,  // the period's row, backed up once per person under the backup's NSRID
 };
 
+// How a table tells the two declarations' rows apart.
+enum class TKind {
+  None,    // a declaration's own table
+  Report,  // the report kind BBLB (1 prepayment, 2 annual)
+  Form,    // the host's schedule kind FBLX (4 prepayment, 6 annual)
+};
+
 struct TBackedTable {
   const char* Name;
   TRows Rows;
-  bool ByKind;  // the table has the report kind BBLB
+  TKind Kind;
+  // A table that corrections began to copy later: each backup holds, beside the copied rows, one
+  // marker row (this key column -1, no live row has it), so that the undo of a correction
+  // started before tells the backup it never took from a backup of no rows, and leaves the
+  // table as it is. Nil for the others.
+  const char* Marker = nullptr;
 };
 
 // The fixed list of the tables a correction copies. Each declaration's own tables (prepayment,
-// then annual) carry no report kind; the shared tables do, so that both declarations keep their
-// rows apart.
+// then annual) carry no kind; the shared tables do, so that both declarations keep their rows
+// apart. The host's donation details come last.
 constexpr TBackedTable kTables[] = {
-    {"ZEV_SCJY_YJSB_QYXX", TRows::PeriodOwnCopy, false},
-    {"ZEV_SCJY_YJSB_TZZXX", TRows::Person, false},
-    {"ZEV_SCJY_SBZB", TRows::Person, true},
-    {"ZEV_SCJY_SYJKBXMXB", TRows::Person, true},
-    {"ZEV_SCJY_JMSXB", TRows::Person, true},
-    {"ZEV_SCJY_SYYLBXMXB", TRows::Person, true},
-    {"ZEV_SCJY_SSXDSXB", TRows::Person, true},
-    {"ZEV_SCJY_DLCKQYSWTQKFB", TRows::Period, true},
-    {"ZEV_SCJY_QYXTZCZSYFB", TRows::Period, true},
-    {"ZEV_SCJY_SRMSSXB", TRows::Period, true},
-    {"ZEV_SCJY_NDSB_QYXX", TRows::PeriodOwnCopy, false},
-    {"ZEV_SCJY_NDSB_TZZXX", TRows::Person, false},
-    {"ZEV_SCJY_MBYQNDKCFB", TRows::PeriodOwnCopy, false},
+    {"ZEV_SCJY_YJSB_QYXX", TRows::PeriodOwnCopy, TKind::None},
+    {"ZEV_SCJY_YJSB_TZZXX", TRows::Person, TKind::None},
+    {"ZEV_SCJY_SBZB", TRows::Person, TKind::Report},
+    {"ZEV_SCJY_SYJKBXMXB", TRows::Person, TKind::Report},
+    {"ZEV_SCJY_JMSXB", TRows::Person, TKind::Report},
+    {"ZEV_SCJY_SYYLBXMXB", TRows::Person, TKind::Report},
+    {"ZEV_SCJY_SSXDSXB", TRows::Person, TKind::Report},
+    {"ZEV_SCJY_DLCKQYSWTQKFB", TRows::Period, TKind::Report},
+    {"ZEV_SCJY_QYXTZCZSYFB", TRows::Period, TKind::Report},
+    {"ZEV_SCJY_SRMSSXB", TRows::Period, TKind::Report},
+    {"ZEV_SCJY_NDSB_QYXX", TRows::PeriodOwnCopy, TKind::None},
+    {"ZEV_SCJY_NDSB_TZZXX", TRows::Person, TKind::None},
+    {"ZEV_SCJY_MBYQNDKCFB", TRows::PeriodOwnCopy, TKind::None},
+    {"ZEV_SCJY_ZYKCDJZZCMXB", TRows::Person, TKind::Form, "XH"},
 };
+
+// The kind column of a table and its value for the report kind `bblb`.
+const char* KindColumn(TKind kind) { return kind == TKind::Form ? "FBLX" : "BBLB"; }
+
+int32_t KindValue(TKind kind, int32_t bblb) {
+  if (kind != TKind::Form) return bblb;
+  if (bblb == 1) return 4;
+  if (bblb == 2) return 6;
+  throw Exception(u"报表类别" + IntToWide(bblb) + u"没有对应的附表类别。");
+}
 
 // The table whose backup marks an open correction.
 const TBackedTable& StatusTable() { return kTables[2]; }
@@ -77,19 +100,29 @@ class TBackupStatements {
   TBackupStatements(const char* method, IErrorInfo* errors, const TBackedTable& entry, const TBackupKey& key)
       : method_(method), errors_(errors), table_(entry), key_(key) {}
 
-  // The selection of the rows of the correction on one side.
+  // The selection of the rows of the correction on one side (the kind column's name from the
+  // fixed list).
   AnsiString Where(bool backupSide) const {
     const bool person = table_.Rows == TRows::Person || (table_.Rows == TRows::PeriodOwnCopy && backupSide);
-    if (person && table_.ByKind)
-      return FormatSQL(" KJYWRID=%d AND BBLB=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q ",
-                       {key_.KJYWRID, key_.BBLB, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ});
+    const bool byKind = table_.Kind != TKind::None;
+    const AnsiString kind = KindColumn(table_.Kind);
+    const int32_t kindValue = byKind ? KindValue(table_.Kind, key_.BBLB) : 0;
+    if (person && byKind)
+      return FormatSQL(" KJYWRID=%d AND " + kind + "=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q ",
+                       {key_.KJYWRID, kindValue, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ});
     if (person)
       return FormatSQL(" KJYWRID=%d AND NSRID=%q AND SKSSQQ=%q AND SKSSQZ=%q ",
                        {key_.KJYWRID, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ});
-    if (table_.ByKind)
-      return FormatSQL(" KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND BBLB=%d ",
-                       {key_.KJYWRID, key_.SKSSQQ, key_.SKSSQZ, key_.BBLB});
+    if (byKind)
+      return FormatSQL(" KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q AND " + kind + "=%d ",
+                       {key_.KJYWRID, key_.SKSSQQ, key_.SKSSQZ, kindValue});
     return FormatSQL(" KJYWRID=%d AND SKSSQQ=%q AND SKSSQZ=%q ", {key_.KJYWRID, key_.SKSSQQ, key_.SKSSQZ});
+  }
+
+  // The backup's rows of the correction, its marker row left out (`marker`: the marker alone).
+  AnsiString BackupWhere(bool marker = false) const {
+    if (!table_.Marker) return Where(true);
+    return Where(true) + "AND " + table_.Marker + (marker ? "=-1 " : "<>-1 ");
   }
 
   AnsiString Name(bool backupSide) const { return backupSide ? BackupName(table_) : AnsiString(table_.Name); }
@@ -128,24 +161,61 @@ class TBackupStatements {
     return columns;
   }
 
-  // Copies the rows of the correction from one side to the other.
+  // Copies the rows of the correction from one side to the other; a backup of a table with a
+  // marker gets its marker row.
   bool Copy(bool toBackup, const AnsiString& columns) const {
     AnsiString target = columns, source = columns;
     if (toBackup && table_.Rows == TRows::PeriodOwnCopy) {
       target += ", NSRID";
       source += FormatSQL(", %q", {key_.NSRID});
     }
-    return Exec("INSERT INTO " + Name(toBackup) + "(" + target + ") SELECT " + source + " FROM " + Name(!toBackup) +
-                " WHERE" + Where(!toBackup));
+    if (!Exec("INSERT INTO " + Name(toBackup) + "(" + target + ") SELECT " + source + " FROM " + Name(!toBackup) +
+              " WHERE" + (toBackup ? Where(false) : BackupWhere())))
+      return false;
+    if (!toBackup || !table_.Marker) return true;
+    return Exec(FormatSQL("INSERT INTO " + Name(true) + "(KJYWRID, NSRID, SKSSQQ, SKSSQZ, " + KindColumn(table_.Kind) +
+                              ", " + table_.Marker + ") VALUES (%d, %q, %q, %q, %d, -1)",
+                          {key_.KJYWRID, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ, KindValue(table_.Kind, key_.BBLB)}));
+  }
+
+  // The backup's rows of the correction, open, its marker row left out; nil after a failed query.
+  ComPtr<IDBQuery> OpenBackup() const {
+    const AnsiString sql = "SELECT * FROM " + Name(true) + " WHERE" + BackupWhere();
+    ComPtr<IDBQuery> query = NewQuery();
+    if (query->Open(ToWide(sql))) return query;
+    Report(sql, *query);
+    return nullptr;
+  }
+
+  // The person's stored declaration record of the correction's report kind (this being the
+  // status table), nothing in `record` when there is none; false after a failed query.
+  bool ReadRecord(std::optional<TDeclarationRecord>& record) const {
+    const AnsiString sql = "SELECT SBZT, SBLX FROM " + Name(false) + " WHERE" + Where(false);
+    const ComPtr<IDBQuery> query = NewQuery();
+    if (!query->Open(ToWide(sql))) {
+      Report(sql, *query);
+      return false;
+    }
+    record.reset();
+    if (!query->Eof()) {
+      ComPtr<IDBRecord> row;
+      query->GetRecord(row.put());
+      ComPtr<IDBValue> sbzt, sblx;
+      if (row) row->GetValue(0, sbzt.put());
+      if (row) row->GetValue(1, sblx.put());
+      record = TDeclarationRecord{sbzt ? sbzt->AsInteger() : 1, sblx ? sblx->AsInteger() : 0};
+    }
+    query->Close();
+    return true;
   }
 
   // Whether the backup side holds a row of the correction (with `otherPersons`: of another
-  // person of the period and kind); nothing after a failed query.
-  std::optional<bool> BackupHolds(bool otherPersons) const {
+  // person of the period and kind; with `marker`: its marker row); nothing after a failed query.
+  std::optional<bool> BackupHolds(bool otherPersons, bool marker = false) const {
     const AnsiString where = otherPersons
                                  ? FormatSQL(" KJYWRID=%d AND BBLB=%d AND SKSSQQ=%q AND SKSSQZ=%q AND NSRID<>%q ",
                                              {key_.KJYWRID, key_.BBLB, key_.SKSSQQ, key_.SKSSQZ, key_.NSRID})
-                                 : Where(true);
+                                 : BackupWhere(marker);
     const AnsiString sql = "SELECT 1 FROM " + Name(true) + " WHERE" + where + "LIMIT 1 ";
     const ComPtr<IDBQuery> query = NewQuery();
     if (!query->Open(ToWide(sql))) {
@@ -242,6 +312,16 @@ int32_t TCorrectionBackup::BackupTable(const char* method, IErrorInfo* errors, c
   });
 }
 
+int32_t TCorrectionBackup::StoredRecord(const char* method, IErrorInfo* errors, const TBackupKey& key,
+                                        std::optional<TDeclarationRecord>& record) const {
+  return TBackupStatements(method, errors, StatusTable(), key).ReadRecord(record) ? 0 : -1;
+}
+
+ComPtr<IDBQuery> TCorrectionBackup::OpenBackup(const char* method, IErrorInfo* errors, const WideString& table,
+                                               const TBackupKey& key) const {
+  return TBackupStatements(method, errors, Table(table), KeyFor(table, key)).OpenBackup();
+}
+
 int32_t TCorrectionBackup::IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const {
   const std::optional<bool> holds = TBackupStatements(method, errors, StatusTable(), key).BackupHolds(false);
   if (!holds) return -1;
@@ -255,6 +335,12 @@ int32_t TCorrectionBackup::RestoreTable(const char* method, IErrorInfo* errors, 
   const TBackupKey own = KeyFor(table, key);
   const TBackupStatements s(method, errors, entry, own);
   return InTransaction([&] {
+    if (entry.Marker) {
+      // A correction started before the table was copied has no backup of it: its rows stay.
+      const std::optional<bool> backedUp = s.BackupHolds(false, true);
+      if (!backedUp) return false;
+      if (!*backedUp) return true;
+    }
     if (!s.Delete(false)) return false;
     const std::optional<AnsiString> columns = s.Columns();
     if (!columns || !s.Copy(false, *columns)) return false;
@@ -278,15 +364,17 @@ int32_t TCorrectionBackup::Start(const char* method, IErrorInfo* errors, const T
 }
 
 int32_t TCorrectionBackup::Begin(const char* copyMethod, const char* method, IErrorInfo* errors, const TBackupKey& key,
-                                 const WideString& noRecord) const {
+                                 const WideString& noRecord, const WideString& notDeclared) const {
   return InTransaction([&] {
-    if (Start(copyMethod, errors, key) != 0) return false;
-    bool open = false;
-    if (IsOpen(method, errors, key, open) != 0) return false;
-    if (!open) {
-      if (errors) errors->AddError(kErrBusiness, noRecord);
+    // Only a declared record starts a correction: one under correction would otherwise have its
+    // backup of the declared state replaced by the corrected one.
+    std::optional<TDeclarationRecord> record;
+    if (StoredRecord(method, errors, key, record) != 0) return false;
+    if (!record || record->SBZT != 4) {
+      if (errors) errors->AddError(kErrBusiness, record ? notDeclared : noRecord);
       return false;
     }
+    if (Start(copyMethod, errors, key) != 0) return false;
     const AnsiString sql = FormatSQL(
         " UPDATE ZEV_SCJY_SBZB SET SBZT=%d, SBLX=%d, SBCS=SBCS+1 WHERE  KJYWRID=%d AND BBLB=%d AND NSRID=%q AND "
         "SKSSQQ=%q AND SKSSQZ=%q ",

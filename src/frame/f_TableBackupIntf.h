@@ -22,13 +22,22 @@
 // A table may keep a declaration's rows under another period than the declaration's (the annual
 // loss make-up schedule keeps them under the calendar year): its entry then names the function
 // that gives that table's key from the correction's.
+//
+// The host's donation details (ZEV_SCJY_ZYKCDJZZCMXB) are kept by the host's schedule kind FBLX
+// (4 prepayment, 6 annual) rather than the report kind. Corrections began to copy them later, so
+// their backup carries a marker row (XH -1): the undo of a correction started before, which has
+// none, leaves the donations as they are.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
+#include <optional>
+
+#include "../host/f_DBIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
+#include "../platform/p_ComPtr.h"
 #include "../platform/p_String.h"
 
 namespace tarnwick {
@@ -41,6 +50,13 @@ struct TBackupKey {
   WideString SKSSQQ;
   WideString SKSSQZ;
   int32_t BBLB = 0;
+};
+
+// The status of a person's stored declaration record (ZEV_SCJY_SBZB): SBZT 1 not declared, 2
+// awaiting feedback, 4 declared; SBLX 0 normal, 1 correction.
+struct TDeclarationRecord {
+  int32_t SBZT = 1;
+  int32_t SBLX = 0;
 };
 
 // Whether `table` is one that a correction copies (letter case ignored).
@@ -73,6 +89,14 @@ class TCorrectionBackup {
   // BackupTable and RestoreTable raise for a table that is not one of this declaration's.
   // The backup of `table` for the correction of `key` is replaced by the current rows.
   int32_t BackupTable(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key) const;
+  // The stored declaration record of `key` (none when the person has none): 0, or -1 after a
+  // failed query.
+  int32_t StoredRecord(const char* method, IErrorInfo* errors, const TBackupKey& key,
+                       std::optional<TDeclarationRecord>& record) const;
+  // The backup rows of `table` (one of this declaration's) for the correction of `key`, as an
+  // open result; nil after a failed query.
+  ComPtr<IDBQuery> OpenBackup(const char* method, IErrorInfo* errors, const WideString& table,
+                              const TBackupKey& key) const;
   // Whether a correction of `key` is open (its status record was backed up and not restored).
   int32_t IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const;
   // The rows of `table` of `key` are replaced by its backup, which is then removed; a period's
@@ -83,12 +107,13 @@ class TCorrectionBackup {
   // Every table backed up, all or none, in a transaction of its own.
   int32_t Start(const char* method, IErrorInfo* errors, const TBackupKey& key) const;
   // The correction of `key` started, all or none, in a transaction of its own: every table
-  // backed up (failures logged under `copyMethod`), then the person's declaration record marked
-  // as a correction not yet declared (SBZT 1, SBLX 1, SBCS + 1; logged under `method`). Without
-  // a record: -1 with `noRecord` (code 1) in `errors`, nothing changed, since no undo could
-  // find such a correction.
+  // backed up, replacing an earlier backup of `key` (failures logged under `copyMethod`), then
+  // the person's declaration record marked as a correction not yet declared (SBZT 1, SBLX 1,
+  // SBCS + 1; logged under `method`). Only a declared record (SBZT 4, a declared correction
+  // too) starts one: without a record -1 with `noRecord`, with one not declared -1 with
+  // `notDeclared` (code 1) in `errors`, nothing changed.
   int32_t Begin(const char* copyMethod, const char* method, IErrorInfo* errors, const TBackupKey& key,
-                const WideString& noRecord) const;
+                const WideString& noRecord, const WideString& notDeclared) const;
   // Every table restored and the correction closed, all or none, in a transaction of its own.
   // Without an open correction: -1 with `noCorrection` (code 1) in `errors`, nothing changed.
   int32_t Undo(const char* method, IErrorInfo* errors, const TBackupKey& key, const WideString& noCorrection) const;

@@ -263,10 +263,11 @@ void FillHealthSheet(const TOpenWorkbook& book, IList* list, const TSheetPerson&
 }
 
 // The tax-treaty sheet of a treaty item whose relief is above 0; the item must carry its
-// taxpayer record.
+// taxpayer record. An item marked deleted (UPDATESTATUS 2) claims nothing: the calculation
+// leaves it out, and so does the form.
 template <class ITreaty>
 void FillTreatySheet(const TOpenWorkbook& book, ITreaty& t) {
-  if (!(t.GetJMSE() > Currency())) return;
+  if (t.GetUPDATESTATUS() == 2 || !(t.GetJMSE() > Currency())) return;
   ComPtr<INsrItem> n = Got(t, &ITreaty::GetNsrItem, u"税收协定待遇的纳税人信息");
   ComPtr<IExcelSheet> sheet = book.Sheet(kTreatySheet);
   PutText(*sheet, 1, 3, TextOf(*n, &INsrItem::GetMC));

@@ -65,11 +65,15 @@ Currency Currency::FromWide(Wide tenThousandths) {
 }
 
 Currency Currency::FromDouble(double v) {
-  // nearbyint under the default rounding mode (to nearest) rounds halves to even.
-  const double r = std::nearbyint(v * static_cast<double>(kScale));
-  // NaN fails both comparisons; 2^63 itself is out of range, -2^63 is in.
-  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) RaiseRange();
-  return FromRaw(static_cast<int64_t>(r));
+  // NaN fails the comparison.
+  if (!(std::fabs(v) < 1e15)) RaiseRange();
+  // From 2^48 on a double is a whole number of sixteenths, so its ten-thousandths are the exact
+  // whole number sixteenths × 625, held against the range exactly: the product in double
+  // precision would round a value just outside the range onto its end.
+  if (std::fabs(v) >= 281474976710656.0) return FromWide(static_cast<Wide>(static_cast<int64_t>(v * 16.0)) * 625);
+  // Below it the product stays far inside the range; nearbyint under the default rounding mode
+  // (to nearest) rounds halves to even.
+  return FromRaw(static_cast<int64_t>(std::nearbyint(v * static_cast<double>(kScale))));
 }
 
 Currency Currency::operator+(Currency o) const {
@@ -220,6 +224,11 @@ Decimal Decimal::operator*(const Decimal& o) const {
 }
 
 Currency Decimal::RoundTo(int decimals) const { return Quotient(*this, Decimal(1, 0), decimals); }
+
+Currency Decimal::ToAmount() const {
+  if (scale_ <= 4) return Currency::FromWide(UnitsAt(4));
+  return Currency::FromWide(RoundedQuotient(units_, Pow10(scale_ - 4), TTie::ToEven));
+}
 
 Currency Decimal::Quotient(const Decimal& numerator, const Decimal& denominator, int decimals) {
   // n × 10^-a ÷ (d × 10^-b) in units of 10^-(decimals) is n × 10^(b + decimals - a) ÷ d: the

@@ -111,6 +111,8 @@ class Decimal {
 
   // The value with `decimals` (0 to 4) decimals, halves away from zero.
   Currency RoundTo(int decimals) const;
+  // The value as an amount is stored: four decimals, halves to even.
+  Currency ToAmount() const;
   // numerator ÷ denominator, worked exactly and rounded once to `decimals` (0 to 4), halves away
   // from zero. A zero denominator raises ERangeError.
   static Currency Quotient(const Decimal& numerator, const Decimal& denominator, int decimals);

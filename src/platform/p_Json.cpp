@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -308,8 +310,11 @@ class TJsonValue final : public TInterfacedImpl<ISuperObject> {
     return copy;
   }
 
-  // Appends the compact JSON text of this value.
-  void WriteTo(WideString& out) {
+  // Appends the compact JSON text of this value, which stands inside `depth` arrays and objects.
+  // A tree deeper than the reader takes is refused, before the stack could overflow.
+  void WriteTo(WideString& out, int depth = 0) {
+    if ((type_ == TJsonType::Array || type_ == TJsonType::Object) && depth >= kJsonMaxDepth)
+      throw Exception(WideString(u"JSON: the value nests deeper than a reader takes"));
     switch (type_) {
       case TJsonType::Null:
         out += u"null";
@@ -329,7 +334,7 @@ class TJsonValue final : public TInterfacedImpl<ISuperObject> {
         for (const auto& e : elements_) {
           if (!first) out += u',';
           first = false;
-          WriteValue(e.get(), out);
+          WriteValue(e.get(), out, depth + 1);
         }
         out += u']';
         break;
@@ -342,7 +347,7 @@ class TJsonValue final : public TInterfacedImpl<ISuperObject> {
           first = false;
           AppendQuoted(key, out);
           out += u':';
-          WriteValue(value.get(), out);
+          WriteValue(value.get(), out, depth + 1);
         }
         out += u'}';
         break;
@@ -350,9 +355,9 @@ class TJsonValue final : public TInterfacedImpl<ISuperObject> {
     }
   }
 
-  static void WriteValue(ISuperObject* v, WideString& out) {
+  static void WriteValue(ISuperObject* v, WideString& out, int depth) {
     if (auto* own = dynamic_cast<TJsonValue*>(v)) {
-      own->WriteTo(out);
+      own->WriteTo(out, depth);
     } else {
       out += v->AsJSon();  // a value of another implementation writes itself
     }
@@ -450,10 +455,25 @@ class TTreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TTre
   std::vector<WideString> keys_;
 };
 
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The code unit of the \u escape at s[i] (the backslash), or -1 when there is none.
+int32_t EscapedUnit(std::string_view s, size_t i) {
+  if (i + 6 > s.size() || s[i + 1] != 'u') return -1;
+  int32_t unit = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    if (!IsHexDigit(s[k])) return -1;
+    unit = unit * 16 + (IsDigit(s[k]) ? s[k] - '0' : (s[k] | 0x20) - 'a' + 10);
+  }
+  return unit;
+}
+
 // The reader refuses control characters inside texts, which our writer (and the remote
-// service's) writes as they are. This rewrites each of them inside a text as its \u escape and
-// leaves everything else, comments included, byte for byte.
-std::string EscapeControlsInTexts(std::string_view s) {
+// service's) writes as they are: this rewrites each of them inside a text as its \u escape and
+// leaves everything else, comments included, byte for byte. And the reader takes the escape of
+// a low surrogate that follows no escape of a high one, which is no character: nothing is
+// given then, and the text is no JSON.
+std::optional<std::string> PreparedForReader(std::string_view s) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size() + 16);
@@ -464,13 +484,21 @@ std::string EscapeControlsInTexts(std::string_view s) {
     if (c == '"') {
       out += c;
       ++i;
+      bool afterHigh = false;  // the last thing in the text was the escape of a high surrogate
       while (i < n) {
         const char t = s[i];
         if (t == '\\') {
-          out += t;
-          ++i;
-          if (i < n) out += s[i++];
-        } else if (t == '"') {
+          const int32_t unit = EscapedUnit(s, i);
+          if (unit >= 0xDC00 && unit <= 0xDFFF && !afterHigh) return std::nullopt;
+          afterHigh = unit >= 0xD800 && unit <= 0xDBFF;
+          // The whole escape: a \u escape's six characters, any other two.
+          const size_t length = std::min<size_t>(unit >= 0 ? 6 : 2, n - i);
+          out.append(s.substr(i, length));
+          i += length;
+          continue;
+        }
+        afterHigh = false;
+        if (t == '"') {
           out += t;
           ++i;
           break;
@@ -527,8 +555,9 @@ ComPtr<ISuperObject> ParseJson(std::string_view utf8) {
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
   const bool hasControls =
       std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-  if (!hasControls) return ParseUtf8(utf8);
-  return ParseUtf8(EscapeControlsInTexts(utf8));
+  if (!hasControls && utf8.find("\\u") == std::string_view::npos) return ParseUtf8(utf8);
+  const std::optional<std::string> prepared = PreparedForReader(utf8);
+  return prepared ? ParseUtf8(*prepared) : nullptr;
 }
 
 ComPtr<ISuperObject> ParseJson(std::u16string_view text) {

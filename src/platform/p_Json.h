@@ -36,7 +36,8 @@ struct ISuperObject : IInterface {
   virtual int64_t AsInteger() = 0;
   virtual double AsDouble() = 0;
   virtual bool AsBoolean() = 0;
-  // The compact JSON text of the value.
+  // The compact JSON text of the value. A tree that nests deeper than the reader takes
+  // (kJsonMaxDepth) raises tarnwick::Exception, here and in AsString.
   virtual WideString AsJSon() = 0;
 
   // ---- Object members (insertion order kept; a key put again replaces) ----

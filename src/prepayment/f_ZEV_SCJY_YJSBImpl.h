@@ -123,7 +123,9 @@ class TYJSBTZZItem final : public TBusinessImpl<IYJSBTZZItem> {
   // host; no declaration record. A service the host cannot give leaves its object nil.
   TYJSBTZZItem();
 
+  // The deep copy through either slot.
   void Assign(IBusinessObject* source) override;
+  void AssignFrom(IBusinessObject* source) override { Assign(source); }
   Currency GetZXKCHJ() override;
   Currency GetYFQDDQTKCHJ() override;
   bool SBLock() override;
@@ -165,6 +167,27 @@ class TYJSBTZZItems final : public TTypedItems<IYJSBTZZItems, IYJSBTZZItem, TYJS
 };
 
 // ---- The service ----
+
+// A part of the held declaration that the host may replace with nil through its setter. Reaching
+// through a nil one raises its message, so that an operation fails at its boundary instead of
+// crashing; get() and the tests for nil stay as they are.
+template <class I>
+class THeldPart : public ComPtr<I> {
+ public:
+  explicit THeldPart(const char16_t* missing) : FMissing(missing) {}
+  using ComPtr<I>::operator=;
+
+  // What an operation that needs the part answers when it is nil.
+  WideString MissingText() const { return FMissing; }
+  I& operator*() const {
+    if (!this->get()) throw Exception(FMissing);
+    return *this->get();
+  }
+  I* operator->() const { return &**this; }
+
+ private:
+  const char16_t* FMissing;
+};
 
 class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   TW_PUBLISHED(TYJSBManager, TManagerImpl<IYJSBManager>, TW_NO_PROPS)
@@ -239,8 +262,11 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // new list); `items` is untouched when the query fails.
   bool GetYJSBTZZItemsFromDB(const AnsiString& sql, ComPtr<IYJSBTZZItems>& items);
 
-  ComPtr<IYJSBQYItem> FYJSBQYItem;
-  ComPtr<IYJSBTZZItems> FYJSBTZZItems;
+  THeldPart<IYJSBQYItem> FYJSBQYItem{u"预缴申报表缺少企业信息。"};
+  THeldPart<IYJSBTZZItems> FYJSBTZZItems{u"预缴申报表缺少投资者列表。"};
+  // The message of an operation that works on the held enterprise row (`row`) or investor list
+  // (`list`) when the host has set that part to nil; nothing when the parts are there.
+  TRuleResult MissingPart(bool row, bool list) const;
   ComPtr<ISLXXManager> FSLXXManager;
   ComPtr<IYJXXManager> FYJXXManager;
 

@@ -13,6 +13,7 @@
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
 #include "../platform/p_DateTime.h"
+#include "../schedules/f_ZEV_SCJY_JMXXIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {
@@ -138,6 +139,7 @@ Currency TYJSBManager::TreatyJmse(IYJSBTZZItem& item) { return TreatyReduction(i
 int32_t TYJSBManager::CalculateTax() {
   return Guarded("TYJSBManager.CalculateTax", [&] {
     FErrorInfo->Clear();
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     IYJSBQYItem& qy = *FYJSBQYItem;
     const int32_t sbfs = qy.GetSBFS();
     if (!LevyMode(sbfs)) return 0;
@@ -170,10 +172,11 @@ int32_t TYJSBManager::CalculateTax() {
     qy.SetLRZE(lrze);
     qy.SetBTZDWJYSD(btzdwjysd);
 
-    // A locked investor (declared or awaiting the answer to its declaration) keeps its figures.
+    // A locked investor (declared or awaiting the answer to its declaration) keeps its figures;
+    // one marked deleted waits for the save that removes it.
     std::vector<WideString> failed;
     for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get())) {
-      if (row->SBLock()) continue;
+      if (row->SBLock() || row->GetUPDATESTATUS() == 2) continue;
       if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
     }
     if (failed.empty()) return 0;
@@ -185,6 +188,7 @@ int32_t TYJSBManager::CalculateTaxForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CalculateTaxForTZZItem", [&] {
     FErrorInfo->Clear();
     if (!item) return Fail(u"未指明要计算税款的投资者。");
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     if (const TRuleResult failure = CalculateRow(*item))
       return Fail(NamedInvestor(*item) + u"的税款未能计算，其数据保持不变：" + *failure);
     return 0;
@@ -352,14 +356,19 @@ void TYJSBManager::CalcJmse(IYJSBTZZItem& item) {
   ComPtr<IJMSXItems> reductions;
   item.GetJMSXItems(reductions.put());
   const Currency treaty = TreatyJmse(item);
-  // Recomputes the halved levy of individual businesses in the reduction rows; what it answers
-  // does not stop the calculation (its own messages stay with the reductions service).
-  Reductions()->CalcGtgshGbzsEx(PrepaidItem(item).get(), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
-                                TextOf(item, &IYJSBTZZItem::GetSKSSQZ), item.GetYNSSDE(), treaty, reductions.get());
+  // Recomputes the halved levy of individual businesses in the reduction rows. A failure it
+  // caught fails the row (which is then put back); the bound of a converted unit does not stop
+  // the calculation (its message stays with the reductions service).
+  HalvedLevyOfRelief(*Reductions(), PrepaidItem(item).get(), TextOf(item, &IYJSBTZZItem::GetSKSSQQ),
+                     TextOf(item, &IYJSBTZZItem::GetSKSSQZ), item.GetYNSSDE(), treaty, reductions.get());
   item.SetJMSE((reductions ? reductions->SumJMSE() : Currency()) + treaty);
 }
 
 void TYJSBManager::PrepaidTaxStep(IYJSBTZZItem& item) {
+  // Until the prepaid-tax information has been downloaded its item holds no figures, only the
+  // row holds the credit it was saved with: that credit stands (a reload downloads nothing).
+  const ComPtr<IYJXXItem> prepaid = PrepaidItem(item);
+  if (prepaid && prepaid->GetUPDATESTATUS() != 1) return;
   if (DoCalculateYYJSE(&item) != 0) throw Exception(u"未能计算已预缴税额。");
 }
 
@@ -403,9 +412,8 @@ void TYJSBManager::DoCalculateTax_ABQJSDYNSSDE(IYJSBTZZItem& item) {
   FloorAtZero(item);
   RateAndTaxByIncome(item);
   CalcJmse(item);
-  // The prepaid tax is credited once the prepaid-tax information has been downloaded.
-  const ComPtr<IYJXXItem> prepaid = PrepaidItem(item);
-  if (prepaid && prepaid->GetUPDATESTATUS() == 1) PrepaidTaxStep(item);
+  // Without prepaid-tax information nothing is credited (the other modes fail on it).
+  if (PrepaidItem(item)) PrepaidTaxStep(item);
   TaxDueStep(item, false);
 }
 

@@ -51,6 +51,7 @@ int32_t TYJSBManager::CheckDataForTZZItem(IYJSBTZZItem* item) {
   return Guarded("TYJSBManager.CheckDataForTZZItem", [&]() -> int32_t {
     FErrorInfo->Clear();
     if (!item) return Fail(u"未指明要检查的投资者。");
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     if (const TRuleResult failure = InvestorRuleFailure(*item)) return Fail(*failure);
 
     // Last, the reductions service's own rules on the reduction rows: its messages (a warning
@@ -207,6 +208,7 @@ bool TYJSBManager::CheckGtgsjbzsJmsx(IYJSBTZZItem& item) {
 
 int32_t TYJSBManager::CheckYjsbData4Profit() {
   return Guarded("TYJSBManager.CheckYjsbData4Profit", [&] {
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     if (const TRuleResult failure = ProfitRuleFailure()) return Fail(*failure);
     return 0;
   });
@@ -264,6 +266,7 @@ TRuleResult TYJSBManager::ProfitRuleFailure() {
 int32_t TYJSBManager::CheckYJSBData() {
   return Guarded("TYJSBManager.CheckYJSBData", [&] {
     FErrorInfo->Clear();
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     return DoCheckYjsbData(FYJSBTZZItems.get());
   });
 }
@@ -272,6 +275,7 @@ int32_t TYJSBManager::CheckYJSBData(IYJSBTZZItems* items) {
   return Guarded("TYJSBManager.CheckYJSBData", [&] {
     FErrorInfo->Clear();
     if (!items) return Fail(u"未指明要检查的投资者列表。");
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     return DoCheckYjsbData(items);
   });
 }
@@ -279,16 +283,13 @@ int32_t TYJSBManager::CheckYJSBData(IYJSBTZZItems* items) {
 int32_t TYJSBManager::DoCheckYjsbData(IYJSBTZZItems* items) {
   return Guarded("TYJSBManager.DoCheckYjsbData", [&] {
     // The shares of a partnership are those of every investor the declaration holds, whichever
-    // investors are being checked.
-    if (FYJSBQYItem->GetQYLX() == 3) {
-      Currency shares;
-      for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get())) shares += row->GetFPBL();
-      if (shares > Currency::FromInt(100)) return Fail(kSharesAbove100);
-    }
+    // investors are being checked; a row marked deleted is none of them.
+    if (FYJSBQYItem->GetQYLX() == 3 && LiveShares(FYJSBTZZItems.get()) > Currency::FromInt(100))
+      return Fail(kSharesAbove100);
     if (CheckYjsbData4Profit() != 0) return -1;
     // Each investor's check leaves its own findings alone; a warning (4) does not stop the walk.
     for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(items))
-      if (CheckDataForTZZItem(row.get()) == -1) return -1;
+      if (!MarkedDeleted(*row) && CheckDataForTZZItem(row.get()) == -1) return -1;
     return 0;
   });
 }

@@ -21,13 +21,14 @@ namespace tarnwick {
 
 // ---- The deferred-payment information ----
 
-// HJBL, JKQX and YQJKQX are the host's: carried, never read or written here.
-#define TYQJNINFO_PROPS(P) \
-  P(Currency, HJBL)        \
-  P(WideString, JKQX)      \
-  P(WideString, QYHXLXDM)  \
-  P(Boolean, SFSCSB)       \
-  P(WideString, YQJKQX)
+// HJBL, JKQX and YQJKQX are the host's: carried, never read or written here, and reached by
+// name only (the interface has no accessors of theirs).
+#define TYQJNINFO_PROPS(P)             \
+  P(Currency, HJBL, TW_NO_ACCESSORS)   \
+  P(WideString, JKQX, TW_NO_ACCESSORS) \
+  P(WideString, QYHXLXDM)              \
+  P(Boolean, SFSCSB)                   \
+  P(WideString, YQJKQX, TW_NO_ACCESSORS)
 
 class TYQJNInfo final : public TBusinessImpl<IYQJNInfo> {
   TW_PUBLISHED(TYQJNInfo, TBusinessImpl<IYQJNInfo>, TYQJNINFO_PROPS)
@@ -155,6 +156,7 @@ int32_t TYJSBManager::DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const Wid
   return Guarded("TYJSBManager.DownloadHDXX_SNYYNSSDE", [&] {
     FErrorInfo->Clear();
     if (skssqq.empty() || skssqz.empty()) return -1;
+    if (const TRuleResult missing = MissingPart(false, true)) return Fail(*missing);
     // A declared (or declaring) investor keeps the figures it was declared with.
     const std::vector<ComPtr<IYJSBTZZItem>> rows = InvestorRows(FYJSBTZZItems.get(), true);
     WideString djxh;
@@ -285,6 +287,7 @@ int32_t TYJSBManager::SaveYqjnqygm(const AnsiString& qyhxlxDm, const AnsiString&
 int32_t TYJSBManager::DownloadMBYQNDKSSX(IProgressView* progress) {
   static constexpr const char* kMethod = "TYJSBManager.DownloadMBYQNDKSSX";
   return Guarded(kMethod, [&] {
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     // Every investor counts, locked ones too: the limit is the enterprise's.
     const std::vector<ComPtr<IYJSBTZZItem>> rows = InvestorRows(FYJSBTZZItems.get(), false);
     std::vector<WideString> nsrids;
@@ -304,6 +307,8 @@ int32_t TYJSBManager::CheckZhsdJcfy(const WideString& /*skssqq*/, const WideStri
   return Guarded("TYJSBManager.CheckZhsdJcfy", [&] {
     FErrorInfo->Clear();
     if (!items || items->GetCount() == 0) return -1;
+    // The answered investors are calculated again, by the enterprise row's levy mode.
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     const WideString year = skssqz.substr(0, 4);
     // Locked investors are neither asked about nor changed.
     const std::vector<ComPtr<IYJSBTZZItem>> rows = InvestorRows(items, true);
@@ -351,6 +356,7 @@ int32_t TYJSBManager::DownloadGZQXX(const WideString& skssqq, const WideString& 
   return Guarded("TYJSBManager.DownloadGZQXX", [&] {
     FErrorInfo->Clear();
     if (skssqq.empty() || skssqz.empty() || !items || items->GetCount() == 0) return Fail(u"参数异常");
+    if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
     ComPtr<IYJXXItems> prepaid;
     FYJXXManager->NewYJXXItems(prepaid.put());
     Required(prepaid, u"预缴信息列表");

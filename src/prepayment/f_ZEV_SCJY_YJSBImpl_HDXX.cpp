@@ -305,7 +305,9 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
       FErrorInfo->AddError(kErrBusiness, kAssessmentCorrectionNeeded);
       return 1;
     }
+    const std::vector<ComPtr<IYJSBTZZItem>> before = RowsOfList(FYJSBTZZItems.get());
     if (InitByHDXX(skssqq, skssqz) == -1) return -1;
+    KeepDroppedAsDeleted(before, *FYJSBTZZItems);
     FErrorInfo->AddError(kErrBusiness, kAssessmentRebuilt);
     return 1;
   });

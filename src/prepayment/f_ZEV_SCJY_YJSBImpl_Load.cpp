@@ -79,11 +79,14 @@ bool TYJSBManager::GetYJSBTZZItemsFromDB(const AnsiString& sql, ComPtr<IYJSBTZZI
     if (!items) NewYJSBTZZItems(items.put());
     items->Clear();
     if (!query->Eof()) {
-      TRowFiller filler(*query);
+      TRowFiller filler(*query, {kMethod, FErrorInfo.get(), sql});
       for (; !query->Eof(); query->Next()) {
         ComPtr<IYJSBTZZItem> row;
         NewYJSBTZZItem(row.put());
-        filler.Fill(*row);
+        if (!filler.Fill(*row)) {
+          query->Close();
+          return false;
+        }
         row->SetUPDATESTATUS(0);  // as stored
         items->Add(row.get());
       }

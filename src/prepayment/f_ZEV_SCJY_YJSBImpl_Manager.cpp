@@ -34,6 +34,12 @@ void TYJSBManager::NewYJSBTZZItems(IYJSBTZZItems** out) {
   ComPtr<IYJSBTZZItems>(MakeObject<TYJSBTZZItems>()).copy_to(out);
 }
 
+TRuleResult TYJSBManager::MissingPart(bool row, bool list) const {
+  if (row && !FYJSBQYItem) return FailsWith(FYJSBQYItem.MissingText());
+  if (list && !FYJSBTZZItems) return FailsWith(FYJSBTZZItems.MissingText());
+  return Passes();
+}
+
 int32_t TYJSBManager::Init(const WideString& skssqq, const WideString& skssqz) {
   // A caught exception is logged only: the host reads the loaders' own messages.
   return GuardedCall(

@@ -68,6 +68,7 @@ std::optional<ComPtr<ISSXDItem>> TreatyToStore(IJMSXManager& jmsx, ISSXDItem* he
 int32_t TYJSBManager::SaveObject() {
   return Guarded("TYJSBManager.SaveObject", [&] {
     FErrorInfo->Clear();
+    if (const TRuleResult missing = MissingPart(true, true)) return Fail(*missing);
     return DoSaveYJSBData(FYJSBTZZItems.get()) ? 0 : -1;
   });
 }
@@ -75,6 +76,7 @@ int32_t TYJSBManager::SaveObject() {
 int32_t TYJSBManager::SaveYJSBData(IYJSBTZZItems* items) {
   // Neither clears the error information nor traces: the host calls it inside operations of
   // its own.
+  if (const TRuleResult missing = MissingPart(true, false)) return Fail(*missing);
   return DoSaveYJSBData(items) ? 0 : -1;
 }
 
@@ -103,6 +105,10 @@ bool TYJSBManager::DoSaveYJSBData(IYJSBTZZItems* items) {
 
 bool TYJSBManager::SaveYJSBQYItem() {
   static constexpr const char* kMethod = "TYJSBManager.SaveYJSBQYItem";
+  if (const TRuleResult missing = MissingPart(true, false)) {
+    FErrorInfo->AddError(kErrBusiness, *missing);
+    return false;
+  }
   return LoggedStep(kMethod, [&] {
     IYJSBQYItem& qy = *FYJSBQYItem;
     if (!ExecuteSaveStatement(kMethod, *FErrorInfo, u"保存预缴申报企业信息失败。",

@@ -3,7 +3,6 @@
 #include "f_ZEV_SCJY_CYQYXTZQKBGMgrImpl.h"
 
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <system_error>
 
@@ -30,6 +29,10 @@ constexpr const char16_t* kFilingNotJson = u"报送持有权益性投资情况�
 constexpr const char16_t* kFilingNotConfirmed =
     u"报送持有权益性投资情况报告未得到确认：远程服务的应答中没有持有权益性投资信息序号。";
 constexpr const char16_t* kNoData = u"远程服务的应答没有data";
+// A holding is an object; anything else in the list (null, a number, a list) would read as a
+// blank holding that the remote service never reported.
+constexpr const char16_t* kNotAHolding =
+    u"查询持有权益性投资情况报告失败：远程服务的应答中有不是持有权益性投资信息的内容。";
 
 // The report's use of the host's display: opened on construction (a do-nothing view stands in
 // for nil), the second bar moved to fixed positions with the host's message loop run after each
@@ -79,23 +82,6 @@ WideString JsonStr(IBaseFuncs& funcs, ISuperObject* json, const char16_t* key) {
   return text;
 }
 
-// The text without the blanks around it, as 8-bit text (numbers are ASCII).
-std::string TrimmedAscii(const WideString& text) {
-  const size_t first = text.find_first_not_of(u" \t\r\n");
-  if (first == WideString::npos) return {};
-  const size_t last = text.find_last_not_of(u" \t\r\n");
-  return ToAnsi(std::u16string_view(text).substr(first, last - first + 1));
-}
-
-// A decimal number of a reply read from its text; 0 when the text is none.
-double NumberOf(const WideString& text) {
-  const std::string s = TrimmedAscii(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return 0;
-  return value;
-}
-
 // The ratio as a body gives it: six decimals, a point as separator whatever the locale.
 WideString RatioText(double ratio) {
   char buffer[400];
@@ -141,7 +127,7 @@ ComPtr<ICYQYXTZQKBGItem> HoldingOf(IBaseFuncs& funcs, ISuperObject& element) {
   item->SetBTZDWMC(JsonStr(funcs, &element, u"btzdwmc"));
   item->SetBTZDWDJXH(JsonStr(funcs, &element, u"btzdwdjxh"));
   item->SetBTZDWZGSWJGDM(JsonStr(funcs, &element, u"btzdwZgswjgDm"));
-  item->SetCYBL(NumberOf(JsonStr(funcs, &element, u"cybl")));
+  item->SetCYBL(RatioFromText(JsonStr(funcs, &element, u"cybl")));
   item->SetCYCB(AmountFromText(JsonStr(funcs, &element, u"cycb")));
   return item;
 }
@@ -157,7 +143,7 @@ bool TCYQYXTZQKBGManager::Send(const WideString& code, ISuperObject* body, WideS
   return false;
 }
 
-int32_t TCYQYXTZQKBGManager::NotJson(const char* method, const WideString& message) {
+int32_t TCYQYXTZQKBGManager::UnreadableReply(const char* method, const WideString& message) {
   LogError(u"[" + ToWide(method) + u"]" + message);
   return Fail(message);
 }
@@ -188,16 +174,19 @@ int32_t TCYQYXTZQKBGManager::QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKB
 
         display.Set(80);
         ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
-        if (!json) return NotJson(kMethod, kQueryNotJson);
+        if (!json) return UnreadableReply(kMethod, kQueryNotJson);
         ComPtr<ISuperObject> data = json->Get(u"data");
         if (!data || data->DataType() != TJsonType::Array || data->Length() == 0) {
           FErrorInfo->AddError(kErrBusiness, kNothingReported);
           return 1;
         }
+        // Every element is looked at before any is read, so that a refused reply leaves the
+        // list empty.
         for (int32_t i = 0; i < data->Length(); ++i) {
           ComPtr<ISuperObject> element = data->At(i);
-          holdings.Add(HoldingOf(*funcs, *element).get());
+          if (!element || element->DataType() != TJsonType::Object) return UnreadableReply(kMethod, kNotAHolding);
         }
+        for (int32_t i = 0; i < data->Length(); ++i) holdings.Add(HoldingOf(*funcs, *data->At(i)).get());
         return 0;
       },
       -1);
@@ -222,7 +211,7 @@ int32_t TCYQYXTZQKBGManager::SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* 
         if (!Send(code, body.get(), reply)) return -1;
 
         ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
-        if (!json) return NotJson(kMethod, kFilingNotJson);
+        if (!json) return UnreadableReply(kMethod, kFilingNotJson);
         // A reply without "data" is handed on as nil: what it gives is the host's.
         const WideString serial = JsonStr(*funcs, json->Get(u"data").get(), u"qyxtzxxxh");
         if (serial.empty()) return Fail(kFilingNotConfirmed);

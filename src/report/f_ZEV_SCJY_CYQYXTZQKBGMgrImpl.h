@@ -86,8 +86,9 @@ class TCYQYXTZQKBGManager final : public TManagerImpl<ICYQYXTZQKBGManager> {
   // Sends one request and waits for its reply. False when the network manager refused it; its
   // entries are then appended to the error information.
   bool Send(const WideString& code, ISuperObject* body, WideString& reply);
-  // A reply that is no JSON at all: logged under the operation and answered with `message`.
-  int32_t NotJson(const char* method, const WideString& message);
+  // A reply that cannot be read (no JSON at all, or a holding that is no object): logged under
+  // the operation and answered with `message`.
+  int32_t UnreadableReply(const char* method, const WideString& message);
 };
 
 }  // namespace tarnwick

@@ -276,7 +276,7 @@ int32_t TJMSXManager::LoadSSXDItem(const WideString& nsrid, const WideString& sk
     if (ComPtr<ITaxNsrManager> reg = GetTaxNsrManager()) reg->FindNsrByNSRID(nsrid, record.put());
     loaded->SetNsrItem(record.get());
     // At most one row per person, period and report kind; a further row would be ignored.
-    if (!query->Eof()) TRowFiller(*query).Fill(*loaded);
+    if (!query->Eof() && !TRowFiller(*query, {kMethod, FErrorInfo.get(), sql}).Fill(*loaded)) return -1;
     ReplaceVar(item, loaded);
     return 0;
   });
@@ -465,6 +465,13 @@ std::vector<ComPtr<IJMSXItem>> RowsOf(IJMSXItems* items) {
   return rows;
 }
 
+// The first relief row of the halved levy (item code ignoring letter case); nil when none.
+ComPtr<IJMSXItem> FirstReliefRow(IJMSXItems* items) {
+  for (const ComPtr<IJMSXItem>& row : RowsOf(items))
+    if (row && SameText(TextOf(*row, &IJMSXItem::GetJMSXDM), kReliefJMSXDM)) return row;
+  return nullptr;
+}
+
 }  // namespace
 
 int32_t TJMSXManager::CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) {
@@ -610,7 +617,14 @@ Currency TJMSXManager::HalvedLevyLimit(const WideString& skssqq, const WideStrin
   ComPtr<ISuperObject> limits = ConfigArray(FJBZSEDPZ, u"减半征收额度配置");
   ComPtr<ISuperObject> fit =
       FirstElement(limits.get(), [&](ISuperObject& e) { return ValidityOverlaps(e, skssqq, skssqz); });
-  return fit ? AmountFromText(MemberText(*fit, u"jbzsed")) : kDefaultHalvedLevyLimit;
+  if (!fit) return kDefaultHalvedLevyLimit;
+  // A limit that is no amount must not read as 0 (which would take the whole relief away): the
+  // reader answers its fallback only for a text that is no number, so two fallbacks tell it.
+  const WideString text = MemberText(*fit, u"jbzsed");
+  const Currency limit = AmountFromText(text, Currency());
+  if (limit != AmountFromText(text, kDefaultHalvedLevyLimit))
+    throw Exception(u"减半征收额度配置（SB_SCJY_JBZS_EDPZ）中的减半征收额度（jbzsed）“" + text + u"”不是有效的金额。");
+  return limit;
 }
 
 int32_t TJMSXManager::CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse) {
@@ -667,19 +681,38 @@ int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& sks
 
     // A unit converted from an individual business: the relief before the conversion bounds
     // the FIRST relief row and fills it when it is empty.
-    ComPtr<IJMSXItem> relief;
-    for (const ComPtr<IJMSXItem>& row : RowsOf(items)) {
-      if (row && SameText(TextOf(*row, &IJMSXItem::GetJMSXDM), kReliefJMSXDM)) {
-        relief = row;
-        break;
-      }
-    }
+    const ComPtr<IJMSXItem> relief = FirstReliefRow(items);
     if (!relief) return 0;
     const Currency bound = yjxxItem->GetGZQJBZSE();
     if (relief->GetJMSE() > bound) return Fail(ToWide(Format("减免税额不能大于%.2f", {bound})));
     if (relief->GetJMSE() <= Currency()) relief->SetJMSE(bound);
     return 0;
   });
+}
+
+int32_t HalvedLevyOfRelief(IJMSXManager& service, IYJXXItem* yjxxItem, const WideString& skssqq,
+                           const WideString& skssqz, Currency ynssde, Currency otherJmse, IJMSXItems* items) {
+  ComPtr<IErrorInfo> errors;
+  service.GetErrorInfo(errors.put());
+  const auto errorText = [&] {
+    WideString text;
+    if (errors) errors->GetErrorText(text);
+    return text;
+  };
+  const WideString before = errorText();
+  const int32_t result = service.CalcGtgshGbzsEx(yjxxItem, skssqq, skssqz, ynssde, otherJmse, items);
+  if (result != -1) return result;
+  // The bound of a converted unit is the one failure that is no caught one; its condition still
+  // holds after the call, which changes nothing when it fails.
+  if (yjxxItem && yjxxItem->GetJBZSLX() == 1) {
+    const ComPtr<IJMSXItem> relief = FirstReliefRow(items);
+    if (relief && relief->GetJMSE() > yjxxItem->GetGZQJBZSE()) return result;
+  }
+  // The service's message: what its error information gained in the call.
+  const WideString after = errorText();
+  const WideString added = after.starts_with(before) ? Trimmed(after.substr(before.size())) : after;
+  throw Exception(added.empty() ? WideString(u"个体工商户减半征收的减免税额未能计算。")
+                                : u"个体工商户减半征收的减免税额未能计算：" + added);
 }
 
 bool TJMSXManager::HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz) {

@@ -215,9 +215,11 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
   int32_t CheckWarning(IJMSXItems* items);
   // The halved-levy income limit of a period: the "jbzsed" of the first configured element
   // whose validity overlaps the period; 1000000 when none does or none is configured. Raises
-  // when the configuration is no JSON array.
+  // when the configuration is no JSON array and when the fitting element's "jbzsed" is missing
+  // or no amount.
   Currency HalvedLevyLimit(const WideString& skssqq, const WideString& skssqz);
-  // The configured limit of a reduction nature in a period; 0 for none. Raises as above.
+  // The configured limit of a reduction nature in a period; 0 for none. Raises when the
+  // configuration is no JSON array.
   Currency NatureLimit(const WideString& jmxzdm, const WideString& skssqq, const WideString& skssqz);
 
  private:

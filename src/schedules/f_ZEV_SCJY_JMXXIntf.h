@@ -231,7 +231,8 @@ struct IJMSXManager : IBusinessObject {
   // Inserts the rows, in a transaction of its own (all or none); the caller deletes the
   // person's old rows first. After a DeleteJMSX the rows go under the key it was given (its
   // agent, person, period and report kind), whatever key they carry; without one each row
-  // goes under its own, and a row without a person, period or report kind fails the save.
+  // goes under its own, and a row without a person, period or report kind fails the save. A
+  // delete inside the library's transactions counts only until their outermost one ends.
   virtual int32_t SaveJMSX(IJMSXItems* items) = 0;
   virtual void NewJMSXItem(IJMSXItem** out) = 0;
   virtual void NewJMSXItems(IJMSXItems** out) = 0;
@@ -282,5 +283,13 @@ struct IJMSXManager : IBusinessObject {
 // The reductions service: found, or created and registered, through the host's factory. Logs
 // the failure under "[JMSXManager]" and answers nil when it cannot be had.
 ComPtr<IJMSXManager> GetJMSXManager();
+
+// The halved levy as a declaration's relief step runs it: CalcGtgshGbzsEx of `service` with these
+// arguments. A failure the service caught (a limit setting it cannot read among them) raises,
+// with the service's message: the relief would otherwise silently be wrong. The service's only
+// business failure, a relief above the amount before the conversion (kind 1), stops nothing:
+// its message stays with the service and the result is answered.
+int32_t HalvedLevyOfRelief(IJMSXManager& service, IYJXXItem* yjxxItem, const WideString& skssqq,
+                           const WideString& skssqz, Currency ynssde, Currency otherJmse, IJMSXItems* items);
 
 }  // namespace tarnwick

@@ -126,7 +126,7 @@ std::optional<WideString> TSYJKBXManager::CheckFoundSYSBM(ISYJKBXItem& row) {
   if (query->Eof()) return WideString();
   ComPtr<ISYJKBXItem> found;
   NewSYJKBXItem(found.put());
-  TRowFiller(*query).Fill(*found);
+  if (!TRowFiller(*query, {kMethod, FErrorInfo.get(), sql}).Fill(*found)) return std::nullopt;
   ComPtr<INsrList> persons;
   Required(GetTaxNsrManager(), u"纳税人信息管理组件")->GetNsrList(persons.put());
   const int32_t index = persons ? persons->IndexOfNSRID(TextOf(*found, &ISYJKBXItem::GetNSRID)) : -1;

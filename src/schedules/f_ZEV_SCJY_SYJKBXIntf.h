@@ -71,8 +71,9 @@ struct ISYJKBXManager : IBusinessObject {
   // Inserts the rows, all or none; the caller deletes the person's old rows first. After a
   // DeleteSYJKBX the rows go under the key it was given (its agent, person, period and report
   // kind), whatever key they carry; without one each row goes under its own person, period
-  // and report kind, and a row without them fails the save with a message. An empty list (or
-  // nil) writes nothing.
+  // and report kind, and a row without them fails the save with a message. A delete inside the
+  // library's transactions counts only until their outermost one ends. An empty list (or nil)
+  // writes nothing.
   virtual int32_t SaveSYJKBX(ISYJKBXItems* items) = 0;
   virtual void NewSYJKBXItem(ISYJKBXItem** out) = 0;
   virtual void NewSYJKBXItems(ISYJKBXItems** out) = 0;

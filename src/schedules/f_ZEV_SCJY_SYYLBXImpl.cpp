@@ -87,7 +87,8 @@ TRuleResult RowRules(ISYYLBXItems& items) {
 // The deduction cap: the lower of 6 % of the income base (income × rate / 100) and 1000 for each
 // month up to the period end's month; for an annual declaration, the annual cap of the period
 // end's year where there is one; in every case no more than the rows' annual premiums together.
-// The share is exact and rounded once to the cent, halves away from zero.
+// The base is an amount (four decimals, halves to even) before the share is taken; the share of
+// it is exact and rounded once to the cent, halves away from zero.
 constexpr int64_t kCapPerMonth = 1000;
 // The annual cap by the year of the period end (its first four characters, compared as text):
 // none before 2022.
@@ -95,8 +96,8 @@ constexpr TDatedValue<int64_t> kAnnualCap[] = {{u"2022", 12000}};
 
 Currency DeductionCap(const WideString& skssqz, int month, bool annual, Currency income, Currency rate,
                       Currency premium) {
-  const Decimal base = Decimal(income) * Decimal(rate) * Decimal(1, 2);
-  Currency cap = std::min((Decimal(6, 2) * base).RoundTo(2), Currency::FromInt(month * kCapPerMonth));
+  const Currency base = (Decimal(income) * Decimal(rate) * Decimal(1, 2)).ToAmount();
+  Currency cap = std::min((Decimal(6, 2) * Decimal(base)).RoundTo(2), Currency::FromInt(month * kCapPerMonth));
   if (annual)
     if (std::optional<int64_t> yearly = ValueOn<int64_t>(kAnnualCap, skssqz.substr(0, 4)))
       cap = Currency::FromInt(*yearly);

@@ -74,8 +74,9 @@ struct ISYYLBXManager : IBusinessObject {
   // Inserts the rows, all or none; the caller deletes the person's old rows first. After a
   // DeleteSYYLBX the rows go under the key it was given (its agent, person, period and report
   // kind), whatever key they carry; without one each row goes under its own person, period
-  // and report kind, and a row without them fails the save with a message. An empty list (or
-  // nil) writes nothing.
+  // and report kind, and a row without them fails the save with a message. A delete inside the
+  // library's transactions counts only until their outermost one ends. An empty list (or nil)
+  // writes nothing.
   virtual int32_t SaveSYYLBX(ISYYLBXItems* items) = 0;
   virtual void NewSYYLBXItem(ISYYLBXItem** out) = 0;
   virtual void NewSYYLBXItems(ISYYLBXItems** out) = 0;

@@ -208,9 +208,11 @@ int32_t LoadAttachment(const char* method, const TAttachment& table, IErrorInfo&
   }
   if (!*list) ComPtr<IList>(MakeObject<TList>()).copy_to(list);
   (*list)->Clear();
-  AppendRows(*query, **list, [] { return ComPtr<IBusinessObject>(NewObject<TRow>()->AsBusinessObject()); });
+  const bool filled =
+      AppendRows(*query, **list, [] { return ComPtr<IBusinessObject>(NewObject<TRow>()->AsBusinessObject()); },
+                 {method, &errors, sql});
   query->Close();
-  return 0;
+  return filled ? 0 : -1;
 }
 
 // The savers' body: the stored rows of the key become exactly the list's rows (nil entries

@@ -311,6 +311,40 @@ TEST_F(NDSBCalc, HalvedLevyByTheKindOfThePrepaidTaxItem) {
   EXPECT_EQ(w.mgr->CalcJmse(nullptr), -1);
 }
 
+// The halved-levy limit of the period that the setting cannot give as an amount fails the row,
+// which keeps every figure, instead of giving it no relief at all.
+TEST_F(NDSBCalc, AnUnreadableHalvedLevyLimitFailsTheRowInsteadOfGivingNoRelief) {
+  QY().SetNSTZHSD(Amount(u"400000"));
+  ComPtr<INDSBTZZItem> row = AddInvestor(u"张三");
+  Prepaid(*row)->SetJBZSLX(3);
+  ComPtr<IJMSXItem> relief = AddReduction(*row, u"SXA031901222", u"0");
+  // 400000 within the limit of 500000: 400000 × 0.30 − 40500 = 79500, half of it relieved.
+  w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
+  ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), 0);
+  EXPECT_EQ(row->GetYNSE(), Amount(u"79500"));
+  EXPECT_EQ(row->GetJMSE(), Amount(u"39750"));
+  EXPECT_EQ(row->GetYBTSE(), Amount(u"39750"));
+
+  for (const testing_support::TUnreadableLimit& c : testing_support::kUnreadableLimits) {
+    SCOPED_TRACE(c.why);
+    w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(c.member));
+    QY().SetNSTZHSD(Amount(u"450000"));
+    const ComPtr<INDSBTZZItem> before = CopyOf(*row);
+    const WideString reason = c.Reason();
+
+    w.mgr->FErrorInfo->Clear();
+    EXPECT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), -1);
+    ExpectSameRow(*before, *row);
+    EXPECT_EQ(relief->GetJMSE(), Amount(u"39750")) << "the relief row as it was";
+    EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"张三的税款未能计算，其数据保持不变：" + reason);
+
+    w.mgr->FErrorInfo->Clear();
+    EXPECT_EQ(w.mgr->CalculateTax(), -1);
+    ExpectSameRow(*before, *row);
+    EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"以下投资者的税款未能计算，其数据保持不变：\n\r张三：" + reason);
+  }
+}
+
 TEST_F(NDSBCalc, PrepaidTaxIsCreditedOnceADownloadAnsweredTheItem) {
   const struct {
     const char* what;
@@ -481,6 +515,28 @@ TEST_F(NDSBCalc, LockedInvestorsKeepEverythingThroughTheWholeCalculation) {
   // Handed over on its own, a locked row is calculated.
   ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(locked[0].first.get()), 0);
   EXPECT_NE(locked[0].first->GetYNSSDE(), locked[0].second->GetYNSSDE());
+}
+
+// An investor marked deleted waits for the save that removes it: the calculation leaves it as it
+// is, also when its figures could not be worked, and calculates the others.
+TEST_F(NDSBCalc, AnInvestorMarkedDeletedIsLeftOutOfTheWholeCalculation) {
+  QY().SetSRZE(Amount(u"100000"));
+  QY().SetCBFYZE_YYCB(Amount(u"20000"));
+  ComPtr<INDSBTZZItem> open = AddInvestor(u"张三");
+  open->SetUPDATESTATUS(3);
+  ComPtr<INDSBTZZItem> deleted = AddInvestor(u"李四");
+  deleted->SetFPBL(Amount(u"900000000000000"));  // a share no amount holds
+  deleted->SetUPDATESTATUS(2);
+  const ComPtr<INDSBTZZItem> before = CopyOf(*deleted);
+
+  EXPECT_EQ(w.mgr->CalculateTax(), 0);
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
+  ExpectSameRow(*before, *deleted);
+  EXPECT_TRUE(Donations(*deleted).Bases().empty());
+  EXPECT_EQ(open->GetYNSSDE(), Amount(u"20000"));
+
+  deleted->SetUPDATESTATUS(1);
+  EXPECT_EQ(w.mgr->CalculateTax(), -1) << "the same investor, live, cannot be calculated";
 }
 
 // ---- The halved-levy check of the investor checks ----

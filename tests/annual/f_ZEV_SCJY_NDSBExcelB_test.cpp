@@ -619,5 +619,19 @@ TEST(NDSBExcelBTest, RowWithoutAnAssessedNameShowsTheRegistersName) {
   }
 }
 
+TEST(NDSBExcelBTest, TreatySheetShowsOnlyAClaimStillHeld) {
+  TFormBWorld w;
+  w.Give({.treatyJMSE = u"0.01"});
+  // A treaty item marked deleted is left out of the tax, so the form leaves it out as well.
+  for (const auto& [status, shown] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}}) {
+    SCOPED_TRACE(status);
+    w.treaty->SetUPDATESTATUS(status);
+    ASSERT_EQ(w.Export(w.Target("treaty.xlsx")), 0);
+    const refhost::TExcelSheet& sheet = *w.host.Excel().Sheets().at(4);
+    EXPECT_EQ(sheet.Value(4, 10).kind != refhost::TExcelValue::Kind::Empty, shown);
+    EXPECT_EQ(sheet.Text(1, 4).empty(), !shown);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick::annual_testing

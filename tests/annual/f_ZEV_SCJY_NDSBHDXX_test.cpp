@@ -330,5 +330,58 @@ TEST_F(NDSBHDXX, InitBuildsAndSavesAnEmptyPeriodAndOnlyMatchesAStoredOne) {
   EXPECT_EQ(w.db->DumpFile(), saved);
 }
 
+// A changed enterprise type rebuilds the year; the investor the assessment no longer has goes
+// with the next save, its reductions and insurances included, and does not come back with the
+// next open. A correction under way that is no longer assessed stays stored.
+TEST_F(NDSBHDXX, ARebuiltYearSavedAndOpenedHoldsTheAssessedInvestorsAlone) {
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  w.Exec(
+      "INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS) VALUES (1001, 'N003', "
+      "'2023-01-01', '2023-12-31', 2, 1, 1, 1)");
+  for (const char16_t* nsrid : {u"N003", u"N005"}) {
+    ComPtr<INDSBTZZItem> row = Held(*w.mgr, &INDSBManager::NewNDSBTZZItem);
+    row->SetNSRID(nsrid);
+    row->SetSKSSQQ(kQ);
+    row->SetSKSSQZ(kZ);
+    row->SetUPDATESTATUS(1);
+    w.mgr->FNDSBTZZItems->Add(row.get());
+  }
+  ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  int32_t seed = 1;
+  w.Exec("DELETE FROM ZEV_SCJY_SSXDSXB WHERE NSRID='N005'");  // the empty one the save wrote
+  w.StorePerson(u"N005", {kQ, kZ, 2, 6}, 2, seed);
+  const auto stored = [&](const char* table, const char* nsrid) {
+    return testing_support::TableRows(*w.db, table).find(std::string("|") + nsrid + "|") != std::string::npos;
+  };
+  ASSERT_TRUE(stored("ZEV_SCJY_JMSXB", "N005"));
+
+  w.Exec("UPDATE ZEV_SCJY_NDSB_QYXX SET QYLX=3");
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 1);
+  EXPECT_EQ(std::get<2>(ErrorEntries(*w.mgr).back()), kRebuilt);
+  ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  EXPECT_EQ(Persons(), "N001=70 N002=40 N003=0 N004=30");
+  for (const char* table : {"ZEV_SCJY_NDSB_TZZXX", "ZEV_SCJY_JMSXB", "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_SYYLBXMXB"}) {
+    SCOPED_TRACE(table);
+    EXPECT_FALSE(stored(table, "N005"));
+  }
+}
+
+// A year whose only investor the register does not know gives no row: there is nothing to save
+// and Init fails, but the notice that names the person stays.
+TEST_F(NDSBHDXX, InitOfAYearWithoutAKnownInvestorFailsAndStillNamesTheUnknownPerson) {
+  const refhost::THDXXQYData business{0, u"10", 0, Amount(u"0"), Amount(u"0"), u"2020"};
+  w.host.HDXX().AddPeriod({u"2020-01-01", u"2020-12-31", business, {}});
+  w.host.HDXX().AddPeriod(
+      {u"2020-01-01", u"2020-03-31", business, {{u"N009", u"无名氏", u"201", u"110101190001010000", Amount(u"100")}}});
+  const std::string before = w.db->DumpFile();
+
+  EXPECT_EQ(w.mgr->Init(u"2020-01-01", u"2020-12-31"), -1);
+  EXPECT_EQ(ErrorEntries(*w.mgr), kUnknownNotice);
+  EXPECT_EQ(Persons(), "");
+  EXPECT_EQ(w.db->DumpFile(), before) << "nothing saved";
+}
+
 }  // namespace
 }  // namespace tarnwick

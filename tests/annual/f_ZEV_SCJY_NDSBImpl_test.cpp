@@ -448,6 +448,20 @@ TEST_F(NDSBRows, AssigningAnInvestorRowCopiesEverySchedulePersonAndRecord) {
   }
 }
 
+// The host reaches the deep copy through the row's own slot as well as through the inherited one.
+TEST_F(NDSBRows, TheRowsOwnCopySlotIsTheSameDeepCopy) {
+  ComPtr<INDSBTZZItem> source = NewTZZ(), target = NewTZZ();
+  FillEveryProperty(*source, 7);
+  for (int64_t amount : {10, 20}) Held(*source, &INDSBTZZItem::GetJMSXItems)->Add(NewReduction(u"SXA", amount).get());
+  Held(*target, &INDSBTZZItem::GetJMSXItems)->Add(NewReduction(u"OLD", 1).get());
+  target->AssignFrom(source.get());
+  ExpectSameProps(*source, *target, {u"SCJYAJMSXItems", u"GTGSJMSXItems"});
+  ComPtr<IJMSXItems> copied = Held(*target, &INDSBTZZItem::GetJMSXItems);
+  ASSERT_EQ(copied->GetCount(), 2);
+  EXPECT_NE(At<IJMSXItem>(*copied, 1).get(), At<IJMSXItem>(*Held(*source, &INDSBTZZItem::GetJMSXItems), 1).get());
+  EXPECT_EQ(At<IJMSXItem>(*copied, 1)->GetJMSE(), Currency::FromInt(20));
+}
+
 TEST_F(NDSBRows, TheInvestorListCopiesIntoNewRowsAndFindsByTheExactPerson) {
   ComPtr<INDSBTZZItems> list = Held(*w.mgr, &INDSBManager::NewNDSBTZZItems);
   for (const char16_t* nsrid : {u"Ab", u"cd"}) {

@@ -207,6 +207,42 @@ TEST(NDSBMBYQLoad, LoadingGivesTheStoredLinesOrPrefillsSixLinesFromThePreviousDe
   }
 }
 
+// The previous year was declared when any period inside its calendar year was: a business that
+// began in July declares 2022-07-01 to 2022-12-31, and its schedule, kept under the calendar
+// year, is carried forward.
+TEST(NDSBMBYQLoad, APreviousYearDeclaredForAnyPeriodInsideItIsCarriedForward) {
+  const struct {
+    const char* skssqq;
+    const char* skssqz;
+    bool carried;
+  } cases[] = {
+      {"2022-01-01", "2022-12-31", true},  {"2022-07-01", "2022-12-31", true},  {"2022-04-01", "2022-06-30", true},
+      {"2021-07-01", "2021-12-31", false}, {"2021-12-01", "2022-06-30", false},  // reaches into the year before
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.skssqq) + " " + c.skssqz);
+    TNDSBWorld w;
+    w.mgr->FNDSBQYItem->SetSKSSQQ(kQ);
+    w.mgr->FNDSBQYItem->SetSKSSQZ(kZ);
+    StorePreviousSchedule(w);
+    const std::string period = std::string("'") + c.skssqq + "', '" + c.skssqz + "'";
+    w.Exec("INSERT INTO ZEV_SCJY_NDSB_TZZXX (KJYWRID, NSRID, SKSSQQ, SKSSQZ) VALUES (1001, 'P1', " + period + ")");
+    w.Exec("INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT) VALUES (1001, 'P1', " +
+           period + ", 2, 0, 4)");
+    Assessed(w, u"");
+
+    IMBYQNDKSItems* held = nullptr;
+    ASSERT_EQ(w.mgr->DoLoadMBYQNDKCFromDB(&held, nullptr), 0) << Errors(*w.mgr);
+    ComPtr<IMBYQNDKSItems> loaded;
+    loaded.attach(held);
+    ASSERT_EQ(loaded->GetCount(), 6);
+    ComPtr<IMBYQNDKSItem> previousYear = At<IMBYQNDKSItem>(*loaded, 4);
+    ASSERT_EQ(TextOf(*previousYear, &IMBYQNDKSItem::GetMBND), u"2022");
+    EXPECT_EQ(previousYear->GetNSTZHSD(), c.carried ? Currency::FromInt(-8) : Currency());
+    EXPECT_EQ(previousYear->GetDNDMBKSE(), c.carried ? Currency::FromInt(44) : Currency());
+  }
+}
+
 TEST_F(NDSBMBYQ, LoadingForTheDeclarationNeverPrefillsAndTheHostEntryMakesAListWhenGivenNone) {
   Assessed(w, u"");
   ComPtr<IMBYQNDKSItems> lines;

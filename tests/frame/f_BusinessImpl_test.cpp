@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "frame/f_FormatIntf.h"
 #include "platform/p_DateTime.h"
+#include "platform/p_Exceptions.h"
 
 namespace tarnwick {
 namespace {
 
+class TChildItem;
+enum class TSampleKind { skNone, skAll, skSome };
+
+// Declares the accessors of every field-backed property of TSampleItem (of every type token),
+// as a row's interface must now that the generated accessors override.
 struct ISampleItem : IBusinessObject {
   static constexpr TGUID IID = GuidFromText("{1D0C4A43-51E7-4B8F-9C3B-2F6A1E0D5B01}");
   using Parent = IBusinessObject;
@@ -18,9 +28,17 @@ struct ISampleItem : IBusinessObject {
   TW_SET(WideString, NSRID)
   TW_SET(Currency, NDBF)
   TW_SET(Intf, CHILD, IBusinessObject)
+  TW_GETSET(Integer, KJYWRID)
+  TW_GETSET(Int64, BIG)
+  TW_GETSET(AnsiString, BZ)
+  TW_GETSET(Boolean, SFYX)
+  TW_GETSET(Double, BL)
+  TW_GETSET(TDate, RQ)
+  TW_GETSET(TDateTime, SJ)
+  TW_GETSET(TTime, SK)
+  TW_GETSET(Enum, KIND, TSampleKind)
+  TW_GETSET(Object, OWNED, TChildItem)
 };
-
-enum class TSampleKind { skNone, skAll, skSome };
 }  // namespace
 
 template <>
@@ -33,7 +51,6 @@ struct TEnumTraits<TSampleKind> {
 
 namespace {
 
-class TChildItem;
 class TSampleItem;
 
 #define TCHILDITEM_PROPS(P) \
@@ -41,7 +58,7 @@ class TSampleItem;
   P(Integer, NL)
 
 class TChildItem final : public TBusinessObject {
-  TW_PUBLISHED(TChildItem, TBusinessObject, TCHILDITEM_PROPS)
+  TW_PUBLISHED_PLAIN(TChildItem, TBusinessObject, TCHILDITEM_PROPS)
 };
 
 #define TSAMPLEITEM_PROPS(P)      \
@@ -74,7 +91,7 @@ class TSampleItem final : public TBusinessImpl<ISampleItem> {
   P(Integer, OTHER)
 
 class TOtherItem final : public TBusinessObject {
-  TW_PUBLISHED(TOtherItem, TBusinessObject, TOTHERITEM_PROPS)
+  TW_PUBLISHED_PLAIN(TOtherItem, TBusinessObject, TOTHERITEM_PROPS)
 };
 
 WideString Text(TBusinessObject& o, const WideString& name) {
@@ -118,7 +135,7 @@ TEST(BusinessObject, InheritedPropertiesComeFirst) {
   struct TDerived;
 #define TDERIVED_PROPS(P) P(Integer, EXTRA)
   struct TDerived final : TBusinessObject {
-    TW_PUBLISHED(TDerived, TBusinessObject, TDERIVED_PROPS)
+    TW_PUBLISHED_PLAIN(TDerived, TBusinessObject, TDERIVED_PROPS)
   };
   // A class derived from a class with properties lists the parent's first.
   EXPECT_EQ(TChildItem::StaticClass().PropCount(), 2);
@@ -431,7 +448,7 @@ TEST(BusinessObject, ForeignExceptionOfASetterBecomesTheFormatMessage) {
   struct TRefusing;
 #define TREFUSING_PROPS(P) P(WideString, MC, nullptr, &TRefusing::WriteMC)
   struct TRefusing final : TBusinessObject {
-    TW_PUBLISHED(TRefusing, TBusinessObject, TREFUSING_PROPS)
+    TW_PUBLISHED_PLAIN(TRefusing, TBusinessObject, TREFUSING_PROPS)
     void WriteMC(const WideString&) { throw 42; }
   };
   ComPtr<TRefusing> item = NewObject<TRefusing>();
@@ -470,6 +487,88 @@ TEST(BusinessObject, AmountTextIsReadExactlyOverTheWholeRange) {
     EXPECT_THROW(item->SetPropTextByName(u"NDBF", text), ERangeError);
   }
   EXPECT_EQ(item->NDBF, Currency::FromInt(7));
+}
+
+// Every reader of number text under its one rule: the amount of a reply or setting (with the
+// loss limit's fallback -1.00), the ratio of a reply, and an amount and a whole-number property
+// written from text. "none": no number, each reader's fallback; "range": the range error.
+TEST(NumberText, EveryReaderKeepsTheOneRule) {
+  const std::string kNone = "none", kRange = "range";
+  const struct {
+    const char16_t* text;
+    std::string amount, ratio, whole;
+  } cases[] = {
+      {u"12.34567", "12.3457", "12.34567", "12"},
+      {u"1.00005", "1.0000", "1.00005", "1"},  // halves to even at four decimals
+      {u"1.00005e0", "1.0000", "1.00005", "1"},
+      {u"100015E-5", "1.0002", "1.00015", "1"},
+      {u"+0.5", "0.5", "0.5", "0"},
+      {u" -2.5e1\t", "-25", "-25", "-25"},
+      {u".5", "0.5", "0.5", "0"},
+      {u"5.", "5", "5", "5"},
+      {u"2.50000000000000001", "2.5", "2.5", "3"},  // past a double's digits
+      {u"0.00005", "0", "0.00005", "0"},
+      {u"0.00015", "0.0002", "0.00015", "0"},
+      {u"922337203685477.5807", "922337203685477.5807", "922337203685477.5807", "922337203685478"},
+      {u"-922337203685477.5808", "-922337203685477.5808", "-922337203685477.5808", "-922337203685478"},
+      {u"922337203685477.5808", kRange, "922337203685477.5808", "922337203685478"},
+      {u"9.2233720368547758074e14", "922337203685477.5807", "922337203685477.58074", "922337203685478"},
+      {u"9.2233720368547758075e14", kRange, "922337203685477.58075", "922337203685478"},  // rounds past it
+      {u"1e20", kRange, "1e20", kRange},
+      {u"1e400", kRange, kRange, kRange},
+      {u"-1e400", kRange, kRange, kRange},
+      {u"1e99999999999999999999", kRange, kRange, kRange},
+      {u"1e-400", "0", "0", "0"},
+      {u"0e99999999999999999999", "0", "0", "0"},
+      {u"abc", kNone, kNone, kNone},
+      {u"12a", kNone, kNone, kNone},
+      {u"0x10", kNone, kNone, kNone},
+      {u"inf", kNone, kNone, kNone},
+      {u"NaN", kNone, kNone, kNone},
+      {u"1e", kNone, kNone, kNone},
+      {u"e5", kNone, kNone, kNone},
+      {u".", kNone, kNone, kNone},
+      {u"--1", kNone, kNone, kNone},
+      {u"1 2", kNone, kNone, kNone},
+      {u"\uFF11\uFF12", kNone, kNone, kNone},  // full-width digits
+  };
+  const Currency kLossLimitFallback = Currency::FromInt(-1);
+  ComPtr<TSampleItem> item = NewObject<TSampleItem>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToAnsi(c.text));
+    if (c.amount == kNone) {
+      EXPECT_EQ(AmountFromText(c.text, kLossLimitFallback), kLossLimitFallback);
+      EXPECT_THROW(item->SetPropTextByName(u"NDBF", c.text), EConvertError);
+    } else if (c.amount == kRange) {
+      EXPECT_THROW(AmountFromText(c.text, kLossLimitFallback), ERangeError);
+      EXPECT_THROW(item->SetPropTextByName(u"NDBF", c.text), ERangeError);
+    } else {
+      Currency expected;
+      ASSERT_TRUE(Currency::TryParse(ToWide(c.amount), expected));
+      EXPECT_EQ(AmountFromText(c.text, kLossLimitFallback), expected);
+      item->SetPropTextByName(u"NDBF", c.text);
+      EXPECT_EQ(item->NDBF, expected);
+    }
+    if (c.ratio == kNone)
+      EXPECT_EQ(RatioFromText(c.text, -1), -1);
+    else if (c.ratio == kRange)
+      EXPECT_THROW(RatioFromText(c.text), ERangeError);
+    else
+      EXPECT_EQ(RatioFromText(c.text, -1), std::strtod(c.ratio.c_str(), nullptr));
+    if (c.whole == kNone) {
+      EXPECT_THROW(item->SetPropTextByName(u"BIG", c.text), EConvertError);
+    } else if (c.whole == kRange) {
+      EXPECT_THROW(item->SetPropTextByName(u"BIG", c.text), ERangeError);
+    } else {
+      item->SetPropTextByName(u"BIG", c.text);
+      EXPECT_EQ(Text(*item, u"BIG"), ToWide(c.whole));
+    }
+  }
+  // Blank text is no number for a reply; a property written with it reads it as 0.
+  EXPECT_EQ(AmountFromText(u" \t", kLossLimitFallback), kLossLimitFallback);
+  EXPECT_EQ(RatioFromText(u""), 0);
+  item->SetPropTextByName(u"NDBF", u" ");
+  EXPECT_TRUE(item->NDBF.IsZero());
 }
 
 }  // namespace

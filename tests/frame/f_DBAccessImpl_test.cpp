@@ -28,6 +28,8 @@ using refhost::TDatabase;
 using refhost::TKjywrInfo;
 using refhost::TLogLine;
 using refhost::TRefHost;
+using testing_support::ErrorLines;
+using testing_support::ErrorText;
 
 #define TACCESSROW_PROPS(P) \
   P(Integer, KJYWRID)       \
@@ -38,7 +40,7 @@ using refhost::TRefHost;
 
 // BZ has no column; the table's LRSJ has no property.
 class TAccessRow final : public TBusinessObject {
-  TW_PUBLISHED(TAccessRow, TBusinessObject, TACCESSROW_PROPS)
+  TW_PUBLISHED_PLAIN(TAccessRow, TBusinessObject, TACCESSROW_PROPS)
 };
 
 // A host with a database of its own holding the fixture table, and the agent 7.
@@ -84,12 +86,13 @@ TEST_F(DBAccessTest, LoaderFillsByColumnNameFromTheCurrentRecordAndSkipsUnknownC
       "(7, 'B', 'O''Hara', -2.5, 'x'), (7, 'C', '张三', 0, 'y')");
   ComPtr<IDBQuery> query = NewQuery();
   // The alias in small letters still reaches MC; LRSJ has no property and KJYWRID is not selected.
-  ASSERT_TRUE(query->Open(u"SELECT NSRID, MC AS mc, LRSJ, JE FROM T_DBACCESS ORDER BY NSRID"));
+  const AnsiString sql = "SELECT NSRID, MC AS mc, LRSJ, JE FROM T_DBACCESS ORDER BY NSRID";
+  ASSERT_TRUE(query->Open(ToWide(sql)));
   query->Next();  // the rows are taken from the current record on
 
   ComPtr<IItems> list = NewItems();
   list->Add(MakeRow().get());  // what the list held stays
-  AppendRows(*query, *list, &MakeRow);
+  ASSERT_TRUE(AppendRows(*query, *list, &MakeRow, {"Test.Load", nullptr, sql}));
   ASSERT_EQ(list->GetCount(), 3);
   EXPECT_EQ(RowAt(*list, 0).NSRID, u"");
   const struct {
@@ -108,33 +111,83 @@ TEST_F(DBAccessTest, LoaderFillsByColumnNameFromTheCurrentRecordAndSkipsUnknownC
   EXPECT_TRUE(query->Eof());
 
   // One object from the current row: the filler follows the query as it moves.
-  ASSERT_TRUE(query->Open(u"SELECT * FROM T_DBACCESS ORDER BY NSRID"));
-  TRowFiller filler(*query);
+  const AnsiString all = "SELECT * FROM T_DBACCESS ORDER BY NSRID";
+  ASSERT_TRUE(query->Open(ToWide(all)));
+  TRowFiller filler(*query, {"Test.Load", nullptr, all});
   ComPtr<IBusinessObject> hold = MakeRow();
   TAccessRow& one = static_cast<TAccessRow&>(*hold->GetObject());
-  filler.Fill(*hold);
+  ASSERT_TRUE(filler.Fill(*hold));
   EXPECT_EQ(one.NSRID, u"A");
   EXPECT_EQ(one.JE, Currency::FromRaw(12500));
   query->Next();
-  filler.Fill(*hold);
+  ASSERT_TRUE(filler.Fill(*hold));
   EXPECT_EQ(one.NSRID, u"B");
   EXPECT_EQ(one.KJYWRID, 7);
   EXPECT_EQ(one.BZ, u"kept");
 }
 
-TEST_F(DBAccessTest, AnEmptyStoredNumberLeavesThePropertyAsItIsAndTheRowLoads) {
-  db_->Execute("INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC, JE) VALUES (7, 'A', NULL, NULL)");
+TEST_F(DBAccessTest, AStoredNullReadsAsEmptyTextOfItsKindAndFailsAnInteger) {
+  db_->Execute("INSERT INTO T_DBACCESS (KJYWRID, NSRID, MC, JE) VALUES (7, 'A', NULL, NULL), (7, 'B', 'b', 2)");
+  ComPtr<IErrorInfo> errors = NewErrorInfo();
+  // An amount and a text read as their empty text reads: nothing of the row before survives.
+  const AnsiString rows = "SELECT * FROM T_DBACCESS ORDER BY NSRID";
   ComPtr<IDBQuery> query = NewQuery();
-  ASSERT_TRUE(query->Open(u"SELECT * FROM T_DBACCESS"));
-  TRowFiller filler(*query);
+  ASSERT_TRUE(query->Open(ToWide(rows)));
   ComPtr<IBusinessObject> hold = MakeRow();
   TAccessRow& row = static_cast<TAccessRow&>(*hold->GetObject());
   row.JE = Currency::FromInt(3);
   row.MC = u"old";
-  filler.Fill(*hold);
+  ASSERT_TRUE(TRowFiller(*query, {"Test.Load", errors.get(), rows}).Fill(*hold));
   EXPECT_EQ(row.NSRID, u"A");
-  EXPECT_EQ(row.JE, Currency::FromInt(3));
-  EXPECT_EQ(row.MC, u"") << "an empty text is a text";
+  EXPECT_EQ(row.JE, Currency());
+  EXPECT_EQ(row.MC, u"");
+
+  // A decimal in an integer column is rounded halves to even.
+  for (const auto& [stored, read] : {std::pair{"2.5", 2}, std::pair{"3.5", 4}, std::pair{"-0.5", 0}}) {
+    const AnsiString sql = AnsiString("SELECT ") + stored + " AS KJYWRID FROM T_DBACCESS WHERE NSRID = 'A'";
+    ASSERT_TRUE(query->Open(ToWide(sql)));
+    ASSERT_TRUE(TRowFiller(*query, {"Test.Load", errors.get(), sql}).Fill(*hold));
+    EXPECT_EQ(row.KJYWRID, read) << stored;
+  }
+  EXPECT_EQ(ErrorText(errors.get()), u"");
+
+  // An integer has no empty value: the row fails, named by table, column and person, and the
+  // log line masks the person as it masks the statements' texts.
+  const struct {
+    const char* select;
+    const char16_t* message;
+    const char16_t* logged;
+  } cases[] = {
+      {"SELECT NSRID, JE, NULL AS KJYWRID FROM T_DBACCESS WHERE NSRID = 'B'",
+       u"读取[T_DBACCESS]失败：纳税人[B]的[KJYWRID]没有值。",
+       u"[Test.Load]读取[T_DBACCESS]失败：纳税人[***]的[KJYWRID]没有值。"},
+      {"SELECT KJYWRID, JE, NULL AS kjywrid FROM t_dbaccess WHERE NSRID = 'B'",
+       u"读取[t_dbaccess]失败：扣缴义务人[7]的[kjywrid]没有值。",
+       u"[Test.Load]读取[t_dbaccess]失败：扣缴义务人[7]的[kjywrid]没有值。"},
+      {"SELECT NULL AS KJYWRID FROM T_DBACCESS WHERE NSRID = 'B'", u"读取[T_DBACCESS]失败：[KJYWRID]没有值。",
+       u"[Test.Load]读取[T_DBACCESS]失败：[KJYWRID]没有值。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.select);
+    errors->Clear();
+    host_.Debugger().Clear();
+    const AnsiString sql = c.select;
+    ASSERT_TRUE(query->Open(ToWide(sql)));
+    EXPECT_FALSE(TRowFiller(*query, {"Test.Load", errors.get(), sql}).Fill(*hold));
+    EXPECT_EQ(ErrorText(errors.get()), c.message);
+    const std::vector<WideString> lines = ErrorLines(host_.Debugger());
+    EXPECT_EQ(lines, std::vector<WideString>{c.logged});
+  }
+
+  // A list loaded through the procedure of the loaders answers -1 with the message.
+  errors->Clear();
+  ComPtr<IItems> list = NewItems();
+  EXPECT_EQ(LoadScheduleRows(
+                "Test.Load", errors.get(), u"查询失败。",
+                "SELECT NSRID, CASE NSRID WHEN 'B' THEN NULL ELSE 1 END AS KJYWRID FROM T_DBACCESS ORDER BY NSRID",
+                [&]() -> IItems& { return *list; }, &MakeRow),
+            -1);
+  EXPECT_EQ(ErrorText(errors.get()), u"读取[T_DBACCESS]失败：纳税人[B]的[KJYWRID]没有值。");
 }
 
 // The same names in another order, and LRSJ, which TAccessRow lacks.
@@ -145,7 +198,7 @@ TEST_F(DBAccessTest, AnEmptyStoredNumberLeavesThePropertyAsItIsAndTheRowLoads) {
   P(WideString, NSRID)
 
 class TOtherRow final : public TBusinessObject {
-  TW_PUBLISHED(TOtherRow, TBusinessObject, TOTHERROW_PROPS)
+  TW_PUBLISHED_PLAIN(TOtherRow, TBusinessObject, TOTHERROW_PROPS)
 };
 
 // The loading rule spelt out column by column and by name, as the filler is to apply it.
@@ -163,7 +216,7 @@ void FillByName(IDBQuery& query, IBusinessObject& row) {
     ComPtr<IDBValue> value;
     record->GetValue(i, value.put());
     value->AsString(text);
-    if (text.empty() && row.GetPropDataTypeByName(name) != pdtString) continue;
+    // No integer column of the fixture is NULL; an empty amount reads as empty text does.
     row.SetPropTextByName(name, text);
   }
 }
@@ -185,13 +238,14 @@ TEST_F(DBAccessTest, FillerResolvingColumnsOncePerClassFillsAsTheRuleByName) {
   };
   // MC twice (the later column wins, by position), LRSJ only for TOtherRow, a NULL amount.
   ComPtr<IDBQuery> query = NewQuery();
-  ASSERT_TRUE(query->Open(u"SELECT NSRID, MC, JE, LRSJ, LRSJ AS mc, KJYWRID FROM T_DBACCESS ORDER BY NSRID"));
-  TRowFiller filler(*query);
+  const AnsiString sql = "SELECT NSRID, MC, JE, LRSJ, LRSJ AS mc, KJYWRID FROM T_DBACCESS ORDER BY NSRID";
+  ASSERT_TRUE(query->Open(ToWide(sql)));
+  TRowFiller filler(*query, {"Test.Load", nullptr, sql});
   for (const auto& make : makers) {
     ASSERT_FALSE(query->Eof());
     ComPtr<IBusinessObject> filled = make(), expected = make();
     for (IBusinessObject* row : {filled.get(), expected.get()}) row->SetPropTextByName(u"JE", u"9.5");
-    filler.Fill(*filled);
+    ASSERT_TRUE(filler.Fill(*filled));
     FillByName(*query, *expected);
     ASSERT_EQ(filled->GetPropCount(), expected->GetPropCount());
     for (int32_t i = 0; i < filled->GetPropCount(); ++i) {
@@ -203,13 +257,14 @@ TEST_F(DBAccessTest, FillerResolvingColumnsOncePerClassFillsAsTheRuleByName) {
     }
     query->Next();
   }
-  // The rule itself, once: the later MC column and the kept amount of the NULL.
-  ASSERT_TRUE(query->Open(u"SELECT NSRID, MC, JE, LRSJ AS mc FROM T_DBACCESS WHERE NSRID = 'B'"));
+  // The rule itself, once: the later MC column and the NULL amount read as 0.
+  const AnsiString one = "SELECT NSRID, MC, JE, LRSJ AS mc FROM T_DBACCESS WHERE NSRID = 'B'";
+  ASSERT_TRUE(query->Open(ToWide(one)));
   ComPtr<TOtherRow> other = NewObject<TOtherRow>();
   other->JE = Currency::FromInt(9);
-  TRowFiller(*query).Fill(*other->AsBusinessObject());
+  ASSERT_TRUE(TRowFiller(*query, {"Test.Load", nullptr, one}).Fill(*other->AsBusinessObject()));
   EXPECT_EQ(other->MC, u"lb");
-  EXPECT_EQ(other->JE, Currency::FromInt(9));
+  EXPECT_EQ(other->JE, Currency());
   EXPECT_EQ(other->NSRID, u"B");
 }
 
@@ -383,7 +438,7 @@ TEST_F(DBAccessTest, HelpersRaiseWhenTheHostGivesNothing) {
   P(Boolean, SFBZ)
 
 class TWrittenRow final : public TBusinessObject {
-  TW_PUBLISHED(TWrittenRow, TBusinessObject, TWRITTENROW_PROPS)
+  TW_PUBLISHED_PLAIN(TWrittenRow, TBusinessObject, TWRITTENROW_PROPS)
 };
 
 const TRowWriter kWritten("INSERT INTO", "T_WRITTEN",
@@ -432,6 +487,68 @@ TEST(PersonKey, TheSaveAfterADeleteWritesUnderTheDeletedKeyOnceAndOtherwiseUnder
   ASSERT_EQ(keys.FailedRow, 0);
   EXPECT_EQ(keys.Keys[0]->NSRID, u"P3");
   EXPECT_EQ(keys.Keys[0]->KJYWRID, 1001);
+}
+
+// A delete inside the library's transactions serves a save only while their outermost one is
+// open; once that has ended, however it ended, a save writes each row under its own key. A
+// delete with no transaction of the library open serves the next save, whatever ran between.
+TEST_F(DBAccessTest, ADeleteInsideTheLibrarysTransactionServesSavesOnlyUntilTheOutermostEnds) {
+  ComPtr<IItems> rows = NewItems();
+  ComPtr<TWrittenRow> own = NewObject<TWrittenRow>();
+  own->NSRID = u"P3";
+  own->SKSSQQ = u"2024-04-01";
+  own->SKSSQZ = u"2024-06-30";
+  own->BBLB = 1;
+  rows->Add(static_cast<IBusinessObject*>(own.get()));
+  const TPersonKey p1{7, u"P1", u"2024-01-01", u"2024-03-31", 1};
+  auto keyOfSave = [&](TDeletedKey& deleted) {
+    const TDeletedKey::TRowKeys keys = deleted.TakeFor(rows.get(), 7);
+    EXPECT_EQ(keys.FailedRow, 0);
+    return keys.Keys.at(0) ? keys.Keys[0]->NSRID : WideString(u"none");
+  };
+
+  const struct {
+    const char* way;
+    std::function<void(TDBTransaction&)> end;
+  } ends[] = {
+      {"committed", [](TDBTransaction& t) { t.Commit(); }},
+      {"rolled back", [](TDBTransaction& t) { t.Rollback(); }},
+      {"left", [](TDBTransaction&) {}},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.way);
+    TDeletedKey deleted;
+    {
+      TDBTransaction outer(*HostDatabase());
+      {
+        TDBTransaction inner(*HostDatabase());
+        deleted.Deleted(p1);
+        e.end(inner);
+      }
+      EXPECT_EQ(keyOfSave(deleted), u"P1") << "an inner level ended, the outermost is open";
+      deleted.Deleted(p1);
+      e.end(outer);
+    }
+    EXPECT_EQ(keyOfSave(deleted), u"P3");
+  }
+  // A commit the host refuses closes the level too.
+  {
+    TDeletedKey deleted;
+    std::optional<TDBTransaction> refused;
+    refused.emplace(*HostDatabase());
+    deleted.Deleted(p1);
+    db_->HoldReadLock(true);
+    ASSERT_TRUE(NewCommand()->ExecSQL(u"INSERT INTO T_DBACCESS (KJYWRID, NSRID) VALUES (7, 'W')"));
+    EXPECT_TRUE(TransactionRefusal([&] { refused->Commit(); }));
+    db_->HoldReadLock(false);
+    EXPECT_EQ(keyOfSave(deleted), u"P3");
+  }
+
+  TDeletedKey deleted;
+  deleted.Deleted(p1);
+  TDBTransaction(*HostDatabase()).Commit();
+  EXPECT_EQ(keyOfSave(deleted), u"P1") << "deleted outside: the very next save";
+  EXPECT_EQ(db_->TransactionDepth(), 0);
 }
 
 // ---- The statement procedures ----

@@ -27,7 +27,7 @@ using refhost::TRefHost;
 
 // BZ has no column; the table's LRSJ has no property.
 class TRoundTripItem final : public TBusinessObject {
-  TW_PUBLISHED(TRoundTripItem, TBusinessObject, TROUNDTRIPITEM_PROPS)
+  TW_PUBLISHED_PLAIN(TRoundTripItem, TBusinessObject, TROUNDTRIPITEM_PROPS)
 };
 
 // A fixture table laid out by the host's schema rules: texts and codes TEXT, amounts REAL, the

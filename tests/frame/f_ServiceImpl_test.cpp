@@ -75,11 +75,11 @@ TEST(ServiceRegistry, StartAndStopListsRunGuardedInTheirOrder) {
 
 #define TREGSAMPLE_PROPS(P) P(WideString, NAME)
 class TRegSample final : public TBusinessObject {
-  TW_PUBLISHED(TRegSample, TBusinessObject, TREGSAMPLE_PROPS)
+  TW_PUBLISHED_PLAIN(TRegSample, TBusinessObject, TREGSAMPLE_PROPS)
 };
 #define TREGOTHER_PROPS(P) P(Integer, N)
 class TRegOther final : public TBusinessObject {
-  TW_PUBLISHED(TRegOther, TBusinessObject, TREGOTHER_PROPS)
+  TW_PUBLISHED_PLAIN(TRegOther, TBusinessObject, TREGOTHER_PROPS)
 };
 
 TEST(ServiceRegistry, RegisterReplaceAndUnregister) {

@@ -251,9 +251,9 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
       {"export", "", "", "", "", "--out /nonexistent/folder export",
        "export of investor P001 failed: the library answered the failure without a message"},
       {"correct", "", "", "", "", "--investor P001 correct",
-       "correct failed: 张明 启动更正失败，原因为：没有申报记录，不能启动更正。"},
+       "correct of investor P001 failed: 张明 未申报成功，不能启动更正预缴申报。"},
       {"undo", "", "", "", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",
-       "undo failed: 李华 撤销更正失败，原因为：没有启动更正时的备份，无需撤销更正。"},
+       "undo of investor P002 failed: 李华 未启动更正，无需撤销更正。"},
       {"sample", "", "", "", "", "--sample /nonexistent/sample open",
        "tarnwick-host: no sample folder /nonexistent/sample"},
       {"library", "", "", "", "", "--library /nonexistent/libtarnwick.so open",
@@ -318,6 +318,33 @@ TEST_F(HostProgram, ACorrectionStartsAndIsUndoneWithItsProgressBar) {
   ASSERT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(InvestorTable(undo.out), InvestorTable(declared.out)) << undo.out;
   EXPECT_NE(undo.err.find("正在撤销更正"), std::string::npos) << undo.err;
+}
+
+// Each investor is asked about before a correction starts or is undone: the first refusal ends
+// the command, naming the investor, and leaves the database file as it was; the investors that
+// may go are then named.
+TEST_F(HostProgram, ACorrectionOfInvestorsTheChecksRefuseStopsBeforeAnyIsChanged) {
+  const std::string q1 = "--period 2024-01-01:2024-03-31 ";
+  // The command refused with `expected`, the database file as it was.
+  const auto refused = [&](const std::string& command, const char* expected) {
+    SCOPED_TRACE(command);
+    const std::string before = Dump();
+    const TRun run = Host(q1 + command);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find(std::string("tarnwick-host: ") + expected), std::string::npos) << run.err;
+    EXPECT_TRUE(Dump() == before) << "the database file changed";
+  };
+  ASSERT_EQ(Host(q1 + "open").status, 0);
+  Sql("UPDATE ZEV_SCJY_SBZB SET SBZT=1 WHERE NSRID='P002' AND BBLB=1 AND SKSSQQ='2024-01-01'");
+  refused("correct", "correct of investor P002 failed: 李华 未申报成功，不能启动更正预缴申报。");
+
+  const TRun started = Host(q1 + "--investor P001 correct");
+  ASSERT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(InvestorTable(started.out).at("P001").back(), "correcting") << started.out;
+  refused("undo", "undo of investor P002 failed: 李华 未启动更正，无需撤销更正。");
+  const TRun undone = Host(q1 + "--investor P001 undo");
+  ASSERT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(InvestorTable(undone.out).at("P001").back(), "declared") << undone.out;
 }
 
 // A copy of a shipped sample in the test's folder, `from` replaced by `to` in one of its files.
@@ -400,6 +427,31 @@ TEST_F(HostProgram, TheAnnualRoadPrintsTheInvestorsFiguresAndTheLossScheduleAndW
   ASSERT_EQ(quarter.count("G001"), 1u) << prepayment.out;
   EXPECT_EQ(std::vector<std::string>(quarter.at("G001").begin() + 2, quarter.at("G001").begin() + 8),
             (std::vector<std::string>{"45000.00", "10%", "3000.00", "1500.00", "0.00", "1500.00"}));
+}
+
+// A year that annual-open built and saved before anything was entered takes the sample's
+// entries when it is opened next: the road then gives the figures of the road run at once, and
+// a calculation saved without the loss make-up schedule keeps the entered income.
+TEST_F(HostProgram, AYearOpenedAloneTakesTheEntriesWhenItIsOpenedNext) {
+  const TRun atOnce = Host("--sample individual-business annual-run");
+  ASSERT_EQ(atOnce.status, 0) << atOnce.out << atOnce.err;
+
+  db = dir + "/opened-first.db";
+  ASSERT_EQ(Host("--sample individual-business annual-open").status, 0);
+  const TRun road = Host("--sample individual-business annual-run");
+  ASSERT_EQ(road.status, 0) << road.out << road.err;
+  EXPECT_EQ(InvestorTable(road.out), InvestorTable(atOnce.out)) << road.out;
+  EXPECT_EQ(LossLines(road.out), LossLines(atOnce.out)) << road.out;
+  const TRun reopened = Host("--sample individual-business annual-open");
+  EXPECT_EQ(InvestorTable(reopened.out), InvestorTable(atOnce.out)) << "entered once: " << reopened.out;
+
+  db = dir + "/saved-without-loss.db";
+  ASSERT_EQ(Host("--sample individual-business annual-open").status, 0);
+  const TRun saved = Host("--sample individual-business annual-calc annual-check annual-save");
+  ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+  const TRun stored = Host("--sample individual-business annual-open");
+  EXPECT_NE(stored.out.find("annual declaration 2023: income 900000.00, costs 640000.00"), std::string::npos)
+      << stored.out;
 }
 
 // A talent relief the investor qualifies for but does not claim: the check asks for a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <string>
 
@@ -124,9 +125,15 @@ TEST(Currency, FromDoubleRoundsHalvesToEven) {
 }
 
 TEST(Currency, FromDoubleRefusesWhatInt64CannotHold) {
-  for (double v : {1e15, -1e15, 9223372036854775808.0 / 10000 * 1.0000001, std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_THROW(Currency::FromDouble(v), ERangeError) << v;
+  // The doubles next to the ends of the range lie 0.0442 outside them; the product with 10000
+  // in double precision would round them onto the ends.
+  for (double v : {1e15, -1e15, 9223372036854775808.0 / 10000 * 1.0000001, -922337203685477.625, 922337203685477.625,
+                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_THROW(Currency::FromDouble(v), ERangeError) << std::setprecision(17) << v;
+  // The doubles just inside them.
+  EXPECT_EQ(Currency::FromDouble(-922337203685477.5).Raw(), INT64_MIN + 808);
+  EXPECT_EQ(Currency::FromDouble(922337203685477.5).Raw(), INT64_MAX - 807);
   EXPECT_THROW(Currency::FromInt(1) / 0.0, ERangeError);
 }
 
@@ -286,6 +293,22 @@ TEST(Decimal, RoundsOnceAtTheEnd) {
   EXPECT_THROW((Decimal(Currency::Max()) + Decimal(1, 4)).RoundTo(4), ERangeError);
   EXPECT_THROW(Decimal(Currency::Max()) * Decimal(Currency::Max()) * Decimal(Currency::Max()), ERangeError);
   EXPECT_THROW(Decimal(1, 39), ERangeError);
+}
+
+// As an amount, a Decimal keeps four decimals and rounds halves to even, as stored amounts do.
+TEST(Decimal, AsAnAmountRoundsHalvesToEven) {
+  const struct {
+    int64_t units;
+    int scale;
+    const char16_t* amount;
+  } cases[] = {
+      {1491665, 5, u"14.9166"},  {1491675, 5, u"14.9168"}, {-1491665, 5, u"-14.9166"}, {14916651, 6, u"14.9167"},
+      {66416654, 6, u"66.4167"}, {12, 1, u"1.2000"},       {5, 0, u"5.0000"},          {149166499999, 10, u"14.9166"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Decimal(c.units, c.scale).ToAmount().ToText(4), c.amount) << c.units << "e-" << c.scale;
+  EXPECT_EQ(Decimal(Currency::Min()).ToAmount(), Currency::Min());
+  EXPECT_THROW((Decimal(Currency::Max()) + Decimal(5, 5)).ToAmount(), ERangeError);
 }
 
 }  // namespace

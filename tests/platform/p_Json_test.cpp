@@ -142,6 +142,11 @@ TEST(Json, InvalidTextsAreNil) {
       "0x10",
       "\"\\x\"",
       "\"\\ud800\"",
+      "\"\\udc00\"",  // a low surrogate alone, or not right after a high one
+      "[\"a\\uDFFF\"]",
+      "{\"\\uDC00\":1}",
+      "\"\\ud800x\\udc00\"",
+      "\"\\ud83d\\ude00\\ude00\"",
       "/* open",
       "{} /* c */",
       "nan",
@@ -161,6 +166,34 @@ TEST(Json, NestingIsLimited) {
   EXPECT_TRUE(ParseJson(std::string_view(nested(kJsonMaxDepth))));
   EXPECT_FALSE(ParseJson(std::string_view(nested(kJsonMaxDepth + 1))));
   EXPECT_FALSE(ParseJson(std::string_view(nested(100000))));
+
+  // The writer writes no tree that the reader would refuse.
+  ComPtr<ISuperObject> root = NewJsonArray();
+  ComPtr<ISuperObject> innermost = root;
+  for (int depth = 1; depth < kJsonMaxDepth; ++depth) {
+    ComPtr<ISuperObject> inner = depth % 2 ? NewJsonObject() : NewJsonArray();
+    if (innermost->DataType() == TJsonType::Array)
+      innermost->Add(inner.get());
+    else
+      innermost->Put(u"k", inner.get());
+    innermost = inner;
+  }
+  const WideString deepest = root->AsJSon();
+  ASSERT_TRUE(ParseJson(std::u16string_view(deepest)));
+  EXPECT_EQ(ParseJson(std::u16string_view(deepest))->AsJSon(), deepest);
+  innermost->Put(u"k", NewJsonArray().get());
+  EXPECT_THROW(root->AsJSon(), Exception);
+  EXPECT_THROW(root->AsString(), Exception);
+}
+
+TEST(Json, SurrogateEscapesReadOnlyInPairs) {
+  ComPtr<ISuperObject> pair = ParseJson(std::string_view("\"\\uD83D\\uDE00\\u00e9\""));
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->AsString(), u"\U0001F600\u00E9");
+  // An escaped backslash before "u" is no escape, and comments are no texts.
+  ComPtr<ISuperObject> text = ParseJson(std::string_view("/* \"\\uDC00\" */ [\"\\\\uDC00\" // \\uDC00\n]"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->At(0)->AsString(), u"\\uDC00");
 }
 
 // ---- Numbers ----

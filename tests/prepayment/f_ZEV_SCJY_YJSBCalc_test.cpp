@@ -16,6 +16,7 @@ using prepayment_testing::Held;
 using prepayment_testing::TYJSBWorld;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
+using testing_support::ErrorText;
 using testing_support::ExpectSameProps;
 using testing_support::FillEveryProperty;
 using testing_support::LogLines;
@@ -392,6 +393,68 @@ TEST_F(YJSBCalc, PrepaidTaxNotYetDownloadedIsNotCreditedByActualProfit) {
   EXPECT_EQ(row->GetUPDATESTATUS(), 3);
 }
 
+// A period stored with 1000.00 prepaid keeps it through open, calculate, save in every levy
+// mode: a reloaded row's prepaid-tax information is not downloaded, so it holds no figures to
+// credit. Once downloaded, the downloaded figures are credited.
+TEST(YJSBCalcStored, AReloadedRowKeepsItsStoredPrepaidTaxUntilTheDownload) {
+  const WideString kQ = u"2024-01-01", kZ = u"2024-03-31";
+  for (int32_t sbfs = 1; sbfs <= 7; ++sbfs) {
+    SCOPED_TRACE(sbfs);
+    TYJSBWorld w;
+    auto ok = [&](int32_t result) { ASSERT_EQ(result, 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get())); };
+    auto investor = [&] {
+      ComPtr<IYJSBTZZItem> row;
+      w.mgr->FYJSBTZZItems->FindByNSRID(u"P1", row.put());
+      return row;
+    };
+    w.host.TaxNsr().Add(u"P1", u"张三", u"201", u"P1", u"9001");
+    IYJSBQYItem& qy = *w.mgr->FYJSBQYItem;
+    qy.SetSKSSQQ(kQ);
+    qy.SetSKSSQZ(kZ);
+    qy.SetSBFS(sbfs);
+    qy.SetSRZE(Amount(u"1000000"));
+    qy.SetCBFYZE(Amount(u"900000"));
+    qy.SetYSSDL(Amount(u"0.1"));
+    qy.SetYYNSSDE(Amount(u"100000"));
+    ComPtr<IYJSBTZZItem> row = Held(*w.mgr, &IYJSBManager::NewYJSBTZZItem);
+    row->SetNSRID(u"P1");
+    row->SetSKSSQQ(kQ);
+    row->SetSKSSQZ(kZ);
+    row->SetFPBL(Amount(u"100"));
+    row->SetYNSSDE(Amount(u"100000"));  // mode 2 keeps the entered income
+    row->SetUPDATESTATUS(1);
+    const ComPtr<IYJXXItem> downloaded = Held(*row, &IYJSBTZZItem::GetYJXXItem);
+    downloaded->SetYJSE(Amount(u"1000"));
+    downloaded->SetUPDATESTATUS(1);
+    w.mgr->FYJSBTZZItems->Add(row.get());
+    ok(w.mgr->CalculateTax());
+    ok(w.mgr->SaveObject());
+    ASSERT_EQ(row->GetYYJSE(), Amount(u"1000"));
+    const Currency due = row->GetYBTSE();
+    ASSERT_GT(due, Currency()) << "a tax above the prepaid";
+
+    ok(w.mgr->Init(kQ, kZ));
+    ok(w.mgr->CalculateTax());
+    ok(w.mgr->SaveObject());
+    ok(w.mgr->Init(kQ, kZ));
+    EXPECT_EQ(investor()->GetYYJSE(), Amount(u"1000"));
+    EXPECT_EQ(investor()->GetSJYJ(), Amount(u"1000"));
+    EXPECT_EQ(investor()->GetYBTSE(), due);
+
+    // The download brings 400.00 paid: credited, and the tax due rises by the difference.
+    w.net->Script().AddReply(u"NR009",
+                             u"{\"data\": [{\"zrrdah\": \"9001\", \"yjseye\": \"0\", \"zrrysyyjse\": \"0\", "
+                             u"\"ysyyjse\": \"0\", \"zrrysbsyyjse\": \"0\", \"yjse\": \"400\"}]}");
+    ok(w.mgr->DownloadYJXX(kQ, kZ, w.mgr->FYJSBTZZItems.get(), nullptr));
+    ok(w.mgr->CalculateTax());
+    ok(w.mgr->SaveObject());
+    ok(w.mgr->Init(kQ, kZ));
+    EXPECT_EQ(investor()->GetYYJSE(), Amount(u"400"));
+    EXPECT_EQ(investor()->GetSJYJ(), Amount(u"400"));
+    EXPECT_EQ(investor()->GetYBTSE(), due + Amount(u"600"));
+  }
+}
+
 TEST_F(YJSBCalc, ARowThatCannotBeCalculatedKeepsEveryFigureAndIsNamed) {
   QY().SetSBFS(7);
   QY().SetSRZE(Amount(u"-100"));  // a tax below 0: no bracket, no rate to divide by
@@ -440,6 +503,43 @@ TEST_F(YJSBCalc, ARowThatCannotBeCalculatedKeepsEveryFigureAndIsNamed) {
   EXPECT_EQ(w.mgr->CalculateTaxForTZZItem(nullptr), -1);
 }
 
+// The halved-levy limit of the period that the setting cannot give as an amount fails the row,
+// which keeps every figure, instead of giving it no relief at all.
+TEST_F(YJSBCalc, AnUnreadableHalvedLevyLimitFailsTheRowInsteadOfGivingNoRelief) {
+  QY().SetSBFS(6);
+  QY().SetYYNSSDE(Amount(u"400000"));
+  ComPtr<IYJSBTZZItem> row = AddInvestor(u"张三");
+  row->SetSKSSQZ(u"2024-01-31");
+  ClaimHalvedLevy(*row);
+  // 400000 within the limit of 500000: 400000 × 0.30 − 40500 = 79500, half of it relieved.
+  w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
+  ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), 0);
+  EXPECT_EQ(row->GetYNSSDE(), Amount(u"400000"));
+  EXPECT_EQ(row->GetYNSE(), Amount(u"79500"));
+  EXPECT_EQ(row->GetJMSE(), Amount(u"39750"));
+  EXPECT_EQ(row->GetYBTSE(), Amount(u"39750"));
+
+  for (const testing_support::TUnreadableLimit& c : testing_support::kUnreadableLimits) {
+    SCOPED_TRACE(c.why);
+    w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(c.member));
+    QY().SetYYNSSDE(Amount(u"450000"));
+    const ComPtr<IYJSBTZZItem> before = CopyOf(*row);
+    const WideString reason = c.Reason();
+
+    EXPECT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), -1);
+    ExpectSameProps(*before, *row);
+    EXPECT_EQ(Held(*row, &IYJSBTZZItem::GetJMSXItems)->SumJMSE(), Amount(u"39750")) << "the relief row as it was";
+    EXPECT_EQ(ErrorEntries(*w.mgr), (std::vector<std::tuple<bool, int32_t, WideString>>{
+                                        {false, kErrBusiness, u"张三的税款未能计算，其数据保持不变：" + reason}}));
+
+    EXPECT_EQ(w.mgr->CalculateTax(), -1);
+    ExpectSameProps(*before, *row);
+    EXPECT_EQ(ErrorEntries(*w.mgr),
+              (std::vector<std::tuple<bool, int32_t, WideString>>{
+                  {false, kErrBusiness, u"以下投资者的税款未能计算，其数据保持不变：\n\r张三：" + reason}}));
+  }
+}
+
 TEST_F(YJSBCalc, LockedInvestorsAreNeverChangedByTheCalculationOrTheReset) {
   QY().SetSBFS(3);
   QY().SetSRZE(Amount(u"200000"));
@@ -471,6 +571,26 @@ TEST_F(YJSBCalc, LockedInvestorsAreNeverChangedByTheCalculationOrTheReset) {
     EXPECT_EQ(open->GetFPBL(), Amount(u"50"));
     w.mgr->FYJSBTZZItems->Delete(w.mgr->FYJSBTZZItems->GetCount() - 1);
   }
+}
+
+// An investor marked deleted waits for the save that removes it: the calculation leaves it as it
+// is, also when its figures could not be worked, and calculates the others.
+TEST_F(YJSBCalc, AnInvestorMarkedDeletedIsLeftOutOfTheCalculation) {
+  QY().SetSBFS(3);
+  QY().SetSRZE(Amount(u"200000"));
+  QY().SetYSSDL(Amount(u"0.1"));
+  ComPtr<IYJSBTZZItem> open = AddInvestor(u"李四", u"50");
+  ComPtr<IYJSBTZZItem> deleted = AddInvestor(u"张三", u"90000000000000");  // a share no amount holds
+  deleted->SetUPDATESTATUS(2);
+  const ComPtr<IYJSBTZZItem> before = CopyOf(*deleted);
+
+  EXPECT_EQ(w.mgr->CalculateTax(), 0);
+  EXPECT_TRUE(ErrorEntries(*w.mgr).empty());
+  ExpectSameProps(*before, *deleted);
+  EXPECT_EQ(open->GetYNSE(), Amount(u"500"));
+
+  deleted->SetUPDATESTATUS(1);
+  EXPECT_EQ(w.mgr->CalculateTax(), -1) << "the same investor, live, cannot be calculated";
 }
 
 TEST_F(YJSBCalc, ResetClearsTheFiguresOfAnOpenDeclarationAndKeepsItsSetting) {

@@ -509,5 +509,37 @@ TEST_F(YJSBCheck, TheDeclarationChecksSharesThenTheEnterpriseThenEveryInvestor) 
   EXPECT_EQ(Message(), u"未指明要检查的投资者列表。");
 }
 
+// A row the host marked deleted (UPDATESTATUS 2) stays in the list until the save removes it,
+// and is no investor of the declaration: its share is not counted and its figures are not
+// checked, whether the manager's list or a given one is checked.
+TEST_F(YJSBCheck, AnInvestorMarkedDeletedIsLeftOutOfTheDeclarationsCheck) {
+  QY().SetQYLX(3);
+  const struct Case {
+    const char* what;
+    const char16_t* share;
+    bool failingFigure;
+  } cases[] = {
+      {"its share beyond the live investors' whole", u"30", false},
+      {"a figure its own check refuses", u"0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.mgr->FYJSBTZZItems->Clear();
+    AddInvestor(u"张三", u"60");
+    AddInvestor(u"李四", u"40");
+    ComPtr<IYJSBTZZItem> deleted = AddInvestor(u"王五", c.share);
+    if (c.failingFigure) deleted->SetQTKC(Amount(u"-1"));
+    deleted->SetUPDATESTATUS(2);
+    EXPECT_EQ(w.mgr->CheckYJSBData(), 0) << ToAnsi(Message());
+    EXPECT_EQ(w.mgr->CheckYJSBData(w.mgr->FYJSBTZZItems.get()), 0) << ToAnsi(Message());
+
+    // Live again, it counts and is checked.
+    deleted->SetUPDATESTATUS(1);
+    EXPECT_EQ(w.mgr->CheckYJSBData(), -1);
+    EXPECT_EQ(Message(), c.failingFigure ? WideString(u"王五 [其他扣除]不能小于0。")
+                                         : WideString(u"当前投资者分配比例合计超过100%，请修改分配比例后再申报。"));
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -486,5 +486,22 @@ TEST(YJSBExcelTest, NamesTypesAndOptionalCellsFollowTheRows) {
   EXPECT_EQ(ToAnsi(w.Sheet(5).Text(0, 9)), "");
 }
 
+TEST(YJSBExcelTest, TreatySheetShowsOnlyAClaimStillHeld) {
+  TFormAWorld w;
+  ComPtr<INsrItem> person;
+  w.host.TaxNsr().FindNsrByNSRID(u"N1", person.put());
+  w.treaty->SetNsrItem(person.get());
+  w.treaty->SetJMSE(Amount(u"0.01"));
+  w.treaty->SetJMG_MC(u"Wang Xiaoming");
+  // A treaty item marked deleted is left out of the tax, so the form leaves it out as well.
+  for (const auto& [status, shown] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}}) {
+    SCOPED_TRACE(status);
+    w.treaty->SetUPDATESTATUS(status);
+    ASSERT_EQ(w.Export(w.Target("treaty.xlsx")), 0);
+    EXPECT_EQ(w.Sheet(4).Value(4, 10).kind != refhost::TExcelValue::Kind::Empty, shown);
+    EXPECT_EQ(w.Sheet(4).Text(1, 4).empty(), !shown);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick::prepayment_testing

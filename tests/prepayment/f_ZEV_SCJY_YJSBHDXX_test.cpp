@@ -332,5 +332,64 @@ TEST_F(YJSBHDXX, MatchingOutcomes) {
   }
 }
 
+// A changed assessment rebuilds the declaration; the investor it no longer has goes with the
+// next save, schedules and record included, and does not come back with the next load. A
+// correction under way that is no longer assessed stays stored.
+TEST_F(YJSBHDXX, ARebuiltDeclarationSavedAndLoadedHoldsTheAssessedInvestorsAlone) {
+  Declared("N004", 1, 1);
+  Assess(0, 4, u"10000",
+         {Investor(u"N001", u"110101199001011234", u"50"), Investor(u"N002", u"110101198505055678", u"50"),
+          Investor(u"N004", u"11010119700707001X", u"0")});
+  ASSERT_EQ(w.mgr->InitByHDXX(kQ, kZ), 0);
+  ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  int32_t seed = 1;
+  w.StorePerson(u"N002", {kQ, kZ, 1, 4}, 2, seed);
+  const auto stored = [&](const char* table, const char* nsrid) {
+    return testing_support::TableRows(*w.db, table).find(std::string("|") + nsrid + "|") != std::string::npos;
+  };
+  ASSERT_TRUE(stored("ZEV_SCJY_JMSXB", "N002"));
+
+  // Sole proprietor N001 alone, at a new assessed income.
+  Assess(0, 4, u"12000", {Investor(u"N001", u"110101199001011234", u"100")});
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0);
+  ASSERT_EQ(Persons(), (std::vector<std::string>{"N001", "N002", "N004"}));
+  ComPtr<IYJSBTZZItems> missing, locked;
+  ASSERT_EQ(Match(missing, locked), 1);
+  EXPECT_EQ(ToAnsi(ErrorText(w.mgr->FErrorInfo.get())), ToAnsi(kRebuilt));
+  ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0);
+  EXPECT_EQ(Persons(), (std::vector<std::string>{"N001", "N004"}));
+  for (const char* table : {"ZEV_SCJY_YJSB_TZZXX", "ZEV_SCJY_JMSXB", "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_SYYLBXMXB",
+                            "ZEV_SCJY_SSXDSXB", "ZEV_SCJY_ZYKCDJZZCMXB", "ZEV_SCJY_SBZB"}) {
+    SCOPED_TRACE(table);
+    EXPECT_FALSE(stored(table, "N002"));
+  }
+  EXPECT_TRUE(stored("ZEV_SCJY_SBZB", "N004"));
+}
+
+// A partnership rebuilt for a changed assessment holds the investor it dropped marked deleted
+// until the next save; checked before that save, the declaration is the assessed investors'
+// alone: the dropped share does not count and the dropped row's figures are not checked.
+TEST_F(YJSBHDXX, ARebuiltPartnershipIsCheckedWithoutTheInvestorItDropped) {
+  Assess(3, 4, u"10000",
+         {Investor(u"N001", u"110101199001011234", u"50"), Investor(u"N002", u"110101198505055678", u"50")});
+  ASSERT_EQ(w.mgr->InitByHDXX(kQ, kZ), 0);
+  Rows()[1]->SetQTKC(Amount(u"-1"));  // a figure N002's own check refuses
+  ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+
+  // N002 gives way to N004, at a new assessed income.
+  Assess(3, 4, u"12000",
+         {Investor(u"N001", u"110101199001011234", u"50"), Investor(u"N004", u"11010119700707001X", u"50")});
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0);
+  ComPtr<IYJSBTZZItems> missing, locked;
+  ASSERT_EQ(Match(missing, locked), 1);
+  ASSERT_EQ(Persons(), (std::vector<std::string>{"N001", "N004", "N002"}));
+  ASSERT_EQ(Rows()[2]->GetUPDATESTATUS(), 2);
+
+  EXPECT_EQ(w.mgr->CheckYJSBData(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  EXPECT_EQ(w.mgr->CheckYJSBData(w.mgr->FYJSBTZZItems.get()), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "prepayment/t_YJSBWorld.h"
+#include "rh_HDXX.h"
 #include "rh_Schedule.h"
 
 namespace tarnwick {
@@ -234,6 +235,21 @@ TEST_F(YJSBRows, InvestorAssignTakesTheDeclarationRecordAsACopyOrDropsIt) {
   EXPECT_FALSE(Held(*row, &IYJSBTZZItem::GetSCJYDeclareInfo));
 }
 
+// The host reaches the deep copy through the row's own slot as well as through the inherited one.
+TEST_F(YJSBRows, TheInvestorRowsOwnCopySlotIsTheSameDeepCopy) {
+  ComPtr<IYJSBTZZItem> source = Investor(*w.mgr, 2), copy = Investor(*w.mgr, 5);
+  copy->AssignFrom(source.get());
+  ExpectSameProps(*source, *copy);
+  const ComPtr<IJMSXItems> mine = Held(*copy, &IYJSBTZZItem::GetJMSXItems);
+  ASSERT_EQ(mine->GetCount(), 2) << "the five rows before are gone";
+  ComPtr<IJMSXItem> a, b;
+  Held(*source, &IYJSBTZZItem::GetJMSXItems)->GetItem(1, a.put());
+  mine->GetItem(1, b.put());
+  ExpectSameProps(*a, *b);
+  EXPECT_NE(a.get(), b.get()) << "a copy, not the source's row";
+  EXPECT_NE(Held(*source, &IYJSBTZZItem::GetSSXDItem).get(), Held(*copy, &IYJSBTZZItem::GetSSXDItem).get());
+}
+
 TEST_F(YJSBRows, OnlyARowAwaitingFeedbackOrDeclaredIsLocked) {
   const struct {
     int32_t sbzt;
@@ -293,6 +309,150 @@ TEST_F(YJSBRows, TheServiceHoldsWhatItIsGivenAndRefusesAnEmptyPeriodWithoutAMess
   EXPECT_EQ(w.mgr->Init(u"2024-01-01", u""), -1);
   EXPECT_EQ(w.mgr->Init(u"", u"2024-03-31"), -1);
   EXPECT_TRUE(ErrorEntries(*w.mgr).empty()) << "cleared first, nothing added";
+}
+
+// The host may set the enterprise row or the investor list to nil through the setters. No
+// operation crashes on it: Init makes the missing part anew, the reset (no result) and the form-A
+// export (-1 alone) keep their forms, and every operation that works on the missing part answers
+// its failure value with a message naming it. The rest (those that work on the rows they are
+// given, or on the host's and the remote service's records) answer as they would anyway.
+TEST(YJSBHeldDeclaration, ANilEnterpriseRowOrInvestorListFailsTheOperationsThatNeedItWithoutACrash) {
+  const WideString q = u"2024-01-01", z = u"2024-03-31";
+  // What an operation does with the missing part: needs it (its failure value and the message),
+  // does without it (no such message), or its own form (above).
+  enum TAnswer { kNeeds, kWithout, kOwn };
+  struct Op {
+    const char* name;
+    TAnswer withoutRow, withoutList;
+    std::function<int32_t(TYJSBManager&, IYJSBTZZItems&, IYJSBTZZItem&)> call;  // failure: -1
+  };
+  const auto boolean = [](bool ok) { return ok ? 0 : -1; };
+  const Op ops[] = {
+      {"DownloadHDXX_SNYYNSSDE", kWithout, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.DownloadHDXX_SNYYNSSDE(q, z, nullptr); }},
+      {"DownloadYJXX", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.DownloadYJXX(q, z, &l, nullptr); }},
+      {"Init", kOwn, kOwn, [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.Init(q, z); }},
+      {"CheckYJSBData()", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.CheckYJSBData(); }},
+      {"CheckDataForTZZItem", kNeeds, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) { return m.CheckDataForTZZItem(&r); }},
+      {"CalculateTax", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.CalculateTax(); }},
+      {"CalculateTaxForTZZItem", kNeeds, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) { return m.CalculateTaxForTZZItem(&r); }},
+      {"SaveObject", kNeeds, kNeeds, [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.SaveObject(); }},
+      {"InitByHDXX", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.InitByHDXX(q, z); }},
+      {"ExportYJSBData", kOwn, kOwn,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) {
+         return m.ExportYJSBData(u"/tmp/tw_nil_parts.xlsx", &r, nullptr);
+       }},
+      {"MatchWithHDXX", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) {
+         ComPtr<IYJSBTZZItems> missing, locked;
+         return m.MatchWithHDXX(q, z, missing.put(), locked.put());
+       }},
+      {"CheckCanRunGZForTZZItem", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) { return m.CheckCanRunGZForTZZItem(&r); }},
+      {"RunGZ", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.RunGZ(&l, nullptr); }},
+      {"CheckCanRollBackGZForTZZItem", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem& r) { return m.CheckCanRollBackGZForTZZItem(&r); }},
+      {"RollBackGZ", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.RollBackGZ(&l, nullptr); }},
+      {"ResetTax", kOwn, kOwn,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) {
+         m.ResetTax();
+         return 0;
+       }},
+      {"GetLastFilledYJSBTZZItems", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) {
+         ComPtr<IYJSBTZZItems> last = Held(m, &IYJSBManager::NewYJSBTZZItems);
+         return boolean(m.GetLastFilledYJSBTZZItems(last.put()));
+       }},
+      {"DeleteInvalidYJSBTZZItems", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.DeleteInvalidYJSBTZZItems(); }},
+      {"SaveYJSBQYItem", kNeeds, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return boolean(m.SaveYJSBQYItem()); }},
+      {"CheckYjsbData4Profit", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.CheckYjsbData4Profit(); }},
+      {"CheckYJSBData(Items)", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.CheckYJSBData(&l); }},
+      {"SaveYJSBData", kNeeds, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.SaveYJSBData(&l); }},
+      {"QueryYqjnxx", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) {
+         ComPtr<IYQJNInfo> info;
+         m.NewYQJNInfo(info.put());
+         return m.QueryYqjnxx(q, z, info.put());
+       }},
+      {"QuerySfscsb", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) {
+         ComPtr<IYQJNInfo> info;
+         m.NewYQJNInfo(info.put());
+         return m.QuerySfscsb(q, z, info.put());
+       }},
+      {"SaveYqjnqygm", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.SaveYqjnqygm("1", "2024"); }},
+      {"IsLastPeriodOfYear", kWithout, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return boolean(m.IsLastPeriodOfYear(u"2024-12-31")); }},
+      {"DownloadMBYQNDKSSX", kNeeds, kNeeds,
+       [&](TYJSBManager& m, IYJSBTZZItems&, IYJSBTZZItem&) { return m.DownloadMBYQNDKSSX(nullptr); }},
+      {"CheckZhsdJcfy", kNeeds, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.CheckZhsdJcfy(q, z, &l, nullptr); }},
+      {"DownloadGZQXX", kNeeds, kWithout,
+       [&](TYJSBManager& m, IYJSBTZZItems& l, IYJSBTZZItem&) { return m.DownloadGZQXX(q, z, &l, nullptr); }},
+  };
+  for (const Op& op : ops) {
+    for (const bool rowMissing : {true, false}) {
+      ForgetServiceCaches();  // the Excel service's cache is one no host clears
+      TYJSBWorld world;
+      world.host.HDXX().LoadFixture(TW_SOURCE_DIR "/tests/fixtures/hdxx/prepayment_q1.json");
+      world.host.TaxNsr().AddFromJson(refhost::ReadJsonFixture(TW_SOURCE_DIR "/tests/fixtures/nsr/persons.json").get(),
+                                      "persons.json");
+      world.net->Script().AddReply(u"NR037", uR"({"data":{"sfgzqgtgsh":"0","zxqdjzclxDm":"171"}})");
+      TYJSBManager& m = *world.mgr;
+      ComPtr<IYJSBTZZItem> row = Held(m, &IYJSBManager::NewYJSBTZZItem);
+      row->SetNSRID(u"N001");
+      row->SetSKSSQQ(q);
+      row->SetSKSSQZ(z);
+      row->SetSBLX(1);
+      row->SetSBZT(1);
+      ComPtr<IYJSBTZZItems> given = Held(m, &IYJSBManager::NewYJSBTZZItems);
+      given->Add(row.get());
+      m.FYJSBTZZItems->Add(row.get());
+      if (rowMissing)
+        m.SetYJSBQYItem(nullptr);
+      else
+        m.SetYJSBTZZItems(nullptr);
+      const int32_t result = op.call(m, *given, *row);
+
+      const std::string what =
+          std::string(op.name) + (rowMissing ? " without the enterprise row" : " without the list");
+      const WideString missing = rowMissing ? u"预缴申报表缺少企业信息。" : u"预缴申报表缺少投资者列表。";
+      const WideString errors = ErrorText(m.FErrorInfo.get());
+      switch (rowMissing ? op.withoutRow : op.withoutList) {
+        case kNeeds:
+          EXPECT_EQ(result, -1) << what;
+          EXPECT_NE(errors.find(missing), WideString::npos) << what << ": " << ToAnsi(errors);
+          break;
+        case kWithout:
+          EXPECT_EQ(errors.find(missing), WideString::npos) << what;
+          break;
+        case kOwn:
+          if (std::string(op.name) == "Init") {
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_TRUE(Held(m, &IYJSBManager::GetYJSBQYItem)) << what;
+            EXPECT_TRUE(Held(m, &IYJSBManager::GetYJSBTZZItems)) << what;
+          } else if (std::string(op.name) == "ExportYJSBData") {
+            EXPECT_EQ(result, -1) << what;
+          }
+          EXPECT_EQ(errors, u"") << what;
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace

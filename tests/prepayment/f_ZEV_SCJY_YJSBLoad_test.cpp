@@ -171,6 +171,45 @@ TEST_F(YJSBLoad, APeriodWithoutEnterpriseRowKeepsTheFiguresButDropsThePrefill) {
   EXPECT_EQ(Held(*qy, &IYJSBQYItem::GetSRMSSXItems)->GetCount(), 0) << "the attachments of the new period";
 }
 
+TEST_F(YJSBLoad, ASecondQuarterLoadedOnTheSameRowsTakesNothingOfTheFirst) {
+  StoreDeclaration();
+  w.Exec("UPDATE ZEV_SCJY_YJSB_QYXX SET SBFS = 6, SRZE = 123456, YSSDL = 0.1");
+  w.Exec("UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL = 50, SL = 0.2, SNYYNSSDE = 777 WHERE NSRID = 'N2'");
+  // The next quarter as an older release left it: the figures NULL.
+  const WideString q3 = u"2024-07-01", z3 = u"2024-09-30";
+  w.Exec(
+      "INSERT INTO ZEV_SCJY_YJSB_QYXX (KJYWRID, SKSSQQ, SKSSQZ, QYLX, JSBS, SBFS) VALUES "
+      "(1001, '2024-07-01', '2024-09-30', 2, 0, 1)");
+  w.Exec(
+      "INSERT INTO ZEV_SCJY_YJSB_TZZXX (KJYWRID, NSRID, SKSSQQ, SKSSQZ) VALUES (1001, 'N2', '2024-07-01', "
+      "'2024-09-30')");
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0);
+  ComPtr<IYJSBQYItem> qy = Held(*w.mgr, &IYJSBManager::GetYJSBQYItem);
+  ASSERT_EQ(qy->GetSRZE(), testing_support::Amount(u"123456"));
+
+  ASSERT_EQ(w.mgr->Init(q3, z3), 0) << ToAnsi(testing_support::ErrorText(w.mgr->FErrorInfo.get()));
+  EXPECT_EQ(Held(*w.mgr, &IYJSBManager::GetYJSBQYItem).get(), qy.get()) << "the same row, filled anew";
+  EXPECT_EQ(qy->GetSBFS(), 1);
+  EXPECT_EQ(qy->GetSRZE(), Currency());
+  EXPECT_EQ(qy->GetYSSDL(), Currency());
+  ASSERT_EQ(Investors()->GetCount(), 1);
+  ComPtr<IYJSBTZZItem> n2 = At<IYJSBTZZItem>(*Investors(), 0);
+  EXPECT_EQ(n2->GetFPBL(), Currency());
+  EXPECT_EQ(n2->GetSL(), Currency());
+  EXPECT_EQ(n2->GetSNYYNSSDE(), Currency());
+
+  // Without a levy mode the quarter cannot be read: the load fails and says where.
+  w.Exec("UPDATE ZEV_SCJY_YJSB_QYXX SET SBFS = NULL WHERE SKSSQQ = '2024-07-01'");
+  ASSERT_EQ(w.mgr->Init(kQ, kZ), 0);
+  w.host.Debugger().Clear();
+  EXPECT_EQ(w.mgr->Init(q3, z3), -1);
+  EXPECT_EQ(ErrorEntries(*w.mgr),
+            (std::vector<std::tuple<bool, int32_t, WideString>>{
+                {false, kErrBusiness, u"读取[ZEV_SCJY_YJSB_QYXX]失败：扣缴义务人[1001]的[SBFS]没有值。"}}));
+  EXPECT_EQ(ErrorLines(w.host.Debugger()).front(),
+            u"[TYJSBManager.GetYJSBQYItemFromDB]读取[ZEV_SCJY_YJSB_QYXX]失败：扣缴义务人[1001]的[SBFS]没有值。");
+}
+
 TEST_F(YJSBLoad, AFailedQueryNamesWhatCouldNotBeReadAndLogsTheMaskedStatement) {
   StoreDeclaration();
   const struct {

@@ -280,6 +280,44 @@ TEST_F(YJSBSave, DeleteInvalidDropsTheDeletedRowsOnlyAfterASuccessfulSave) {
 
 // A failure at every statement of the save in turn: the file stays exactly as it was, and the
 // error information (the host's error report for the records query) says what failed.
+// A save that deletes an investor's schedules, last or before it fails, leaves no key behind:
+// the host's own schedule saves that follow store each row under the person it names.
+TEST_F(YJSBSave, TheHostsScheduleSavesAfterASaveStoreEachRowUnderItsOwnPerson) {
+  const testing_support::TDeclaredPeriod period{kQ, kZ, 1, 4};
+  StoreDeclaration();
+  // Failing at each statement in turn, then saved: the deleted and reset investors of the cases
+  // are removed at the end of the list.
+  for (int32_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    LoadWithStatuses();
+    w.db->FailStatement(n);
+    if (w.mgr->SaveObject() == 0) {
+      // The failure the save did not reach is spent on a statement of the test's own.
+      ComPtr<IDBQuery> spent;
+      w.db->CreateQuery(0, spent.put());
+      EXPECT_FALSE(spent->Open(u"SELECT 1"));
+      break;
+    }
+    w.ExpectHostSavesUnderOwnPerson(u"H1", period);
+    ASSERT_LT(n, 500);
+  }
+  // The only changed investor deleted, or reset.
+  for (const auto& [nsrid, status] : {std::pair{u"S0", 2}, std::pair{u"S1", 3}}) {
+    SCOPED_TRACE(status);
+    ASSERT_EQ(w.mgr->Init(kQ, kZ), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+    for (int32_t i = 0; i < w.mgr->FYJSBTZZItems->GetCount(); ++i) {
+      ComPtr<IYJSBTZZItem> row;
+      w.mgr->FYJSBTZZItems->GetItem(i, row.put());
+      WideString id;
+      row->GetNSRID(id);
+      row->SetUPDATESTATUS(id == nsrid ? status : 0);
+    }
+    ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+    EXPECT_EQ(w.Count("ZEV_SCJY_JMSXB", Person(nsrid)), 0) << "its reductions deleted";
+    w.ExpectHostSavesUnderOwnPerson(u"H1", period);
+  }
+}
+
 TEST_F(YJSBSave, AFailureAtAnyStatementLeavesTheFileAsItWasAndSaysWhatFailed) {
   StoreDeclaration();
   LoadWithStatuses();

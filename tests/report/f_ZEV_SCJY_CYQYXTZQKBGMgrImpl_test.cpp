@@ -179,7 +179,7 @@ TEST(CYQYXTZQKBGQuery, ReadsEveryFieldOfEachHolding) {
       {"XH003", "", "", "", "", "", "", "", "", "0", "0.0000"},
       // no numbers
       {"XH004", "N", "", "", "", "", "", "", "", "0", "0.0000"},
-      // blanks around a number, a number in exponent form
+      // blanks and a sign around a number, a number in exponent form
       {"XH005", "Y", "", "", "", "", "", "", "", "0.125", "-25.0000"},
   };
   ASSERT_EQ(items->GetCount(), static_cast<int32_t>(expected.size()));
@@ -205,6 +205,8 @@ TEST(CYQYXTZQKBGQuery, ReadsEveryFieldOfEachHolding) {
 
 TEST(CYQYXTZQKBGQuery, EachKindOfReplyAndTheListEmptiedFirst) {
   const WideString kNothing = u"查询不到持有权益性投资情况报告";
+  const WideString kNoHolding = u"查询持有权益性投资情况报告失败：远程服务的应答中有不是持有权益性投资信息的内容。";
+  const WideString kNoHoldingLine = u"[TCYQYXTZQKBGManager.QueryQyxtzxx]" + kNoHolding;
   const struct {
     const char16_t* bgrqq;
     int32_t result;
@@ -223,6 +225,10 @@ TEST(CYQYXTZQKBGQuery, EachKindOfReplyAndTheListEmptiedFirst) {
        {{false, 1, u"查询持有权益性投资情况报告失败：远程服务的应答不是JSON文本。"}},
        {u"[TCYQYXTZQKBGManager.QueryQyxtzxx]查询持有权益性投资情况报告失败：远程服务的应答不是JSON文本。"}},
       {u"2024-07-01", -1, 0, {{false, 1, kRefused}}, {}},
+      // an element that is no object: no blank holding, not even the good ones before it
+      {u"2024-09-01", -1, 0, {{false, 1, kNoHolding}}, {kNoHoldingLine}},  // null
+      {u"2024-10-01", -1, 0, {{false, 1, kNoHolding}}, {kNoHoldingLine}},  // a number
+      {u"2024-11-01", -1, 0, {{false, 1, kNoHolding}}, {kNoHoldingLine}},  // an array
   };
   for (const auto& c : cases) {
     TReportWorld w;

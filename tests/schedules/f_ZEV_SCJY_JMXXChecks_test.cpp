@@ -347,6 +347,48 @@ TEST_F(JMXXChecksTest, HalvedLevyFailureIsLoggedAndReportedAndLeavesTheRow) {
   EXPECT_EQ(traced, 2);
 }
 
+// A limit that is no amount is a failure of the halved levy, never a limit of 0 (which would
+// take the whole relief away); the element that fits the period decides, another one's limit
+// does not matter.
+TEST_F(JMXXChecksTest, AnUnreadableLimitOfThePeriodFailsTheHalvedLevy) {
+  const WideString other = uR"({"yxqq":"2023-01-01","yxqz":"2023-12-31","jbzsed":"abc"})";
+  struct Case {
+    const char* why;
+    WideString element;  // the element that fits 2024
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {"a word", uR"({"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":"abc"})", u"abc"},
+      {"an empty text", uR"({"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":""})", u""},
+      {"full-width digits", uR"({"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":"３００"})", u"３００"},
+      {"no limit at all", uR"({"yxqq":"2024-01-01","yxqz":"2024-12-31"})", u""},
+      {"null", uR"({"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":null})", u""},
+  };
+  for (const Case& c : cases) {
+    ClearErrors(*mgr_);
+    mgr_->FJBZSEDPZ = u"[" + other + u"," + c.element + u"]";
+    ComPtr<IJMSXItems> list = List({{u"SXA031901222", u"0005049901", u"12"}});
+    EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(3).get(), kQ, kZ, Amount(u"400000"), Currency(), list.get()), -1) << c.why;
+    EXPECT_EQ(At(*list, 0)->GetJMSE(), Amount(u"12")) << c.why;
+    EXPECT_EQ(ErrorEntries(*mgr_), (std::vector<std::tuple<bool, int32_t, WideString>>{
+                                       {false, kErrException,
+                                        u"减半征收额度配置（SB_SCJY_JBZS_EDPZ）中的减半征收额度（jbzsed）“" +
+                                            WideString(c.shown) + u"”不是有效的金额。"}}))
+        << c.why;
+  }
+
+  // Readable limits, a number among them, are taken: L = 300000 below 400000 gives
+  // 300000 × 0.20 − 10500 = 49500; ÷ 2 = 24750.00.
+  for (const char16_t* limit : {u"\"300000\"", u"300000", u"\" 300000.00 \""}) {
+    ClearErrors(*mgr_);
+    mgr_->FJBZSEDPZ = u"[" + other + uR"(,{"yxqq":"2024-01-01","yxqz":"2024-12-31","jbzsed":)" + limit + u"}]";
+    ComPtr<IJMSXItems> list = List({{u"SXA031901222", u"0005049901", u"0"}});
+    EXPECT_EQ(mgr_->CalcGtgshGbzsEx(Prepaid(3).get(), kQ, kZ, Amount(u"400000"), Currency(), list.get()), 1);
+    EXPECT_EQ(At(*list, 0)->GetJMSE(), Amount(u"24750")) << ToAnsi(limit);
+    EXPECT_TRUE(ErrorEntries(*mgr_).empty()) << ToAnsi(limit);
+  }
+}
+
 // ---- Whether the unit may use the halved levy ----
 
 TEST_F(JMXXChecksTest, HalvedLevyEntitlementTestsInTheirOrder) {

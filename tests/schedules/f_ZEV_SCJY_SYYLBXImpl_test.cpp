@@ -229,6 +229,20 @@ TEST(SYYLBXCheck, TheDeductionsStayWithinTheCap) {
        .rows = {Deduct(u"74.07")},
        .income = u"2468.50",
        .message = u"税延养老保险扣除上限为74.06，您填写的值已超上限，请注意。"},
+      // The base is an amount before 6 % is taken: 99.62 × 66.67 / 100 = 66.416654 becomes
+      // 66.4167, whose 6 % is 3.985002: 3.99 (the unrounded base would give 3.98499924: 3.98).
+      {.what = "the base at four decimals", .rows = {Deduct(u"3.99")}, .income = u"99.62", .rate = u"66.67"},
+      {.what = "a cent over the base at four decimals",
+       .rows = {Deduct(u"4.00")},
+       .income = u"99.62",
+       .rate = u"66.67",
+       .message = u"税延养老保险扣除上限为3.99，您填写的值已超上限，请注意。"},
+      // 27.25 × 54.74 / 100 = 14.91665 is a half: to even, 14.9166, whose 6 % is 0.894996: 0.89.
+      {.what = "a base of a half rounds to even",
+       .rows = {Deduct(u"0.90")},
+       .income = u"27.25",
+       .rate = u"54.74",
+       .message = u"税延养老保险扣除上限为0.89，您填写的值已超上限，请注意。"},
       {.what = "annual from 2022 limited by the premium", .rows = {Annual(u"5000", u"5000")}, .skssqz = u"2023-12-31"},
       {.what = "a cent over the premium",
        .rows = {Annual(u"5000.01", u"5000")},

@@ -68,6 +68,30 @@ struct TStoredIncome {
   ComPtr<ISRMSSXItem> Exempt;
 };
 
+// The halved-levy limits of 2024 whose one element has this text in place of its "jbzsed"
+// member (empty: no such member), as the host's parameter holds them.
+inline WideString HalvedLevyLimitsOf2024(const WideString& jbzsed) {
+  return uR"([{"yxqq":"2024-01-01","yxqz":"2024-12-31")" + jbzsed + u"}]";
+}
+
+// Limits that are no amount, each with the reason a declaration's calculation then gives.
+struct TUnreadableLimit {
+  const char* why;
+  const char16_t* member;  // the "jbzsed" member as HalvedLevyLimitsOf2024 takes it
+  const char16_t* shown;   // the text the message quotes
+
+  WideString Reason() const {
+    return u"个体工商户减半征收的减免税额未能计算：减半征收额度配置（SB_SCJY_JBZS_EDPZ）中的减半征收额度（jbzsed）“" +
+           WideString(shown) + u"”不是有效的金额。";
+  }
+};
+inline constexpr TUnreadableLimit kUnreadableLimits[] = {
+    {"a word", uR"(,"jbzsed":"abc")", u"abc"},
+    {"an empty text", uR"(,"jbzsed":"")", u""},
+    {"full-width digits", uR"(,"jbzsed":"３００")", u"３００"},
+    {"none at all", u"", u""},
+};
+
 template <class TManager>
 class TDeclarationWorld : public TManagerWorld<TManager> {
  public:
@@ -110,6 +134,14 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
 
   void Exec(const std::string& sql) { this->db->Execute(sql); }
 
+  // The halved-levy limits (a JSON array text) as the host's parameters give them to the
+  // reductions service.
+  void SetHalvedLevyLimits(const WideString& limits) {
+    this->host.DKDJCompany().SetGroupParam(u"CS_SB_XGCS", u"SB_SCJY_JBZS_EDPZ", limits);
+    ASSERT_EQ(GetJMSXManager()->InitTsJmCsPZ(), 0)
+        << ToAnsi(ErrorText(Held(*GetJMSXManager(), &IJMSXManager::GetErrorInfo).get()));
+  }
+
   // The keys of a schedule row of a person of the period.
   static std::vector<TKey> PersonKeys(const WideString& nsrid, const TDeclaredPeriod& p) {
     return {{"KJYWRID", u"1001"},
@@ -137,6 +169,55 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
     Store("ZEV_SCJY_SSXDSXB", *s.Treaty, seed++, keys);
     Exec(Donation(nsrid, p, p.SummaryKind, "500.25"));
     return s;
+  }
+
+  // The number of rows of `table` that `where` selects.
+  int64_t Count(const std::string& table, const std::string& where) {
+    ComPtr<IDBQuery> q;
+    this->db->CreateQuery(0, q.put());
+    EXPECT_TRUE(q->Open(ToWide("SELECT COUNT(*) FROM " + table + " WHERE " + where)));
+    ComPtr<IDBRecord> record;
+    q->GetRecord(record.put());
+    ComPtr<IDBValue> value;
+    record->GetValue(0, value.put());
+    return value->AsInteger();
+  }
+
+  // The host's own saves, with no delete before them, of a reduction and a row of each
+  // insurance of `nsrid` in the period, each row carrying its whole key: each must be stored
+  // under that person, whatever a save before deleted. The rows are removed again after.
+  void ExpectHostSavesUnderOwnPerson(const WideString& nsrid, const TDeclaredPeriod& p) {
+    const std::vector<TKey> keys = PersonKeys(nsrid, p);
+    auto keyed = [&](IBusinessObject& row, int32_t seed) {
+      FillEveryProperty(row, seed);
+      for (const TKey& k : keys)
+        if (row.HasProp(ToWide(k.Column))) row.SetPropTextByName(ToWide(k.Column), k.Value);
+    };
+    ComPtr<IJMSXManager> jmsx = GetJMSXManager();
+    ComPtr<IJMSXItems> reductions = Held(*jmsx, &IJMSXManager::NewJMSXItems);
+    ComPtr<IJMSXItem> reduction = Held(*jmsx, &IJMSXManager::NewJMSXItem);
+    keyed(*reduction, 901);
+    reductions->Add(reduction.get());
+    EXPECT_EQ(jmsx->SaveJMSX(reductions.get()), 0);
+    ComPtr<ISYJKBXManager> health = GetSYJKBXManager();
+    ComPtr<ISYJKBXItems> healthRows = Held(*health, &ISYJKBXManager::NewSYJKBXItems);
+    ComPtr<ISYJKBXItem> healthRow = Held(*health, &ISYJKBXManager::NewSYJKBXItem);
+    keyed(*healthRow, 902);
+    healthRows->Add(healthRow.get());
+    EXPECT_EQ(health->SaveSYJKBX(healthRows.get()), 0);
+    ComPtr<ISYYLBXManager> pension = GetSYYLBXManager();
+    ComPtr<ISYYLBXItems> pensionRows = Held(*pension, &ISYYLBXManager::NewSYYLBXItems);
+    ComPtr<ISYYLBXItem> pensionRow = Held(*pension, &ISYYLBXManager::NewSYYLBXItem);
+    keyed(*pensionRow, 903);
+    pensionRows->Add(pensionRow.get());
+    EXPECT_EQ(pension->SaveSYYLBX(pensionRows.get()), 0);
+
+    const std::string where = "NSRID=" + Quoted(nsrid) + " AND SKSSQQ=" + Quoted(p.SKSSQQ) +
+                              " AND SKSSQZ=" + Quoted(p.SKSSQZ) + " AND BBLB=" + std::to_string(p.BBLB);
+    for (const char* table : {"ZEV_SCJY_JMSXB", "ZEV_SCJY_SYJKBXMXB", "ZEV_SCJY_SYYLBXMXB"}) {
+      EXPECT_EQ(Count(table, where), 1) << table << ": the host's row under " << ToAnsi(nsrid);
+      Exec(std::string("DELETE FROM ") + table + " WHERE " + where);
+    }
   }
 
   // One row of each income attachment of the period, seeds `seed` to `seed` + 2.

@@ -11,7 +11,7 @@ namespace {
   P(Currency, JE)
 
 class TTestDetail final : public TBusinessObject {
-  TW_PUBLISHED(TTestDetail, TBusinessObject, TTESTDETAIL_PROPS)
+  TW_PUBLISHED_PLAIN(TTestDetail, TBusinessObject, TTESTDETAIL_PROPS)
 };
 
 #define TTESTSERVICE_PROPS(P) \
@@ -21,7 +21,7 @@ class TTestDetail final : public TBusinessObject {
   P(Intf, DETAIL, IBusinessObject)
 
 class TTestService final : public TBusinessImpl<ITestService> {
-  TW_PUBLISHED(TTestService, TBusinessImpl<ITestService>, TTESTSERVICE_PROPS)
+  TW_PUBLISHED_PLAIN(TTestService, TBusinessImpl<ITestService>, TTESTSERVICE_PROPS)
  public:
   TTestService() { DETAIL = TTestDetail::StaticClass().Create(); }
   void Describe(WideString& out) override { out = kTestServiceName; }

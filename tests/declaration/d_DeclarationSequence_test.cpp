@@ -1127,6 +1127,7 @@ TEST(DeclarationSequence, TheSequencesThatFoundFaults) {
       {"a recalculation of a reloaded declaration", {{TOp::Open}, {TOp::Calc}, {TOp::Save}}},
       {"an undo's recalculation of the other investors", {{TOp::Undo, 0, 1}}},
       {"a calculation with a deleted investor", {{TOp::Edit, 0, 2}, {TOp::Delete, 0}, {TOp::Calc}}},
+      {"an undo after the assessment changed, every investor refused", {{TOp::Reassess}, {TOp::Undo, 0, 1}}},
   };
   for (const TKnownSequence& k : known) {
     EXPECT_EQ(RunKnown<TPrepayment>(k.steps), "") << "prepayment: " << k.what;

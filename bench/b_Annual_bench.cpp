@@ -1,7 +1,8 @@
 // What an annual declaration of many investors costs to load, calculate, check and save through
-// the annual service inside the reference host, loading and saving each beside its floor (the
-// same selects read straight into plain structs; the same statements replayed straight through
-// SQLite in one transaction, both taken from the host database's statement log); and what the
+// the annual service inside the reference host, loading and saving each beside its floors (the
+// same selects read straight into plain structs as text, prepared and one query per table; the
+// same statements straight through SQLite in one transaction as text, prepared and batched; all
+// taken from the host database's statement log: RunLoad and RunSave of b_Support.h); and what the
 // export of one investor's form costs (form A of the prepayment service, form B of the annual
 // one) beside writing the same cells with libxlsxwriter directly.
 #include <benchmark/benchmark.h>
@@ -62,6 +63,7 @@ class TAnnualWorld {
     RegisterService<ISYJKBXManager, TSYJKBXManager>();
     RegisterService<ISYYLBXManager, TSYYLBXManager>();
     Seed();
+    db_->KeepStatementLog(false);
   }
   ~TAnnualWorld() {
     UnregisterService<ISYYLBXManager>();
@@ -88,11 +90,15 @@ class TAnnualWorld {
     return mgr;
   }
 
-  // The statements `step` ran through the host's statement objects, as UTF-8.
+  // The statements `step` ran through the host's statement objects, as UTF-8. (The host keeps
+  // the text of every statement for the tests; a host in use keeps none, so the operations are
+  // timed without it.)
   template <class F>
   std::vector<std::string> StatementsOf(F&& step) {
     db_->ClearStatementLog();
+    db_->KeepStatementLog(true);
     step();
+    db_->KeepStatementLog(false);
     std::vector<std::string> statements;
     for (const WideString& sql : db_->StatementLog()) statements.push_back(ToAnsi(sql));
     db_->ClearStatementLog();
@@ -209,22 +215,11 @@ void BM_AnnualLoad(benchmark::State& state) {
   TAnnualWorld& world = World(state);
   std::vector<std::string> selects;
   if (Failed(state, [&] { selects = world.StatementsOf([&] { world.Loaded(false); }); })) return;
-  double ours = 0, floor = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
+  RunLoad(state, world.Database().Connection(), selects, [] {
     ComPtr<TNDSBManager> mgr = NewObject<TNDSBManager>();
-    const int32_t result = mgr->LoadNDSBData(kQ, kZ);
-    const Clock::time_point t1 = Clock::now();
-    auto plain = ReadPlain(world.Database().Connection(), selects);
-    const Clock::time_point t2 = Clock::now();
-    world.Database().ClearStatementLog();  // the host logs every statement for the tests
-    benchmark::DoNotOptimize(plain.data());
-    if (Failed(state, [&] { TAnnualWorld::Require(result, *mgr, "LoadNDSBData"); })) return;
-    state.SetIterationTime(Seconds(t1 - t0));
-    ours += Seconds(t1 - t0);
-    floor += Seconds(t2 - t1);
-  }
-  Report(state, ours, floor);
+    TAnnualWorld::Require(mgr->LoadNDSBData(kQ, kZ), *mgr, "LoadNDSBData");
+    return mgr;
+  });
 }
 
 // SaveNDSBData with every investor changed: all rows, schedules and records written anew.
@@ -237,20 +232,8 @@ void BM_AnnualSave(benchmark::State& state) {
         statements = world.StatementsOf([&] { TAnnualWorld::Require(mgr->SaveNDSBData(), *mgr, "SaveNDSBData"); });
       }))
     return;
-  double ours = 0, floor = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    const int32_t result = mgr->SaveNDSBData();
-    const Clock::time_point t1 = Clock::now();
-    Replay(world.Database().Connection(), statements);
-    const Clock::time_point t2 = Clock::now();
-    world.Database().ClearStatementLog();
-    if (Failed(state, [&] { TAnnualWorld::Require(result, *mgr, "SaveNDSBData"); })) return;
-    state.SetIterationTime(Seconds(t1 - t0));
-    ours += Seconds(t1 - t0);
-    floor += Seconds(t2 - t1);
-  }
-  Report(state, ours, floor);
+  RunSave(state, world.Database().Connection(), statements,
+          [&] { TAnnualWorld::Require(mgr->SaveNDSBData(), *mgr, "SaveNDSBData"); });
 }
 
 // CalculateTax of the loaded declaration: the enterprise, then every investor.
@@ -267,7 +250,7 @@ void BM_AnnualCalculate(benchmark::State& state) {
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);
   }
-  Report(state, ours, 0);
+  Report(state, ours, {});
 }
 
 // CheckNDSBData of the calculated declaration, which is valid: every rule of the enterprise and
@@ -293,7 +276,7 @@ void BM_AnnualCheck(benchmark::State& state) {
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);
   }
-  Report(state, ours, 0);
+  Report(state, ours, {});
 }
 
 // ---- The form exports of one investor ----
@@ -386,7 +369,7 @@ void RunExport(benchmark::State& state, F&& exportTo) {
   size_t count = 0;
   for (const TPlainSheet& s : cells) count += s.cells.size();
   state.counters["cells"] = static_cast<double>(count);
-  Report(state, oursTime, floor, 1);
+  ReportFloors(state, oursTime, {{"", floor}});
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
@@ -443,9 +426,6 @@ void BM_ExportFormA(benchmark::State& state) {
   });
 }
 
-#define TW_DECLARATION_SIZES(b) \
-  b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
-
 TW_DECLARATION_SIZES(BENCHMARK(BM_AnnualLoad));
 TW_DECLARATION_SIZES(BENCHMARK(BM_AnnualCalculate));
 TW_DECLARATION_SIZES(BENCHMARK(BM_AnnualCheck));
@@ -456,4 +436,18 @@ BENCHMARK(BM_ExportFormB)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tarnwick
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return tarnwick::bench_support::Main(argc, argv, "annual_bench", [](int32_t investors) {
+    using tarnwick::TAnnualWorld;
+    TAnnualWorld world(investors);
+    tarnwick::ComPtr<tarnwick::TNDSBManager> mgr = world.Loaded(true);
+    TAnnualWorld::Require(mgr->CalculateTax(), *mgr, "CalculateTax");
+    TAnnualWorld::Require(mgr->CheckNDSBData(), *mgr, "CheckNDSBData");
+    tarnwick::WideString findings;
+    mgr->FErrorInfo->GetErrorText(findings);
+    if (!findings.empty()) throw tarnwick::Exception(u"CheckNDSBData answered 0 with findings: " + findings);
+    TAnnualWorld::Require(mgr->SaveNDSBData(), *mgr, "SaveNDSBData");
+    if (world.Loaded(false)->FNDSBTZZItems->GetCount() != investors)
+      throw tarnwick::Exception(u"the saved declaration does not load every investor again");
+  });
+}

@@ -1,13 +1,17 @@
 // What a prepayment declaration of many investors costs to load, calculate, validate and save
-// through the prepayment service inside the reference host, each beside its floor:
+// through the prepayment service inside the reference host, loading and saving each beside its
+// floors (RunLoad and RunSave of b_Support.h):
 //
-// - loading beside the same selects read straight from SQLite into plain structs;
-// - saving beside the same statements replayed straight through SQLite in one transaction.
+// - loading beside the same selects read straight from SQLite into plain structs, as text,
+//   prepared and bound, and as one query per table;
+// - saving beside the same statements replayed straight through SQLite in one transaction, as
+//   text, prepared and bound, and batched.
 //
 // The statements are those the service itself ran (the host database's statement log), so the
-// floor does exactly the database work of the operation and nothing else. Each benchmark
-// reports its floor ("floor_ms"), the ratio of its own time to the floor ("ratio"), the time per
-// investor ("us_per_investor") and the growth over the declaration sizes (BigO).
+// floors do the database work of the operation on the same rows and nothing else. Each benchmark
+// reports its floors ("floor_ms", "prepared_ms", ...), the ratio of its own time to each
+// ("ratio", "ratio_prepared", ...), the time per investor ("us_per_investor") and the growth over
+// the declaration sizes (BigO).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -50,8 +54,9 @@ const WideString kZ = u"2024-06-30";
 // of each income attachment, and per investor its row, one row of each schedule, its treaty
 // item, one donation detail and its declaration record (not declared yet, so that the
 // calculation works on every investor). The shares split the business evenly, so that each
-// investor's share of the profit is the same 200,000 whatever the size; every other figure is
-// distinct per investor and within its rule. The stored figures are those the service itself
+// investor's share of the profit is the same 80,000 whatever the size, and the business's income
+// stays within its cap (10,000,000,000) up to 111,111 investors; every other figure is distinct
+// per investor and within its rule. The stored figures are those the service itself
 // calculated and saved once. Names and contents are Chinese, codes ASCII, as real data are.
 class TDeclarationWorld {
  public:
@@ -69,6 +74,9 @@ class TDeclarationWorld {
     ComPtr<TYJSBManager> mgr = Loaded(true);
     Require(mgr->CalculateTax(), *mgr, "CalculateTax");
     Require(mgr->CheckYJSBData(), *mgr, "CheckYJSBData");
+    WideString findings;
+    mgr->FErrorInfo->GetErrorText(findings);
+    if (!findings.empty()) throw Exception(u"CheckYJSBData answered 0 with findings: " + findings);
     Require(mgr->SaveObject(), *mgr, "SaveObject");
     // The host keeps the text of every statement for the tests; a host in use keeps none, so
     // the operations are timed without it (StatementsOf turns it on for its step).
@@ -128,7 +136,8 @@ class TDeclarationWorld {
 
  private:
   // Inserts one row into `table`: the columns named in `given` with their SQL values, every
-  // other column a value of its declared type made from `n`.
+  // other column a value of its declared type made from `n` (amounts below 10,000, so that what
+  // they take from an investor's share of the profit leaves it taxed).
   struct TValue {
     std::string column, value;
   };
@@ -154,7 +163,7 @@ class TDeclarationWorld {
         if (type == "INTEGER")
           value = "1";
         else if (type == "REAL")
-          value = std::to_string(n % 100000) + "." + std::to_string(10 + n % 90);
+          value = std::to_string(n % 10000) + "." + std::to_string(10 + n % 90);
         else
           value = chinese ? "'捐赠单位名称" + std::to_string(n) + "'" : "'C" + std::to_string(n % 1000) + "'";
       }
@@ -169,18 +178,23 @@ class TDeclarationWorld {
     const std::string fraction = std::to_string(100 + cents % 100).substr(1);
     return std::to_string(cents / 100) + "." + fraction;
   }
+  // A share of `units` ten-thousandths of a per cent as SQL text (the four decimals it keeps).
+  static std::string Share(int64_t units) {
+    const std::string fraction = std::to_string(10000 + units % 10000).substr(1);
+    return std::to_string(units / 10000) + "." + fraction;
+  }
 
   void Seed() {
     const std::string agent = std::to_string(kAgent);
     const std::string q = "'" + ToAnsi(kQ) + "'", z = "'" + ToAnsi(kZ) + "'";
     const TValues period = {{"KJYWRID", agent}, {"SKSSQQ", q}, {"SKSSQZ", z}, {"BBLB", "1"}};
     const int64_t size = investors_;
-    // A partnership declaring its actual profit: each investor's share of it is 200,000.
+    // A partnership declaring its actual profit: each investor's share of it is 80,000.
     TValues enterprise = period;
     for (const TValue& v : TValues{{"QYLX", "3"},
                                    {"SBFS", "1"},
-                                   {"SRZE", Amount(size * 30000000)},
-                                   {"CBFYZE", Amount(size * 10000000)},
+                                   {"SRZE", Amount(size * 9000000)},
+                                   {"CBFYZE", Amount(size * 1000000)},
                                    {"YQNDKS", "0"},
                                    {"YSSDL", "0"},
                                    {"MSSR", "0"},
@@ -191,8 +205,8 @@ class TDeclarationWorld {
     Insert("ZEV_SCJY_DLCKQYSWTQKFB", period, 2);
     Insert("ZEV_SCJY_QYXTZCZSYFB", period, 3);
     Insert("ZEV_SCJY_SRMSSXB", period, 4);
-    // The even share in per cent (100 / size, exact for the sizes measured).
-    const std::string share = Amount(10000 / size);
+    // The even share in per cent (100 / size, exact for every size that divides 1,000,000).
+    const std::string share = Share(1000000 / size);
     for (int32_t i = 0; i < investors_; ++i) {
       const std::string nsrid = "N" + std::to_string(100000 + i);
       host_.TaxNsr().Add(ToWide(nsrid), u"投资者" + IntToWide(i), u"201", u"110101199001011234", ToWide("D" + nsrid));
@@ -276,21 +290,7 @@ void BM_Load(benchmark::State& state) {
   TDeclarationWorld& world = World(state);
   std::vector<std::string> selects;
   if (Failed(state, [&] { selects = world.StatementsOf([&] { world.Loaded(false); }); })) return;
-  double ours = 0, floor = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    ComPtr<TYJSBManager> mgr = NewObject<TYJSBManager>();
-    const int32_t result = mgr->Init(kQ, kZ);
-    const Clock::time_point t1 = Clock::now();
-    auto plain = ReadPlain(world.Database().Connection(), selects);
-    const Clock::time_point t2 = Clock::now();
-    benchmark::DoNotOptimize(plain.data());
-    if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "Init"); })) return;
-    state.SetIterationTime(Seconds(t1 - t0));
-    ours += Seconds(t1 - t0);
-    floor += Seconds(t2 - t1);
-  }
-  Report(state, ours, floor);
+  RunLoad(state, world.Database().Connection(), selects, [&] { return world.Loaded(false); });
 }
 
 // SaveObject with every investor changed: all rows, schedules and records written anew.
@@ -303,19 +303,8 @@ void BM_Save(benchmark::State& state) {
         statements = world.StatementsOf([&] { TDeclarationWorld::Require(mgr->SaveObject(), *mgr, "SaveObject"); });
       }))
     return;
-  double ours = 0, floor = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    const int32_t result = mgr->SaveObject();
-    const Clock::time_point t1 = Clock::now();
-    Replay(world.Database().Connection(), statements);
-    const Clock::time_point t2 = Clock::now();
-    if (Failed(state, [&] { TDeclarationWorld::Require(result, *mgr, "SaveObject"); })) return;
-    state.SetIterationTime(Seconds(t1 - t0));
-    ours += Seconds(t1 - t0);
-    floor += Seconds(t2 - t1);
-  }
-  Report(state, ours, floor);
+  RunSave(state, world.Database().Connection(), statements,
+          [&] { TDeclarationWorld::Require(mgr->SaveObject(), *mgr, "SaveObject"); });
 }
 
 // The rows of the loaded declaration.
@@ -366,7 +355,7 @@ void BM_Calculate(benchmark::State& state) {
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);
   }
-  Report(state, ours, 0);
+  Report(state, ours, {});
 }
 
 // CheckYJSBData of the whole declaration: every rule of every investor passes, so the walk
@@ -390,11 +379,8 @@ void BM_Check(benchmark::State& state) {
     state.SetIterationTime(Seconds(t1 - t0));
     ours += Seconds(t1 - t0);
   }
-  Report(state, ours, 0);
+  Report(state, ours, {});
 }
-
-#define TW_DECLARATION_SIZES(b) \
-  b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // The growth (BigO) is fitted for the operations beside a floor; for the others the time per
 // investor shows it. (This Google Benchmark fails on a fit over runs that were all skipped, as
@@ -408,9 +394,11 @@ TW_DECLARATION_SIZES(BENCHMARK(BM_Save))->Complexity(benchmark::oN);
 }  // namespace tarnwick
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return tarnwick::bench_support::AnyFailed() ? 1 : 0;
+  return tarnwick::bench_support::Main(argc, argv, "declaration_bench", [](int32_t investors) {
+    // The world is made by loading, calculating, checking clean and saving the declaration; the
+    // next load must find every investor again.
+    tarnwick::TDeclarationWorld world(investors);
+    if (world.Loaded(false)->FYJSBTZZItems->GetCount() != investors)
+      throw tarnwick::Exception(u"the saved declaration does not load every investor again");
+  });
 }

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "../src/platform/p_Exceptions.h"
@@ -39,6 +42,49 @@ bool ParseCellName(const std::u16string_view name, int32_t& col, int32_t& row) {
 
 [[noreturn]] void Malformed(const std::string& path, const std::string& what) {
   throw Exception("模板文件格式错误：" + path + "（" + what + "）");
+}
+
+// "A1:G3" as a range; false when malformed or when its corners are the wrong way round.
+bool ParseRange(const std::u16string_view text, TExcelRange& range) {
+  const size_t colon = text.find(u':');
+  if (colon == std::u16string_view::npos) return false;
+  return ParseCellName(text.substr(0, colon), range.firstCol, range.firstRow) &&
+         ParseCellName(text.substr(colon + 1), range.lastCol, range.lastRow) && range.firstRow <= range.lastRow &&
+         range.firstCol <= range.lastCol;
+}
+
+// "6" or "11:29", spreadsheet row numbers, as rows from 0; false when malformed.
+bool ParseRows(const std::u16string_view text, int32_t& first, int32_t& last) {
+  const auto number = [](std::u16string_view digits, int32_t& row) {
+    int64_t r = 0;
+    if (digits.empty() || digits.size() > 7) return false;
+    for (char16_t ch : digits) {
+      if (ch < u'0' || ch > u'9') return false;
+      r = r * 10 + (ch - u'0');
+    }
+    if (r < 1 || r > 1048576) return false;
+    row = static_cast<int32_t>(r - 1);
+    return true;
+  };
+  const size_t colon = text.find(u':');
+  if (colon == std::u16string_view::npos) return number(text, first) && number(text, last);
+  return number(text.substr(0, colon), first) && number(text.substr(colon + 1), last) && first <= last;
+}
+
+// Where a row from before an insertion of `count` rows at `at` stands afterwards.
+int32_t RowAfterInsert(int32_t row, int32_t at, int32_t count) { return row >= at ? row + count : row; }
+
+// A range of rows [first, last] after the rows [from, end) were removed; false when none is left.
+bool RowsAfterDelete(int32_t& first, int32_t& last, int32_t from, int32_t end) {
+  const int32_t removed = end - from;
+  const auto moved = [&](int32_t row, bool isFirst) {
+    if (row < from) return row;
+    if (row >= end) return row - removed;
+    return isFirst ? from : from - 1;
+  };
+  first = moved(first, true);
+  last = moved(last, false);
+  return first <= last;
 }
 
 // The characters a tab's name may not hold.
@@ -97,6 +143,108 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
+// The workbook's cell formats, made once for each look a cell can have.
+class TFormats {
+ public:
+  explicit TFormats(lxw_workbook* book) : book_(book) {}
+
+  lxw_format* For(const TExcelFont& font, const TExcelRow& row, uint8_t style, bool number) {
+    const int key = (row.title ? 1 : 0) | (row.bold ? 2 : 0) | (style << 2) | (number ? 16 : 0);
+    auto& slot = made_[{font.name, font.size, key}];
+    if (slot) return slot;
+    slot = workbook_add_format(book_);
+    if (!font.name.empty()) format_set_font_name(slot, font.name.c_str());
+    format_set_font_size(slot, row.title ? font.size * 1.6 : font.size);
+    if (row.title || row.bold) format_set_bold(slot);
+    if ((style & kExcelBoxed) != 0) format_set_border(slot, LXW_BORDER_THIN);
+    if (row.title || row.bold || (style & kExcelCentered) != 0) format_set_align(slot, LXW_ALIGN_CENTER);
+    format_set_align(slot, LXW_ALIGN_VERTICAL_CENTER);
+    if (number) {
+      format_set_num_format(slot, "#,##0.00##");
+    } else {
+      format_set_text_wrap(slot);
+    }
+    return slot;
+  }
+
+ private:
+  lxw_workbook* book_;
+  std::map<std::tuple<std::string, double, int>, lxw_format*> made_;
+};
+
+uint8_t StyleAt(const TExcelRow& row, int32_t col) {
+  const auto it = row.styles.find(col);
+  return it == row.styles.end() ? 0 : it->second;
+}
+
+void WritePage(const TExcelSheet& sheet, lxw_worksheet* ws) {
+  worksheet_set_paper(ws, 9);  // A4
+  if (sheet.Page().landscape) {
+    worksheet_set_landscape(ws);
+  } else {
+    worksheet_set_portrait(ws);
+  }
+  worksheet_fit_to_pages(ws, 1, 0);  // one page wide, as many long as the rows need
+  worksheet_set_margins(ws, 0.4, 0.4, 0.5, 0.6);
+  worksheet_center_horizontally(ws);
+  worksheet_set_footer(ws, "&C第 &P 页，共 &N 页");
+  if (sheet.Page().repeatFirst >= 0)
+    worksheet_repeat_rows(ws, static_cast<lxw_row_t>(sheet.Page().repeatFirst),
+                          static_cast<lxw_row_t>(sheet.Page().repeatLast));
+  TExcelRange area{};
+  if (sheet.PrintArea(area))
+    worksheet_print_area(ws, 0, 0, static_cast<lxw_row_t>(area.lastRow), static_cast<lxw_col_t>(area.lastCol));
+}
+
+// The sheet's widths, rows, merges and cells. Merges come first: a merge writes its whole
+// range in its top-left's look, and the cells written after it keep the range's lines.
+void WriteSheet(const TExcelSheet& sheet, lxw_worksheet* ws, TFormats& formats) {
+  const auto& widths = sheet.ColumnWidths();
+  for (size_t c = 0; c < widths.size(); ++c)
+    worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+  WritePage(sheet, ws);
+  const auto& rows = sheet.Rows();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TExcelRow& row = rows[r];
+    const double height = row.height > 0 ? row.height : sheet.RowHeight();
+    lxw_row_col_options options{};
+    options.hidden = row.hidden ? 1 : 0;
+    if (height > 0 || row.hidden)
+      worksheet_set_row_opt(ws, static_cast<lxw_row_t>(r), height > 0 ? height : LXW_DEF_ROW_HEIGHT, nullptr, &options);
+  }
+  for (const TExcelRange& m : sheet.Merges()) {
+    const TExcelRow empty;
+    const TExcelRow& top = m.firstRow < sheet.RowCount() ? rows[static_cast<size_t>(m.firstRow)] : empty;
+    const TExcelValue v = sheet.Value(m.firstCol, m.firstRow);
+    worksheet_merge_range(
+        ws, static_cast<lxw_row_t>(m.firstRow), static_cast<lxw_col_t>(m.firstCol), static_cast<lxw_row_t>(m.lastRow),
+        static_cast<lxw_col_t>(m.lastCol), "",
+        formats.For(sheet.Font(), top, StyleAt(top, m.firstCol), v.kind == TExcelValue::Kind::Number));
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TExcelRow& row = rows[r];
+    const auto at = static_cast<lxw_row_t>(r);
+    for (const auto& [c, v] : row.cells) {
+      const auto col = static_cast<lxw_col_t>(c);
+      const bool number = v.kind == TExcelValue::Kind::Number;
+      lxw_format* format = formats.For(sheet.Font(), row, StyleAt(row, c), number);
+      if (number) {
+        worksheet_write_number(ws, at, col, v.number, format);
+      } else if (v.kind == TExcelValue::Kind::Text) {
+        worksheet_write_string(ws, at, col, ToAnsi(v.text).c_str(), format);
+      }
+    }
+    // The lines of the cells that hold nothing, where no merge drew them already.
+    for (const auto& [c, style] : row.styles) {
+      if (row.cells.count(c) != 0 || (style & kExcelBoxed) == 0) continue;
+      const int32_t col = c;
+      const bool merged = std::any_of(sheet.Merges().begin(), sheet.Merges().end(),
+                                      [&](const TExcelRange& m) { return m.Holds(col, static_cast<int32_t>(r)); });
+      if (!merged)
+        worksheet_write_blank(ws, at, static_cast<lxw_col_t>(c), formats.For(sheet.Font(), row, style, false));
+    }
+  }
+}
 }  // namespace
 
 // ---- TExcelSheet ----
@@ -132,21 +280,73 @@ void TExcelSheet::Put(int32_t col, int32_t row, TExcelValue value) {
 
 void TExcelSheet::SetBold(int32_t row, bool bold) { RowAt(row).bold = bold; }
 
+void TExcelSheet::Merge(const TExcelRange& range) {
+  if (range.firstRow == range.lastRow && range.firstCol == range.lastCol) throw Exception(u"合并区域只有一个单元格");
+  for (const TExcelRange& m : merges_)
+    if (range.firstRow <= m.lastRow && m.firstRow <= range.lastRow && range.firstCol <= m.lastCol &&
+        m.firstCol <= range.lastCol)
+      throw Exception(u"合并区域重叠");
+  for (int32_t r = range.firstRow; r <= range.lastRow && r < RowCount(); ++r)
+    for (const auto& [c, v] : rows_[static_cast<size_t>(r)].cells)
+      if (range.Holds(c, r) && (r != range.firstRow || c != range.firstCol))
+        throw Exception(u"合并区域内的单元格不在左上角");
+  RowAt(range.lastRow);  // the sheet reaches the merge's rows
+  merges_.push_back(range);
+}
+
+bool TExcelSheet::PrintArea(TExcelRange& area) const {
+  area = {0, 0, -1, -1};
+  for (int32_t r = 0; r < RowCount(); ++r) {
+    const TExcelRow& row = rows_[static_cast<size_t>(r)];
+    if (row.hidden || (row.cells.empty() && row.styles.empty())) continue;
+    area.lastRow = r;
+    if (!row.cells.empty()) area.lastCol = std::max(area.lastCol, row.cells.rbegin()->first);
+    if (!row.styles.empty()) area.lastCol = std::max(area.lastCol, row.styles.rbegin()->first);
+  }
+  for (const TExcelRange& m : merges_)
+    if (m.firstRow <= area.lastRow) area.lastCol = std::max(area.lastCol, m.lastCol);
+  return area.lastRow >= 0 && area.lastCol >= 0;
+}
+
 void TExcelSheet::GetCells(IExcelCells** out) {
   ComPtr<IExcelCells>(MakeObject<TExcelCells>(ComPtr<TExcelSheet>(this)).get()).copy_to(out);
 }
 
 void TExcelSheet::InsertRows(int32_t row, int32_t count) {
   if (row < 0 || count < 0) throw Exception("插入行参数无效：" + std::to_string(row) + ", " + std::to_string(count));
-  if (row >= RowCount()) return;  // the rows there are empty already
-  rows_.insert(rows_.begin() + row, static_cast<size_t>(count), TExcelRow{});
+  if (row >= RowCount() || count == 0) return;  // the rows there are empty already
+  // The new rows look like the row above them (the first row's own look at the top).
+  const int32_t model = row > 0 ? row - 1 : row;
+  TExcelRow look = rows_[static_cast<size_t>(model)];
+  look.cells.clear();
+  look.hidden = false;
+  std::vector<TExcelRange> spans;  // the model row's own merges
+  for (TExcelRange& m : merges_) {
+    if (m.firstRow == model && m.lastRow == model) spans.push_back(m);
+    m.lastRow = RowAfterInsert(m.lastRow, row, count);
+    m.firstRow = RowAfterInsert(m.firstRow, row, count);
+  }
+  for (int32_t at = row; at < row + count; ++at)
+    for (const TExcelRange& m : spans) merges_.push_back({at, m.firstCol, at, m.lastCol});
+  if (page_.repeatFirst >= 0) {
+    page_.repeatLast = RowAfterInsert(page_.repeatLast, row, count);
+    page_.repeatFirst = RowAfterInsert(page_.repeatFirst, row, count);
+  }
+  rows_.insert(rows_.begin() + row, static_cast<size_t>(count), look);
 }
 
 void TExcelSheet::DeleteRows(int32_t fromRow, int32_t toRow) {
   if (fromRow < 0 || toRow < fromRow)
     throw Exception("删除行参数无效：" + std::to_string(fromRow) + ", " + std::to_string(toRow));
-  if (fromRow >= RowCount()) return;
+  if (fromRow >= RowCount() || toRow == fromRow) return;
   const int32_t end = std::min(toRow, RowCount());
+  std::vector<TExcelRange> kept;
+  for (TExcelRange m : merges_)
+    if (RowsAfterDelete(m.firstRow, m.lastRow, fromRow, end) && (m.firstRow < m.lastRow || m.firstCol < m.lastCol))
+      kept.push_back(m);
+  merges_ = std::move(kept);
+  if (page_.repeatFirst >= 0 && !RowsAfterDelete(page_.repeatFirst, page_.repeatLast, fromRow, end))
+    page_.repeatFirst = page_.repeatLast = -1;
   rows_.erase(rows_.begin() + fromRow, rows_.begin() + end);
 }
 
@@ -167,6 +367,16 @@ std::vector<ComPtr<TExcelSheet>> TExcelService::LoadTemplate(const std::string& 
   if (!json || json->DataType() != TJsonType::Object) Malformed(path, "不是JSON对象");
   ComPtr<ISuperObject> sheets = json->Get(u"sheets");
   if (!sheets || sheets->DataType() != TJsonType::Array || sheets->Length() == 0) Malformed(path, "没有sheets");
+  TExcelFont font;
+  if (ComPtr<ISuperObject> f = json->Get(u"font"); f && f->DataType() != TJsonType::Null) {
+    ComPtr<ISuperObject> fontName = f->Get(u"name");
+    ComPtr<ISuperObject> size = f->Get(u"size");
+    if (f->DataType() != TJsonType::Object || !fontName || fontName->DataType() != TJsonType::String)
+      Malformed(path, "font无效");
+    font.name = ToAnsi(fontName->AsString());
+    if (size && size->DataType() != TJsonType::Null) font.size = size->AsDouble();
+    if (!(font.size >= 1 && font.size <= 409)) Malformed(path, "font的字号无效");
+  }
   std::vector<ComPtr<TExcelSheet>> result;
   std::set<WideString> names;
   for (int32_t s = 0; s < sheets->Length(); ++s) {
@@ -177,23 +387,70 @@ std::vector<ComPtr<TExcelSheet>> TExcelService::LoadTemplate(const std::string& 
     const WideString sheetName = name && name->DataType() == TJsonType::String ? name->AsString() : WideString();
     if (!ValidSheetName(sheetName) || !names.insert(UpperCase(sheetName)).second) Malformed(path, where + "的名称无效");
     auto sheet = MakeObject<TExcelSheet>(sheetName);
-    if (ComPtr<ISuperObject> widths = desc->Get(u"columnWidths"); widths && widths->DataType() != TJsonType::Null) {
-      if (widths->DataType() != TJsonType::Array) Malformed(path, where + "的columnWidths不是数组");
+    sheet->SetFont(font);
+    // The member `key` when the sheet has it: an array (or, with `object`, an object) or raises.
+    const auto member = [&](const char16_t* key, TJsonType type) -> ComPtr<ISuperObject> {
+      ComPtr<ISuperObject> m = desc->Get(key);
+      if (!m || m->DataType() == TJsonType::Null) return nullptr;
+      if (m->DataType() != type) Malformed(path, where + "的" + ToAnsi(key) + "类型错误");
+      return m;
+    };
+    // Each text of the array `key` as a range of cells.
+    const auto eachRange = [&](const char16_t* key, const auto& apply) {
+      if (ComPtr<ISuperObject> list = member(key, TJsonType::Array))
+        for (int32_t i = 0; i < list->Length(); ++i) {
+          TExcelRange range{};
+          ComPtr<ISuperObject> item = list->At(i);
+          if (item->DataType() != TJsonType::String || !ParseRange(item->AsString(), range))
+            Malformed(path, where + "的" + ToAnsi(key) + "区域无效");
+          apply(range);
+        }
+    };
+    // Each spreadsheet row number of the array `key`, as a row from 0.
+    const auto eachRow = [&](const char16_t* key, const auto& apply) {
+      if (ComPtr<ISuperObject> list = member(key, TJsonType::Array))
+        for (int32_t i = 0; i < list->Length(); ++i) {
+          const int64_t r = list->At(i)->AsInteger();
+          if (r < 1 || r > 1048576) Malformed(path, where + "的" + ToAnsi(key) + "行号无效");
+          apply(static_cast<int32_t>(r - 1));
+        }
+    };
+    if (ComPtr<ISuperObject> widths = member(u"columnWidths", TJsonType::Array)) {
       std::vector<double> w;
       for (int32_t i = 0; i < widths->Length(); ++i) w.push_back(widths->At(i)->AsDouble());
       sheet->SetColumnWidths(std::move(w));
     }
-    if (ComPtr<ISuperObject> bold = desc->Get(u"boldRows"); bold && bold->DataType() != TJsonType::Null) {
-      if (bold->DataType() != TJsonType::Array) Malformed(path, where + "的boldRows不是数组");
-      for (int32_t i = 0; i < bold->Length(); ++i) {
-        const int64_t r = bold->At(i)->AsInteger();
-        if (r < 1 || r > 1048576) Malformed(path, where + "的boldRows行号无效");
-        sheet->SetBold(static_cast<int32_t>(r - 1), true);
+    eachRow(u"boldRows", [&](int32_t r) { sheet->SetBold(r, true); });
+    eachRow(u"titleRows", [&](int32_t r) { sheet->StyleRow(r).title = true; });
+    eachRow(u"hiddenRows", [&](int32_t r) { sheet->StyleRow(r).hidden = true; });
+    if (ComPtr<ISuperObject> height = desc->Get(u"rowHeight"); height && height->DataType() != TJsonType::Null)
+      sheet->SetRowHeight(height->AsDouble());
+    if (ComPtr<ISuperObject> heights = member(u"rowHeights", TJsonType::Object))
+      for (int32_t i = 0; i < heights->MemberCount(); ++i) {
+        const WideString rows = heights->MemberName(i);
+        int32_t first = 0, last = 0;
+        const double points = heights->Get(rows)->AsDouble();
+        if (!ParseRows(rows, first, last) || !(points > 0 && points <= 409))
+          Malformed(path, where + "的rowHeights无效：" + ToAnsi(rows));
+        for (int32_t r = first; r <= last; ++r) sheet->StyleRow(r).height = points;
       }
+    const auto styleCells = [&](uint8_t flag) {
+      return [&sheet, flag](const TExcelRange& range) {
+        for (int32_t r = range.firstRow; r <= range.lastRow; ++r)
+          for (int32_t c = range.firstCol; c <= range.lastCol; ++c) sheet->StyleRow(r).styles[c] |= flag;
+      };
+    };
+    eachRange(u"borders", styleCells(kExcelBoxed));
+    eachRange(u"centered", styleCells(kExcelCentered));
+    if (ComPtr<ISuperObject> page = member(u"page", TJsonType::Object)) {
+      TExcelPage p;
+      if (ComPtr<ISuperObject> landscape = page->Get(u"landscape")) p.landscape = landscape->AsBoolean();
+      if (ComPtr<ISuperObject> repeat = page->Get(u"repeatRows"); repeat && repeat->DataType() != TJsonType::Null)
+        if (repeat->DataType() != TJsonType::String || !ParseRows(repeat->AsString(), p.repeatFirst, p.repeatLast))
+          Malformed(path, where + "的repeatRows无效");
+      sheet->SetPage(p);
     }
-    ComPtr<ISuperObject> cells = desc->Get(u"cells");
-    if (cells && cells->DataType() != TJsonType::Null) {
-      if (cells->DataType() != TJsonType::Object) Malformed(path, where + "的cells不是对象");
+    if (ComPtr<ISuperObject> cells = member(u"cells", TJsonType::Object)) {
       for (int32_t i = 0; i < cells->MemberCount(); ++i) {
         const WideString cellName = cells->MemberName(i);
         int32_t col = 0, row = 0;
@@ -208,6 +465,18 @@ std::vector<ComPtr<TExcelSheet>> TExcelService::LoadTemplate(const std::string& 
         }
       }
     }
+    // Merges last, so that a cell the template puts inside one is refused.
+    const auto merge = [&](const TExcelRange& range) {
+      try {
+        sheet->Merge(range);
+      } catch (const Exception& e) {
+        Malformed(path, where + "的" + ToAnsi(e.Message()));
+      }
+    };
+    eachRange(u"merges", merge);
+    eachRange(u"rowMerges", [&](const TExcelRange& range) {
+      for (int32_t r = range.firstRow; r <= range.lastRow; ++r) merge({r, range.firstCol, r, range.lastCol});
+    });
     result.push_back(sheet);
   }
   return result;
@@ -249,34 +518,11 @@ bool TExcelService::SaveAs(const WideString& fileName) {
   if (!IsOpen() || fileName.empty()) return false;
   lxw_workbook* book = workbook_new(ToAnsi(fileName).c_str());
   if (!book) return false;
-  lxw_format* plain = workbook_add_format(book);
-  format_set_text_wrap(plain);
-  format_set_align(plain, LXW_ALIGN_VERTICAL_CENTER);
-  lxw_format* bold = workbook_add_format(book);
-  format_set_bold(bold);
-  format_set_text_wrap(bold);
-  format_set_align(bold, LXW_ALIGN_VERTICAL_CENTER);
-  lxw_format* amount = workbook_add_format(book);
-  format_set_num_format(amount, "#,##0.00##");
-  format_set_align(amount, LXW_ALIGN_VERTICAL_CENTER);
+  TFormats formats(book);
   for (const ComPtr<TExcelSheet>& sheet : sheets_) {
     lxw_worksheet* ws = workbook_add_worksheet(book, ToAnsi(sheet->Name()).c_str());
     if (!ws) continue;  // names were checked when the template was read
-    const auto& widths = sheet->ColumnWidths();
-    for (size_t c = 0; c < widths.size(); ++c)
-      worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
-    const auto& rows = sheet->Rows();
-    for (size_t r = 0; r < rows.size(); ++r) {
-      for (const auto& [c, v] : rows[r].cells) {
-        const auto row = static_cast<lxw_row_t>(r);
-        const auto col = static_cast<lxw_col_t>(c);
-        if (v.kind == TExcelValue::Kind::Number) {
-          worksheet_write_number(ws, row, col, v.number, amount);
-        } else if (v.kind == TExcelValue::Kind::Text) {
-          worksheet_write_string(ws, row, col, ToAnsi(v.text).c_str(), rows[r].bold ? bold : plain);
-        }
-      }
-    }
+    WriteSheet(*sheet, ws, formats);
   }
   return workbook_close(book) == LXW_NO_ERROR;
 }

@@ -6,12 +6,30 @@
 // "生产经营A表.xls" in the template folder); our host keeps each form as a readable text
 // description beside that name, with the extension ".json" in place of the requested one. The
 // description (see refhost/templates/; a member "about" beside "sheets" is a note for people):
-//   { "sheets": [ { "name": "...",                 the tab's name (at most 31 characters)
+//   { "font": {"name": "...", "size": 10},          optional, the font of every cell
+//     "sheets": [ { "name": "...",                  the tab's name (at most 31 characters)
 //                   "columnWidths": [12, 30, ...],  optional, from column A on
-//                   "boldRows": [1, 7],             optional, spreadsheet row numbers (from 1)
+//                   "boldRows": [1, 7],             optional, spreadsheet row numbers (from 1):
+//                                                   bold and centred (table headers)
+//                   "titleRows": [1],               optional, large, bold and centred
+//                   "rowHeight": 18,                optional, points of every row ...
+//                   "rowHeights": {"6": 45, "11:29": 30},  ... but these (rows or row ranges)
+//                   "hiddenRows": [30],             optional, rows not shown nor printed
+//                   "merges": ["A1:G1"],            optional, ranges merged as one cell
+//                   "rowMerges": ["C11:D29"],       optional, merged row by row (C11:D11, ...)
+//                   "borders": ["A8:G34"],          optional, thin lines around every cell
+//                   "centered": ["F9:F34"],         optional, centred cells
+//                   "page": {"landscape": true, "repeatRows": "9:10"},  optional
 //                   "cells": { "A1": "text", "G9": 0, ... } } ] }
 // Cells are named as a spreadsheet names them (column letters, row number from 1); a value is a
-// text or a number. The first sheet is the active one.
+// text or a number. The first sheet is the active one. Merges may not overlap, and a template's
+// cell inside a merge stands at its top-left. Every sheet prints on A4, fitted to the page's
+// width; the print area ends with the last shown row that holds a cell or a style.
+//
+// Rows inserted into a sheet take the style of the row above them (its height, borders,
+// centring, boldness and single-row merges), so a list that grows keeps its table's look; a merge
+// across the insertion point grows with it. Removed rows take their merges along, and merges
+// below them, the hidden rows and the repeated rows move up.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +47,38 @@ struct TExcelValue {
   double number = 0;
 };
 
-// One row of a sheet: its cells by column, and whether it is shown in bold.
+// How a cell is drawn, beside its row's style.
+enum TExcelCellStyle : uint8_t { kExcelBoxed = 1, kExcelCentered = 2 };
+
+// One row of a sheet: its cells and their styles by column, and the row's own style.
 struct TExcelRow {
   std::map<int32_t, TExcelValue> cells;
+  std::map<int32_t, uint8_t> styles;  // TExcelCellStyle flags
   bool bold = false;
+  bool title = false;
+  bool hidden = false;
+  double height = 0;  // points; 0: the sheet's row height
+};
+
+// A rectangle of cells, from 0, both corners included.
+struct TExcelRange {
+  int32_t firstRow, firstCol, lastRow, lastCol;
+  bool operator==(const TExcelRange&) const = default;
+  bool Holds(int32_t col, int32_t row) const {
+    return row >= firstRow && row <= lastRow && col >= firstCol && col <= lastCol;
+  }
+};
+
+// How a sheet prints: on A4, fitted to the page's width, upright or across, with the rows
+// repeated at the top of every page (none when `repeatFirst` is -1).
+struct TExcelPage {
+  bool landscape = false;
+  int32_t repeatFirst = -1, repeatLast = -1;
+};
+
+struct TExcelFont {
+  std::string name;  // empty: the spreadsheet program's own
+  double size = 11;
 };
 
 class TExcelSheet : public TInterfacedImpl<IExcelSheet> {
@@ -44,6 +90,20 @@ class TExcelSheet : public TInterfacedImpl<IExcelSheet> {
   int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
   const std::vector<double>& ColumnWidths() const { return widths_; }
   void SetColumnWidths(std::vector<double> widths) { widths_ = std::move(widths); }
+  const std::vector<TExcelRange>& Merges() const { return merges_; }
+  // Raises when the range overlaps a merge or holds a cell other than at its top-left.
+  void Merge(const TExcelRange& range);
+  const TExcelPage& Page() const { return page_; }
+  void SetPage(const TExcelPage& page) { page_ = page; }
+  const TExcelFont& Font() const { return font_; }
+  void SetFont(TExcelFont font) { font_ = std::move(font); }
+  double RowHeight() const { return rowHeight_; }
+  void SetRowHeight(double points) { rowHeight_ = points; }
+  // The row's style for changing it (the row is made when the sheet does not reach it).
+  TExcelRow& StyleRow(int32_t row) { return RowAt(row); }
+  // The cells that print: from A1 to the last shown row and the last column holding a cell, a
+  // style or a merge there; false when nothing prints.
+  bool PrintArea(TExcelRange& area) const;
   // The cell at (col, row); an empty value outside what the sheet holds.
   TExcelValue Value(int32_t col, int32_t row) const;
   // The cell's text, or its number as the shortest decimal text; empty for an empty cell.
@@ -67,6 +127,10 @@ class TExcelSheet : public TInterfacedImpl<IExcelSheet> {
   WideString name_;
   std::vector<double> widths_;
   std::vector<TExcelRow> rows_;
+  std::vector<TExcelRange> merges_;
+  TExcelPage page_;
+  TExcelFont font_;
+  double rowHeight_ = 0;  // 0: the spreadsheet program's own
 };
 
 class TExcelService : public TInterfacedImpl<IExcelService> {

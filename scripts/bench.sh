@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the optimised build (build-release/, as scripts/setup.sh makes it) and runs the
-# benchmarks there: the frame's hot paths, then the prepayment declaration of 10 to 10,000
-# investors beside its floors. Not part of the tests.
+# benchmarks there: the frame's hot paths, then the prepayment and the annual declarations of 10
+# to 100,000 investors beside their floors, and the form exports. Not part of the tests (which
+# run each benchmark program once, untimed).
 #
 #   scripts/bench.sh [BENCHMARK_OPTION...]      e.g. --benchmark_filter='BM_Save/1000/'
 #
@@ -17,7 +18,7 @@ case "$release" in /*) ;; *) release="$root/$release" ;; esac
 
 echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 status=0
-for program in frame_bench declaration_bench; do
+for program in frame_bench declaration_bench annual_bench; do
   echo "== $program"
   "$release/bench/$program" "$@" || status=1
 done

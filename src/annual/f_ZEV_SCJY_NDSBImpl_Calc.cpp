@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_DKDJCompanyIntf.h"
 #include "../host/f_HDXXIntf.h"

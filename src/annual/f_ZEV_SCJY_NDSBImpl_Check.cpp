@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_RuleIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_CodeDictIntf.h"

@@ -6,10 +6,10 @@
 // the amounts are written as the rows hold them.
 #include <iterator>
 
+#include "../declaration/f_DeclarationIntf.h"
+#include "../declaration/f_WorkbookIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../frame/f_WorkbookImpl.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
@@ -146,7 +146,9 @@ void FillMainSheet(IExcelSheet& sheet, const TFormContext& f) {
 }
 
 void FillReductionSheet(const TOpenWorkbook& book, const TFormContext& f) {
-  workbook::FillReductionSheet<IJMSXItem>(book, OutOf(&f.investor, &INDSBTZZItem::GetJMSXItems).get(), f.enterprise, 1);
+  workbook::FillReductionSheet(book, OutOf(&f.investor, &INDSBTZZItem::GetJMSXItems).get(),
+                               TextOf(f.enterprise, &INDSBQYItem::GetSKSSQQ),
+                               TextOf(f.enterprise, &INDSBQYItem::GetSKSSQZ), 1);
 }
 
 void FillTreatySheet(const TOpenWorkbook& book, const TFormContext& f) {
@@ -177,9 +179,8 @@ void TNDSBManager::FillNDSBWorkbook(const workbook::TOpenWorkbook& book, INDSBTZ
        SheetPeriodLine(TextOf(enterprise, &INDSBQYItem::GetSKSSQQ), TextOf(enterprise, &INDSBQYItem::GetSKSSQZ))}};
   FillMainSheet(*book.main, form);
   // A schedule list the row does not hold has no rows.
-  workbook::FillPensionSheet<ISYYLBXItem>(book, OutOf(&row, &INDSBTZZItem::GetSYYLBXItems).get(), form.sheets,
-                                          enterprise.GetQYLX());
-  workbook::FillHealthSheet<ISYJKBXItem>(book, OutOf(&row, &INDSBTZZItem::GetSYJKBXItems).get(), form.sheets, 7);
+  workbook::FillPensionSheet(book, OutOf(&row, &INDSBTZZItem::GetSYYLBXItems).get(), form.sheets, enterprise.GetQYLX());
+  workbook::FillHealthSheet(book, OutOf(&row, &INDSBTZZItem::GetSYJKBXItems).get(), form.sheets, 7);
   FillReductionSheet(book, form);
   FillTreatySheet(book, form);
   FillDonationSheet(book, form);

@@ -115,11 +115,7 @@ bool Filed(ISuperObject* settlement) {
 
 // ---- Requests ----
 
-ComPtr<INetManager> NetManager() {
-  ComPtr<INetManager> net = GetNetManager();
-  if (!net) throw Exception(WideString(u"无法取得网络管理组件"));
-  return net;
-}
+ComPtr<INetManager> NetManager() { return Required(GetNetManager(), u"网络管理组件"); }
 
 // The "data" of a reply; nil when it is null. A reply that is no JSON or has no "data" gives
 // nil too and the reason in `malformed`.

@@ -5,11 +5,11 @@
 // mechanism over the annual declaration's eleven tables.
 #include <map>
 
+#include "../declaration/f_DeclarationIntf.h"
+#include "../declaration/f_TableBackupIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ProgressImpl.h"
-#include "../frame/f_TableBackupIntf.h"
 #include "f_ZEV_SCJY_NDSBImpl.h"
 
 namespace tarnwick {
@@ -160,8 +160,11 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) 
     // The period is read again, recalculated and saved whatever came of the undo; a failure
     // there ends the operation, the restored tables staying restored. A step that fails
     // without a message of its own (the save may hand its reason to the host instead) is named.
+    // The reason goes on a line of its own: an investor's reason may end without a stop
+    // ("执行数据库操作失败").
     const auto failed = [&](const char16_t* step) {
       const WideString reason = ErrorTextOf(*FErrorInfo);
+      if (!collected.empty()) collected += u"\n\r";
       collected += reason.empty() ? WideString(step) : reason;
       FErrorInfo->Clear();
       return Fail(collected);

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "f_ZEV_SCJY_NDSBImpl.h"

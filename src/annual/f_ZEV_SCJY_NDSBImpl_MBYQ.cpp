@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_RuleIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_HDXXIntf.h"

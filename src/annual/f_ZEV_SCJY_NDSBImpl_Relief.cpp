@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_NetRequestImpl.h"
 #include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"

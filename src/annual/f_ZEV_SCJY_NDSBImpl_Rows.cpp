@@ -3,9 +3,9 @@
 #include <array>
 #include <functional>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../schedules/f_ZEV_SCJY_TaxCommonImpl.h"
 #include "../schedules/f_ZEV_SCJY_YJXXImpl.h"

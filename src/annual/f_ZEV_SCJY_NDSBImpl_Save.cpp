@@ -2,9 +2,9 @@
 // attachments, each investor by its update status with its schedules, and the persons'
 // declaration records, all in one transaction; and the records handed to the rows when a
 // declaration is built or matched again.
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_DecFeedIntf.h"
 #include "../host/f_ScheduleIntf.h"

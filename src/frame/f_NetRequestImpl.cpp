@@ -36,8 +36,7 @@ void PutTzdwdjxh(ISuperObject* body, const WideString& djxh) {
 // ---- The person list ----
 
 std::optional<WideString> FindZrrdah(const WideString& nsrid) {
-  ComPtr<ITaxNsrManager> nsrs = GetTaxNsrManager();
-  if (!nsrs) throw Exception(WideString(u"无法取得纳税人信息管理组件"));
+  ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
   ComPtr<INsrItem> person;
   nsrs->FindNsrByNSRID(nsrid, person.put());
   if (!person) return std::nullopt;
@@ -253,8 +252,7 @@ bool ApplyReply(const TRemoteCall& call, const WideString& reply, const TBatch& 
 
 bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
          const TBodyBuilder& body, const TAnswerApplier& apply) {
-  ComPtr<INetManager> net = GetNetManager();
-  if (!net) throw Exception(WideString(u"无法取得网络管理组件"));
+  ComPtr<INetManager> net = Required(GetNetManager(), u"网络管理组件");
 
   // The group is declared before the display so that it outlives it: the display's closing
   // steps hand the group back (after the final position, before the display is hidden), and

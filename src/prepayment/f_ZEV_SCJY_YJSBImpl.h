@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_BusinessImpl.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ItemsImpl.h"
 #include "../frame/f_ManagerImpl.h"
 #include "../frame/f_RuleIntf.h"

@@ -7,8 +7,8 @@
 // division by 1 − YSSDL or by the rate) is taken as one quotient and rounded the same way.
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"

@@ -5,8 +5,8 @@
 // failing rule and leaves that rule's message alone in the error information.
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_ScheduleIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"

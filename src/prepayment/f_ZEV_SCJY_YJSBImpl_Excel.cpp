@@ -2,9 +2,9 @@
 // export fills the declaration sheet and the five attachment sheets (pension insurance, health
 // insurance, reductions, tax treaty, donations) and the service saves the workbook under the
 // name the host gives. What form B lays out alike is filled by the shared workbook steps.
+#include "../declaration/f_WorkbookIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../frame/f_WorkbookImpl.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_ExcelIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
@@ -108,17 +108,18 @@ void FillMainSheet(IExcelSheet& sheet, const TFormContext& f) {
 
 void FillPensionSheet(const TOpenWorkbook& book, const TFormContext& f) {
   ComPtr<ISYYLBXItems> list = Got(f.investor, &IYJSBTZZItem::GetSYYLBXItems, u"税延养老保险明细");
-  workbook::FillPensionSheet<ISYYLBXItem>(book, list.get(), f.sheets, f.enterprise.GetQYLX());
+  workbook::FillPensionSheet(book, list.get(), f.sheets, f.enterprise.GetQYLX());
 }
 
 void FillHealthSheet(const TOpenWorkbook& book, const TFormContext& f) {
   ComPtr<ISYJKBXItems> list = Got(f.investor, &IYJSBTZZItem::GetSYJKBXItems, u"商业健康保险明细");
-  workbook::FillHealthSheet<ISYJKBXItem>(book, list.get(), f.sheets, 8);
+  workbook::FillHealthSheet(book, list.get(), f.sheets, 8);
 }
 
 void FillReductionSheet(const TOpenWorkbook& book, const TFormContext& f) {
   ComPtr<IJMSXItems> list = Got(f.investor, &IYJSBTZZItem::GetJMSXItems, u"减免事项明细");
-  workbook::FillReductionSheet<IJMSXItem>(book, list.get(), f.enterprise, 2);
+  workbook::FillReductionSheet(book, list.get(), TextOf(f.enterprise, &IYJSBQYItem::GetSKSSQQ),
+                               TextOf(f.enterprise, &IYJSBQYItem::GetSKSSQZ), 2);
 }
 
 void FillTreatySheet(const TOpenWorkbook& book, const TFormContext& f) {

@@ -4,12 +4,12 @@
 // period reloaded, recalculated and saved).
 #include <functional>
 
+#include "../declaration/f_DeclarationIntf.h"
+#include "../declaration/f_TableBackupIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ProgressImpl.h"
 #include "../frame/f_ServiceIntf.h"
-#include "../frame/f_TableBackupIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {
@@ -145,8 +145,10 @@ int32_t TYJSBManager::RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) 
       return DoRollBackGZ(row);
     });
     // The period is read again, recalculated and saved whatever came of the undo; a failure
-    // there ends the operation, the restored tables staying restored.
+    // there ends the operation, the restored tables staying restored. Its reason goes on a
+    // line of its own: an investor's reason may end without a stop ("执行数据库操作失败").
     const auto failed = [&] {
+      if (!collected.empty()) collected += u"\n\r";
       collected += ErrorTextOf(*FErrorInfo);
       FErrorInfo->Clear();
       return Fail(collected);

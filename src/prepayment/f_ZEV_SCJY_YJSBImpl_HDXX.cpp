@@ -2,9 +2,9 @@
 // loaded declaration in line with the assessment as it stands now.
 #include <vector>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_CodeDictIntf.h"
 #include "../host/f_HDXXIntf.h"

@@ -1,9 +1,9 @@
 // Reading a saved prepayment declaration: the enterprise row with its income attachments, the
 // investors with their declaration status and schedules, the backed-up enterprise row of a
 // correction, and the investors of the latest saved period.
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 

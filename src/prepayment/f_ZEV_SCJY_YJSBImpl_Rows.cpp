@@ -1,6 +1,6 @@
 // The rows of a prepayment declaration and the investor list.
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../schedules/f_ZEV_SCJY_TaxCommonImpl.h"
 #include "../schedules/f_ZEV_SCJY_YJXXImpl.h"

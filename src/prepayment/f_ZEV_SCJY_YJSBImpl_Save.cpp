@@ -3,9 +3,9 @@
 // all in one transaction.
 #include <optional>
 
+#include "../declaration/f_DeclarationIntf.h"
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_DBAccessIntf.h"
-#include "../frame/f_DeclarationImpl.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "annual/t_NDSBWorld.h"
-#include "rh_AppServices.h"
-#include "rh_HDXX.h"
-#include "rh_Schedule.h"
+#include "support/t_DeclarationCheck.h"
 
 namespace tarnwick {
 namespace {
 
 using annual_testing::Held;
 using annual_testing::TNDSBWorld;
+using testing_support::AddDonation;
+using testing_support::AddHealthInsurance;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
 using testing_support::LogLines;
@@ -65,59 +65,28 @@ class NDSBCheck : public ::testing::Test {
   // register knows the person.
   ComPtr<INDSBTZZItem> AddInvestor(const char16_t* nsrid = u"N1", const char16_t* name = u"张三",
                                    const char16_t* fpbl = u"50", const char16_t* zzhm = u"110101199001011234") {
-    ComPtr<INDSBTZZItem> row = Held(*w.mgr, &INDSBManager::NewNDSBTZZItem);
-    row->SetNSRID(nsrid);
-    row->SetSKSSQQ(u"2024-01-01");
-    row->SetSKSSQZ(u"2024-12-31");
-    row->SetFPBL(Amount(fpbl));
-    row->SetYNSSDE(Amount(u"10000"));
-    row->SetSL(Amount(u"0.05"));
-    row->SetYNSE(Amount(u"500"));
-    row->SetYBTSE(Amount(u"500"));
-    row->SetUPDATESTATUS(1);
-    row->SetHDXXTZZItem(
-        MakeObject<refhost::THDXXTZZItem>(refhost::THDXXTZZData{nsrid, name, u"201", zzhm, Amount(fpbl)}).get());
     w.host.TaxNsr().Add(nsrid, name, u"201", zzhm, nsrid);
-    w.mgr->FNDSBTZZItems->Add(row.get());
-    return row;
+    return testing_support::AddCheckedInvestor(*w.mgr, &INDSBManager::NewNDSBTZZItem, *w.mgr->FNDSBTZZItems,
+                                               {nsrid, name, fpbl, zzhm}, u"2024-01-01", u"2024-12-31");
   }
 
   static void SetPeriod(INDSBTZZItem& row, const char16_t* skssqq, const char16_t* skssqz) {
     row.SetSKSSQQ(skssqq);
     row.SetSKSSQZ(skssqz);
   }
+  // A reduction of the year 2024 whatever the row's period, counted into the row's total.
   static void AddReduction(INDSBTZZItem& row, const char16_t* jmse, const char16_t* jmsxdm = u"",
                            const char16_t* jmxzdm = u"") {
-    ComPtr<IJMSXItem> r = Held(*GetJMSXManager(), &IJMSXManager::NewJMSXItem);
-    WideString nsrid;
-    row.GetNSRID(nsrid);
-    r->SetNSRID(nsrid);
+    ComPtr<IJMSXItem> r =
+        testing_support::AddReductionRow(row, TextOf(row, &INDSBTZZItem::GetNSRID), jmse, jmsxdm, jmxzdm);
     r->SetSKSSQQ(u"2024-01-01");
     r->SetSKSSQZ(u"2024-12-31");
-    r->SetJMSXDM(jmsxdm);
-    r->SetJMXZDM(jmxzdm);
-    r->SetJMSE(Amount(jmse));
-    Held(row, &INDSBTZZItem::GetJMSXItems)->Add(r.get());
     row.SetJMSE(row.GetJMSE() + Amount(jmse));
   }
-  static void AddHealthInsurance(INDSBTZZItem& row, const char16_t* amount) {
-    ComPtr<ISYJKBXItem> r = Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem);
-    r->SetJZBQKCJE(Amount(amount));
-    Held(row, &INDSBTZZItem::GetSYJKBXItems)->Add(r.get());
-  }
+  // A pension insurance row, counted into the row's total.
   static void AddPensionInsurance(INDSBTZZItem& row, const char16_t* amount) {
-    ComPtr<ISYYLBXItem> r = Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem);
-    r->SetBQKCJE(Amount(amount));
-    Held(row, &INDSBTZZItem::GetSYYLBXItems)->Add(r.get());
+    testing_support::AddPensionInsurance(row, amount);
     row.SetYFQDDQTKC_SYYLBX(row.GetYFQDDQTKC_SYYLBX() + Amount(amount));
-  }
-  static void AddDonation(INDSBTZZItem& row, const char16_t* donated, int32_t kcbl, const char16_t* deducted) {
-    ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Held(row, &INDSBTZZItem::GetZYKCDJZZCSummaryItem);
-    refhost::TSummaryDetailData d;
-    d.JZJE = Amount(donated);
-    d.KCBL = kcbl;
-    d.SJKCJE = Amount(deducted);
-    static_cast<refhost::TZYKCDJZZCSummaryItem*>(summary.get())->Details().Add(d);
   }
   static void AddBusinessType(INDSBTZZItem& row, const char16_t* ywlxdm) {
     Held(row, &INDSBTZZItem::GetGdrcYwlxDms)->Add(ywlxdm);
@@ -125,16 +94,7 @@ class NDSBCheck : public ::testing::Test {
 
   // The agent of an individual business entitled to the halved levy in 2024, and the row's
   // prepaid-tax item of the kind that takes it.
-  void EntitleToHalvedLevy(INDSBTZZItem& row) {
-    agent->Data().Name = u"张记小吃店";
-    agent->Data().Kzztdjlx = u"1";
-    agent->Data().Shxydm = u"92440300MA5G000000";
-    const char* dict = TW_SOURCE_DIR "/tests/fixtures/codedict/codedict.json";
-    w.host.CodeDict().AddFromJson(refhost::ReadJsonFixture(dict).get(), dict);
-    w.host.DKDJCompany().LoadFixture(TW_SOURCE_DIR "/tests/fixtures/company/params.json");
-    QY().SetJBZSLX(2);
-    Held(row, &INDSBTZZItem::GetYJXXItem)->SetJBZSLX(2);
-  }
+  void EntitleToHalvedLevy(INDSBTZZItem& row) { testing_support::EntitleToHalvedLevy(w, *agent, QY(), row, 2); }
 
   // The texts of the entries the check left, each behind its code.
   std::vector<std::string> Entries() {

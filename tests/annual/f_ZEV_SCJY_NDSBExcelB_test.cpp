@@ -35,9 +35,11 @@ using testing_support::Amount;
 using testing_support::ErrorEntries;
 using testing_support::ErrorLines;
 using testing_support::ExpectSavedCells;
+using testing_support::RowRange;
 using testing_support::TCell;
 using testing_support::TFilledCells;
 using testing_support::TSavedFile;
+using testing_support::TSheetLayout;
 using TValue = std::variant<std::monostate, WideString, double>;
 
 const WideString kUnit = u"金额单位：人民币元（列至角分）";
@@ -520,6 +522,49 @@ TEST(NDSBExcelBTest, ListSheetsHoldExactlyTheListWithTheTemplateRowsBelow) {
     files.push_back(Expected(f).Saved(file));
   }
   ExpectSavedCells(w.dir, files);
+}
+
+// How form B prints after lists of `count` rows on each list sheet: the table's lines and its
+// rows' merges reach the list's last row, the marker row after it stays out of print (the check
+// sees to that) and the declaration follows. An empty insurance or reduction list leaves its
+// sheet as the template has it, with 19 prepared rows; the donation sheet keeps its 5.
+std::vector<TSheetLayout> FormBLayout(const std::string& file, int32_t count) {
+  const int32_t rows = count > 0 ? count : 19;
+  const int32_t donations = std::max(count, 5);
+  const auto to = [](char col, int32_t row) { return std::string(1, col) + std::to_string(row); };
+  std::vector<TSheetLayout> sheets = {
+      {file, 0, false, "6:6", {"A1:I1", "A3:I3", "D5:E5", "H5:I5", "A6:G6", "A7:G7", "A76:G76", "A78:I78"}, {"A5:I76"}},
+      {file, 1, true, "9:10", {"A1:M1", "D6:H6", "K6:M6", RowRange('A', 'M', 12 + rows)}, {"A9:" + to('M', 10 + rows)}},
+      {file, 2, true, "6:7", {"A1:M1", "B4:E4", "H4:M4", RowRange('A', 'M', 9 + rows)}, {"A6:" + to('M', 7 + rows)}},
+      {file, 3, true, "3:3", {"A1:H1", RowRange('B', 'F', 4 + rows)}, {"A3:" + to('H', 4 + rows)}},
+      {file, 4, false, "", {"A1:E1", "B4:C4", "B9:C10", "B11:C12"}, {"A4:E12"}},
+      {file,
+       5,
+       true,
+       "8:9",
+       {"A1:M1", "C2:M2", "D6:M6", RowRange('A', 'M', 11 + donations)},
+       {"A8:" + to('M', 9 + donations)}},
+  };
+  for (int32_t r = 0; r < rows; ++r) {
+    for (const auto& [from, last] : {std::pair{'C', 'D'}, {'F', 'H'}})
+      sheets[1].merges.push_back(RowRange(from, last, 11 + r));
+    for (const auto& [from, last] : {std::pair{'C', 'D'}, {'E', 'F'}, {'G', 'H'}, {'I', 'J'}})
+      sheets[2].merges.push_back(RowRange(from, last, 8 + r));
+    for (const auto& [from, last] : {std::pair{'B', 'C'}, {'D', 'E'}})
+      sheets[3].merges.push_back(RowRange(from, last, 4 + r));
+  }
+  return sheets;
+}
+
+TEST(NDSBExcelBTest, SavedWorkbooksPrintAsTheFormAfterListsOfAnyLength) {
+  TFormBWorld w;
+  for (const int32_t count : {0, 1, 20, 25}) {
+    SCOPED_TRACE(std::to_string(count) + " rows");
+    w.Give({.pension = count, .health = count, .reductions = count, .donations = count, .treatyJMSE = u"50.5"});
+    const std::string file = w.Target("layout" + std::to_string(count) + ".xlsx");
+    ASSERT_EQ(w.Export(file), 0);
+    testing_support::ExpectSavedLayout(w.dir, FormBLayout(file, count));
+  }
 }
 
 // A donation schedule of no detail list.

@@ -574,7 +574,7 @@ TEST_F(NDSBFill, ExceptionsOfTheVerificationAndOfItsRequest) {
   w.host.GlobalAccess().SetNetManager(nullptr);
   EXPECT_EQ(w.mgr->VerifyDoubleDipping(row.get(), text, nullptr), 0);
   EXPECT_EQ(text, kAsPassed);
-  const WideString caught = u"[TNDSBManager.DoGetZHSDDeclareInfoByYear]无法取得网络管理组件";
+  const WideString caught = u"[TNDSBManager.DoGetZHSDDeclareInfoByYear]无法取得网络管理组件。";
   EXPECT_EQ(ErrorEntries(*w.mgr), (TEntries{{false, 1000001, caught}}));
   EXPECT_EQ(Logged().back(), caught);
 }

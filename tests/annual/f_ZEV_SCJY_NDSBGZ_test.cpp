@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "annual/t_NDSBWorld.h"
-#include "frame/f_TableBackupIntf.h"
+#include "declaration/f_TableBackupIntf.h"
 #include "rh_HDXX.h"
 
 namespace tarnwick {
@@ -423,6 +423,18 @@ TEST_F(NDSBGZ, AFailingClosingStepOfTheUndoAnswersWithItsFailure) {
   }
   EXPECT_GT(failures, 2) << "the reload and the save fail at each of their statements";
   EXPECT_TRUE(saveFailed);
+}
+
+// A failing undo and a failing reload after it: the reload's reason is a line of its own after
+// the investors' failures, not run on into the last of them.
+TEST_F(NDSBGZ, RollBackGZSetsTheReloadsFailureOffTheInvestorsFailures) {
+  Load();
+  ASSERT_EQ(Start(kA), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  Load();
+  w.Exec("DROP TABLE ZEV_SCJY_JMSXB");  // neither the restore nor the reload can read it
+  EXPECT_EQ(w.mgr->RollBackGZ(ListOf({kA}).get(), nullptr), -1);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()),
+            u"\n\r名N'A 撤销更正失败，原因为：执行数据库操作失败\n\r查询减免事项信息失败。");
 }
 
 // A correction starts only from a declared record: a second start of an investor under

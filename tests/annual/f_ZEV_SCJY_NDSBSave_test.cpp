@@ -10,6 +10,7 @@
 
 #include "annual/t_NDSBWorld.h"
 #include "rh_AppServices.h"
+#include "support/t_DeclarationSave.h"
 
 namespace tarnwick {
 namespace {
@@ -18,45 +19,23 @@ using annual_testing::At;
 using annual_testing::ExpectSameStored;
 using annual_testing::Held;
 using annual_testing::NewLine;
-using annual_testing::TKey;
 using annual_testing::TNDSBWorld;
 using testing_support::Amount;
 using testing_support::ErrorText;
 using testing_support::FillEveryProperty;
 using testing_support::PropText;
+using TStatusCase = testing_support::TSaveStatusCase;
 
 const WideString kQ = u"2023-01-01";
 const WideString kZ = u"2023-12-31";
 const WideString kAgent = u"1001";
 const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 2, 6};
 
-// The number of rows of `table` that `where` selects.
-int64_t Rows(refhost::TDatabase& db, const std::string& table, const std::string& where) {
-  ComPtr<IDBQuery> q;
-  db.CreateQuery(0, q.put());
-  EXPECT_TRUE(q->Open(ToWide("SELECT COUNT(*) FROM " + table + " WHERE " + where)));
-  ComPtr<IDBRecord> record;
-  q->GetRecord(record.put());
-  ComPtr<IDBValue> value;
-  record->GetValue(0, value.put());
-  return value->AsInteger();
-}
-
 std::string Person(const WideString& nsrid) { return "NSRID=" + TNDSBWorld::Quoted(nsrid); }
 
 // The tables of a person and what an investor of each update status leaves in them after a
 // save (1: the rows it had or wrote, 0: none).
-const char* const kPersonTables[] = {"ZEV_SCJY_NDSB_TZZXX", "ZEV_SCJY_JMSXB",   "ZEV_SCJY_SYJKBXMXB",
-                                     "ZEV_SCJY_SYYLBXMXB",  "ZEV_SCJY_SSXDSXB", "ZEV_SCJY_ZYKCDJZZCMXB",
-                                     "ZEV_SCJY_SBZB"};
-
-struct TStatusCase {
-  const char16_t* nsrid;
-  int32_t status;
-  bool record;         // a declaration record (SBZT 4) is stored before the save
-  int64_t after[7];    // rows per table of kPersonTables after the save
-  int32_t recordSBZT;  // the record's SBZT after the save
-};
+const std::array<const char*, 7> kPersonTables = testing_support::PersonTables("ZEV_SCJY_NDSB_TZZXX");
 
 // A deleted investor keeps its treaty row, its donations and its record.
 const TStatusCase kStatusCases[] = {
@@ -69,33 +48,11 @@ const TStatusCase kStatusCases[] = {
 // The years of the stored loss make-up schedule, Y05 to Y00.
 const char16_t* const kLineYears[] = {u"2018", u"2019", u"2020", u"2021", u"2022", u"2023"};
 
-// A schedule row as the host makes it new and fills it: every property its own value, without
-// person, period or report kind.
-template <class IRow, class S>
-ComPtr<IRow> NewRow(S& service, void (S::*make)(IRow**), int32_t seed) {
-  ComPtr<IRow> row = Held(service, make);
-  FillEveryProperty(*row, seed);
-  for (const char16_t* key : {u"NSRID", u"SKSSQQ", u"SKSSQZ"})
-    if (row->HasProp(key)) row->SetPropTextByName(key, u"");
-  if (row->HasProp(u"BBLB")) row->SetPropTextByName(u"BBLB", u"0");
-  return row;
-}
-
 // The last row of `loaded` holds every stored column of `written`, under the key of investor
 // S1, the agent, the period and the annual kind.
 template <class IList>
 void ExpectStoredLast(IBusinessObject& written, IList& loaded, int32_t count, const char* table) {
-  ASSERT_EQ(loaded.GetCount(), count) << table;
-  ComPtr<IInterface> last;
-  loaded.Get(count - 1, last.put());
-  ComPtr<IBusinessObject> row = last.template try_as<IBusinessObject>();
-  ASSERT_TRUE(row) << table;
-  if (written.HasProp(u"NSRID")) written.SetPropTextByName(u"NSRID", u"S1");
-  if (written.HasProp(u"KJYWRID")) written.SetPropTextByName(u"KJYWRID", kAgent);
-  written.SetPropTextByName(u"SKSSQQ", kQ);
-  written.SetPropTextByName(u"SKSSQZ", kZ);
-  if (written.HasProp(u"BBLB")) written.SetPropTextByName(u"BBLB", u"2");
-  ExpectSameStored(written, *row, table);
+  testing_support::ExpectStoredLast(written, loaded, count, table, u"S1", kPeriod);
 }
 
 class NDSBSave : public ::testing::Test {
@@ -115,17 +72,9 @@ class NDSBSave : public ::testing::Test {
               {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"MBND", year}});
     w.StoreIncome(period, 10);
     seed = 20;
-    for (const TStatusCase& c : kStatusCases) {
-      w.host.TaxNsr().Add(c.nsrid, u"姓名" + WideString(c.nsrid), u"201", u"110101199001011234",
-                          u"D" + WideString(c.nsrid));
-      w.Store("ZEV_SCJY_NDSB_TZZXX", *Held(*w.mgr, &INDSBManager::NewNDSBTZZItem), seed++,
-              {{"KJYWRID", kAgent}, {"NSRID", c.nsrid}, {"SKSSQQ", q}, {"SKSSQZ", z}});
-      w.StorePerson(c.nsrid, period, 1, seed);
-      if (c.record)
-        w.Exec("INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT) VALUES (1001, " +
-               TNDSBWorld::Quoted(c.nsrid) + ", " + TNDSBWorld::Quoted(q) + ", " + TNDSBWorld::Quoted(z) +
-               ", 2, 0, 4)");
-    }
+    for (const TStatusCase& c : kStatusCases)
+      testing_support::StoreSavedInvestor(w, "ZEV_SCJY_NDSB_TZZXX", &INDSBManager::NewNDSBTZZItem, c.nsrid, period,
+                                          seed, c.record);
     w.Exec("COMMIT");
   }
 
@@ -157,10 +106,8 @@ TEST_F(NDSBSave, EachUpdateStatusKeepsWritesOrRemovesItsRowsSchedulesAndRecord) 
     ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << Errors();
     for (const TStatusCase& c : kStatusCases) {
       for (size_t t = 0; t < std::size(kPersonTables); ++t)
-        EXPECT_EQ(Rows(*w.db, kPersonTables[t], Person(c.nsrid)), c.after[t])
-            << ToAnsi(c.nsrid) << " " << kPersonTables[t];
-      EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SBZB", Person(c.nsrid) + " AND BBLB=2 AND SBZT=" + std::to_string(c.recordSBZT)),
-                1)
+        EXPECT_EQ(w.Count(kPersonTables[t], Person(c.nsrid)), c.after[t]) << ToAnsi(c.nsrid) << " " << kPersonTables[t];
+      EXPECT_EQ(w.Count("ZEV_SCJY_SBZB", Person(c.nsrid) + " AND BBLB=2 AND SBZT=" + std::to_string(c.recordSBZT)), 1)
           << ToAnsi(c.nsrid);
       EXPECT_EQ(Investor(c.nsrid)->GetUPDATESTATUS(), c.status) << "the save keeps the statuses";
       EXPECT_EQ(static_cast<bool>(Held(*Investor(c.nsrid), &INDSBTZZItem::GetSCJYDeclareInfo)),
@@ -194,14 +141,15 @@ TEST_F(NDSBSave, SaveThenLoadGivesBackTheDeclarationAsItWasSaved) {
   row->SetUPDATESTATUS(1);
   row->SetFPBL(Amount(u"33.3333"));
   row->SetSL(Amount(u"0.35"));
-  ComPtr<IJMSXItem> reduction = NewRow(*GetJMSXManager(), &IJMSXManager::NewJMSXItem, 42);
+  ComPtr<IJMSXItem> reduction = testing_support::NewScheduleRow(*GetJMSXManager(), &IJMSXManager::NewJMSXItem, 42);
   Held(*row, &INDSBTZZItem::GetJMSXItems)->Add(reduction.get());
-  ComPtr<ISYJKBXItem> health = NewRow(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem, 43);
+  ComPtr<ISYJKBXItem> health = testing_support::NewScheduleRow(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem, 43);
   Held(*row, &INDSBTZZItem::GetSYJKBXItems)->Add(health.get());
-  ComPtr<ISYYLBXItem> pension = NewRow(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem, 44);
+  ComPtr<ISYYLBXItem> pension =
+      testing_support::NewScheduleRow(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem, 44);
   Held(*row, &INDSBTZZItem::GetSYYLBXItems)->Add(pension.get());
   // A treaty item that claims a benefit, made without person, period or kind.
-  ComPtr<ISSXDItem> treaty = NewRow(*GetJMSXManager(), &IJMSXManager::NewSSXDItem, 45);
+  ComPtr<ISSXDItem> treaty = testing_support::NewScheduleRow(*GetJMSXManager(), &IJMSXManager::NewSSXDItem, 45);
   treaty->SetUPDATESTATUS(1);
   row->SetSSXDItem(treaty.get());
 
@@ -252,7 +200,7 @@ TEST_F(NDSBSave, SaveThenLoadGivesBackTheDeclarationAsItWasSaved) {
   ComPtr<ISSXDItem> treatyBack = Held(*s1, &INDSBTZZItem::GetSSXDItem);
   EXPECT_EQ(treatyBack->GetJMSE(), treaty->GetJMSE());
   EXPECT_EQ(PropText(*treatyBack, u"SSXDDM"), PropText(*treaty, u"SSXDDM"));
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S1") + " AND BBLB=2 AND KJYWRID=1001"), 1);
+  EXPECT_EQ(w.Count("ZEV_SCJY_SSXDSXB", Person(u"S1") + " AND BBLB=2 AND KJYWRID=1001"), 1);
   EXPECT_EQ(treaty->GetBBLB(), 2) << "the key is the only change the save makes to the item";
   ComPtr<ISummaryDetails> donations =
       Held(*Held(*s1, &INDSBTZZItem::GetZYKCDJZZCSummaryItem), &IZEV_ZYKCDJZZCSummaryItem::GetDetails);
@@ -262,14 +210,14 @@ TEST_F(NDSBSave, SaveThenLoadGivesBackTheDeclarationAsItWasSaved) {
 TEST_F(NDSBSave, ATreatyItemThatClaimsNothingRemovesTheStoredTreatyRow) {
   StoreDeclaration();
   LoadWithStatuses();
-  ASSERT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S1") + " AND BBLB=2"), 1);
+  ASSERT_EQ(w.Count("ZEV_SCJY_SSXDSXB", Person(u"S1") + " AND BBLB=2"), 1);
   // The investor's claim withdrawn: a new item, as the host makes one, in place of the stored.
   ComPtr<ISSXDItem> empty = Held(*GetJMSXManager(), &IJMSXManager::NewSSXDItem);
   empty->SetUPDATESTATUS(1);
   Investor(u"S1")->SetSSXDItem(empty.get());
   ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << Errors();
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S1")), 0) << "no empty row, and no withdrawn claim kept";
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S0") + " AND BBLB=2"), 1) << "an unchanged investor's row stays";
+  EXPECT_EQ(w.Count("ZEV_SCJY_SSXDSXB", Person(u"S1")), 0) << "no empty row, and no withdrawn claim kept";
+  EXPECT_EQ(w.Count("ZEV_SCJY_SSXDSXB", Person(u"S0") + " AND BBLB=2"), 1) << "an unchanged investor's row stays";
   ASSERT_EQ(w.mgr->LoadNDSBData(kQ, kZ), 0) << Errors();
   EXPECT_TRUE(Held(*Investor(u"S1"), &INDSBTZZItem::GetSSXDItem)->GetJMSE().IsZero());
 }
@@ -288,7 +236,7 @@ TEST_F(NDSBSave, APeriodShorterThanTheYearKeepsItsScheduleUnderTheCalendarYear) 
     lines->AddItem(line.get());
   }
   ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << Errors();
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_MBYQNDKCFB", "SKSSQQ='2023-01-01' AND SKSSQZ='2023-12-31' AND NSTZHSD=12.5"), 2);
+  EXPECT_EQ(w.Count("ZEV_SCJY_MBYQNDKCFB", "SKSSQQ='2023-01-01' AND SKSSQZ='2023-12-31' AND NSTZHSD=12.5"), 2);
   ASSERT_EQ(w.mgr->LoadNDSBData(q, kZ), 0) << Errors();
   ComPtr<IMBYQNDKSItems> back = Held(*Enterprise(), &INDSBQYItem::GetMBYQNDKSItems);
   ASSERT_EQ(back->GetCount(), 2);
@@ -297,17 +245,17 @@ TEST_F(NDSBSave, APeriodShorterThanTheYearKeepsItsScheduleUnderTheCalendarYear) 
   // Saving an empty schedule removes the year's lines.
   Held(*Enterprise(), &INDSBQYItem::GetMBYQNDKSItems)->Clear();
   ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << Errors();
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_MBYQNDKCFB", "1=1"), 0);
+  EXPECT_EQ(w.Count("ZEV_SCJY_MBYQNDKCFB", "1=1"), 0);
 }
 
 TEST_F(NDSBSave, UnchangedInvestorsStillSaveTheEnterpriseRowAndAnEmptyListSavesNothing) {
   StoreDeclaration();
   ASSERT_EQ(w.mgr->LoadNDSBData(kQ, kZ), 0);
-  const std::string records = std::to_string(Rows(*w.db, "ZEV_SCJY_SBZB", "1=1"));
+  const std::string records = std::to_string(w.Count("ZEV_SCJY_SBZB", "1=1"));
   Enterprise()->SetSRZE(Amount(u"4321.5"));
   ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << Errors();
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_NDSB_QYXX", "SRZE=4321.5"), 1);
-  EXPECT_EQ(std::to_string(Rows(*w.db, "ZEV_SCJY_SBZB", "1=1")), records) << "no record made";
+  EXPECT_EQ(w.Count("ZEV_SCJY_NDSB_QYXX", "SRZE=4321.5"), 1);
+  EXPECT_EQ(std::to_string(w.Count("ZEV_SCJY_SBZB", "1=1")), records) << "no record made";
 
   // The list overload adds its refusal to what the error information held.
   w.mgr->FErrorInfo->AddError(1, u"之前");
@@ -321,7 +269,7 @@ TEST_F(NDSBSave, UnchangedInvestorsStillSaveTheEnterpriseRowAndAnEmptyListSavesN
   Held(*w.mgr, &INDSBManager::GetNDSBTZZItems)->Clear();
   EXPECT_EQ(w.mgr->SaveNDSBData(), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"");
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_NDSB_QYXX", "SRZE=9"), 0) << "the enterprise row is rolled back";
+  EXPECT_EQ(w.Count("ZEV_SCJY_NDSB_QYXX", "SRZE=9"), 0) << "the enterprise row is rolled back";
 }
 
 // A failure at every statement of the save in turn: the file stays exactly as it was, and the
@@ -329,77 +277,28 @@ TEST_F(NDSBSave, UnchangedInvestorsStillSaveTheEnterpriseRowAndAnEmptyListSavesN
 // A save that deletes an investor's schedules, last or before it fails, leaves no key behind:
 // the host's own schedule saves that follow store each row under the person it names.
 TEST_F(NDSBSave, TheHostsScheduleSavesAfterASaveStoreEachRowUnderItsOwnPerson) {
-  const testing_support::TDeclaredPeriod period{kQ, kZ, 2, 6};
   StoreDeclaration();
-  // Failing at each statement in turn, then saved: the deleted and reset investors of the cases
-  // are removed at the end of the list.
-  for (int32_t n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    LoadWithStatuses();
-    w.db->FailStatement(n);
-    if (w.mgr->SaveNDSBData() == 0) {
-      // The failure the save did not reach is spent on a statement of the test's own.
-      ComPtr<IDBQuery> spent;
-      w.db->CreateQuery(0, spent.put());
-      EXPECT_FALSE(spent->Open(u"SELECT 1"));
-      break;
-    }
-    w.ExpectHostSavesUnderOwnPerson(u"H1", period);
-    ASSERT_LT(n, 500);
-  }
-  // The only changed investor deleted, or reset.
-  for (const auto& [nsrid, status] : {std::pair{u"S0", 2}, std::pair{u"S1", 3}}) {
-    SCOPED_TRACE(status);
-    ASSERT_EQ(w.mgr->LoadNDSBData(kQ, kZ), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-    for (int32_t i = 0; i < w.mgr->FNDSBTZZItems->GetCount(); ++i) {
-      ComPtr<INDSBTZZItem> row;
-      w.mgr->FNDSBTZZItems->GetItem(i, row.put());
-      WideString id;
-      row->GetNSRID(id);
-      row->SetUPDATESTATUS(id == nsrid ? status : 0);
-    }
-    ASSERT_EQ(w.mgr->SaveNDSBData(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-    EXPECT_EQ(w.Count("ZEV_SCJY_JMSXB", Person(nsrid)), 0) << "its reductions deleted";
-    w.ExpectHostSavesUnderOwnPerson(u"H1", period);
-  }
+  testing_support::ExpectHostSavesAfterEverySave(
+      w, kPeriod, [&] { LoadWithStatuses(); }, [&] { return w.mgr->LoadNDSBData(kQ, kZ); },
+      [&] { return w.mgr->SaveNDSBData(); }, [&] { return w.mgr->FNDSBTZZItems.get(); });
 }
 
 TEST_F(NDSBSave, AFailureAtAnyStatementLeavesTheFileAsItWasAndSaysWhatFailed) {
   StoreDeclaration();
-  LoadWithStatuses();
-  const std::string before = w.db->DumpFile();
-  int32_t n = 1;
-  int32_t reportedToHost = 0;
-  for (;; ++n) {
-    LoadWithStatuses();
-    const size_t reported = app->Reported().size();
-    const int64_t start = w.db->StatementCount();
-    w.db->FailStatement(n, u"disk I/O error " + IntToWide(n));
-    if (w.mgr->SaveNDSBData() == 0) {
-      EXPECT_EQ(w.db->StatementCount() - start, n - 1) << "a failing statement went unnoticed";
-      break;
-    }
-    EXPECT_EQ(w.db->DumpFile(), before) << "statement " << n;
-    EXPECT_EQ(w.db->TransactionDepth(), 0);
-    const WideString errors = ErrorText(w.mgr->FErrorInfo.get());
-    if (n == 1) {
-      EXPECT_EQ(errors, u"保存年度汇缴申报企业信息失败。");
-    } else if (n == 2) {
-      EXPECT_EQ(errors, u"执行数据库操作失败，请联系主管税务机关。") << "the schedule's first line";
-    }
-    const bool toHost = app->Reported().size() > reported;
-    if (toHost) {
-      ++reportedToHost;
-      EXPECT_NE(app->Reported().back().find(u"disk I/O error " + IntToWide(n)), WideString::npos)
-          << ToAnsi(app->Reported().back());
-      EXPECT_EQ(errors, u"") << "the records query's failure goes to the host's report only";
-    } else {
-      EXPECT_NE(errors.find(u"失败"), WideString::npos) << "statement " << n << ": " << ToAnsi(errors);
-    }
-    ASSERT_LT(n, 500);
-  }
-  EXPECT_GT(n, 30);
-  EXPECT_EQ(reportedToHost, 1) << "the records query";
+  const int32_t statements = testing_support::ExpectEachFailedStatementLeavesTheFile(
+      w, *app, [&] { LoadWithStatuses(); }, [&] { return w.mgr->SaveNDSBData(); },
+      [](int32_t n, const WideString& errors, const WideString* report) {
+        if (n == 1) {
+          EXPECT_EQ(errors, u"保存年度汇缴申报企业信息失败。");
+        }
+        if (n == 2) {
+          EXPECT_EQ(errors, u"执行数据库操作失败，请联系主管税务机关。") << "the schedule's first line";
+        }
+        if (report) {
+          EXPECT_NE(report->find(u"disk I/O error " + IntToWide(n)), WideString::npos) << ToAnsi(*report);
+        }
+      });
+  EXPECT_GT(statements, 30);
   // Each failing statement of the save's own is logged under its step.
   const std::vector<WideString> lines = testing_support::ErrorLines(w.host.Debugger());
   for (const char16_t* step : {u"[TNDSBManager.SaveNDSBQYItem]保存年度汇缴申报企业信息失败。",

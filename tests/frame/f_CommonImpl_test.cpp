@@ -12,6 +12,7 @@
 #include "platform/p_Exceptions.h"
 #include "rh_ErrorInfo.h"
 #include "rh_Host.h"
+#include "support/t_JsonAmounts.h"
 
 namespace tarnwick {
 namespace {
@@ -173,30 +174,11 @@ TEST_F(StrToDateTimeExTest, UnreadableTextWithoutHostStillRaises) {
 // ---- JSON amounts ----
 
 TEST(CurrencyToJsonText, SignificantDecimalsOnly) {
-  struct Case {
-    Currency amount;
-    const char16_t* expected;
-  };
-  const Case cases[] = {
-      {Currency(), u"0.00"},
-      {Amount(u"1"), u"1.00"},
-      {Amount(u"1.5"), u"1.5"},
-      {Amount(u"1.23"), u"1.23"},
-      {Amount(u"1.2345"), u"1.2345"},
-      {Amount(u"0.0005"), u"0.0005"},
-      {Amount(u"-0.0005"), u"-0.0005"},
-      {Amount(u"-12.3"), u"-12.3"},
-      {Amount(u"100"), u"100.00"},
-      {Amount(u"-100"), u"-100.00"},
-      {Amount(u"10.01"), u"10.01"},
-      {Currency::Min(), u"-922337203685477.5808"},
-      {Currency::Max(), u"922337203685477.5807"},
-  };
-  for (const Case& c : cases) {
+  for (const testing_support::TJsonAmount& c : testing_support::JsonAmounts()) {
     WideString out = u"stale";
-    CurrencyToJsonText(c.amount, out);
-    EXPECT_EQ(out, c.expected) << c.amount.Raw();
-    EXPECT_EQ(CurrencyToJsonText(c.amount), c.expected);
+    CurrencyToJsonText(c.Amount, out);
+    EXPECT_EQ(out, c.Text) << c.Amount.Raw();
+    EXPECT_EQ(CurrencyToJsonText(c.Amount), c.Text);
   }
 }
 

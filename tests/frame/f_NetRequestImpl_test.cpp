@@ -433,6 +433,29 @@ TEST_F(NetRequestTest, PersonsWithoutRecords) {
   EXPECT_TRUE(ErrorLines().empty());
 }
 
+// Without the host's network manager or taxpayer register nothing is sent: the exception names
+// the missing service as every other missing service is named.
+TEST(NetRequestServices, AMissingServiceIsNamed) {
+  {
+    TNetWorld w;
+    w.AddPersons(1);
+    w.host_.GlobalAccess().SetNetManager(nullptr);
+    EXPECT_FALSE(SendRequests(TNetWorld::SyncCall(), w.errors_.get(), nullptr, 1,
+                              TNetWorld::ObjectOf(TNetWorld::Nsrids(1)),
+                              [](ISuperObject*, const TBatch&) { return true; }));
+    EXPECT_EQ(
+        w.ErrorLines(),
+        (std::vector<std::pair<Kind, WideString>>{{Kind::ErrorW, u"[TTestManager.Query]无法取得网络管理组件。"}}));
+  }
+  WideString message;
+  try {
+    FindZrrdah(u"P0");  // no host, so no register
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, u"无法取得纳税人信息管理组件。");
+}
+
 // A person list leaves out persons without a record and keeps the order of the others.
 TEST_F(NetRequestTest, ZrrdahListKeepsOrderAndLeavesOutStrangers) {
   register_->Add(u"A", u"", u"", u"", u"300");

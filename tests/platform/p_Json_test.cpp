@@ -7,15 +7,10 @@
 #include <string>
 
 #include "platform/p_Exceptions.h"
+#include "support/t_JsonAmounts.h"
 
 namespace tarnwick {
 namespace {
-
-Currency Amount(const char16_t* text) {
-  Currency c;
-  EXPECT_TRUE(Currency::TryParse(text, c)) << ToAnsi(text);
-  return c;
-}
 
 std::string Json(ISuperObject* v) { return v ? ToAnsi(v->AsJSon()) : std::string("<nil>"); }
 
@@ -351,32 +346,11 @@ TEST(Json, ValuesAreSharedAndCloneIsDeep) {
 // ---- Amounts and file numbers ----
 
 TEST(Json, AmountText) {
-  struct Case {
-    Currency amount;
-    const char16_t* text;
-  };
-  const Case cases[] = {
-      {Currency(), u"0.00"},
-      {Amount(u"1"), u"1.00"},
-      {Amount(u"1.5"), u"1.5"},
-      {Amount(u"1.23"), u"1.23"},
-      {Amount(u"1.2345"), u"1.2345"},
-      {Amount(u"0.0005"), u"0.0005"},
-      {Amount(u"-0.0005"), u"-0.0005"},
-      {Amount(u"-12.3"), u"-12.3"},
-      {Amount(u"100"), u"100.00"},
-      {Amount(u"-100"), u"-100.00"},
-      {Amount(u"10.01"), u"10.01"},
-      {Amount(u"0.1"), u"0.1"},
-      {Amount(u"30000.01"), u"30000.01"},
-      {Currency::Max(), u"922337203685477.5807"},
-      {Currency::Min(), u"-922337203685477.5808"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(JsonAmountText(c.amount), c.text) << c.amount.Raw();
-    auto n = NewJsonAmount(c.amount);
+  for (const testing_support::TJsonAmount& c : testing_support::JsonAmounts()) {
+    EXPECT_EQ(JsonAmountText(c.Amount), c.Text) << c.Amount.Raw();
+    auto n = NewJsonAmount(c.Amount);
     EXPECT_EQ(n->DataType(), TJsonType::Number);
-    EXPECT_EQ(n->AsJSon(), c.text) << "written as a number, without quotes";
+    EXPECT_EQ(n->AsJSon(), c.Text) << "written as a number, without quotes";
   }
 }
 

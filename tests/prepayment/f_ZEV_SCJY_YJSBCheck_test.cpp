@@ -6,16 +6,16 @@
 #include <functional>
 
 #include "prepayment/t_YJSBWorld.h"
-#include "rh_AppServices.h"
-#include "rh_CodeDict.h"
-#include "rh_HDXX.h"
-#include "rh_Schedule.h"
+#include "support/t_DeclarationCheck.h"
 
 namespace tarnwick {
 namespace {
 
 using prepayment_testing::Held;
 using prepayment_testing::TYJSBWorld;
+using testing_support::AddDonation;
+using testing_support::AddHealthInsurance;
+using testing_support::AddPensionInsurance;
 using testing_support::Amount;
 using testing_support::ErrorEntries;
 
@@ -33,62 +33,16 @@ class YJSBCheck : public ::testing::Test {
 
   // An investor that passes every rule: half of the business, a tax of 500, nothing else.
   ComPtr<IYJSBTZZItem> AddInvestor(const char16_t* name = u"张三", const char16_t* fpbl = u"50") {
-    ComPtr<IYJSBTZZItem> row = Held(*w.mgr, &IYJSBManager::NewYJSBTZZItem);
-    row->SetNSRID(name);
-    row->SetSKSSQQ(u"2024-01-01");
-    row->SetSKSSQZ(u"2024-03-31");
-    row->SetFPBL(Amount(fpbl));
-    row->SetYNSSDE(Amount(u"10000"));
-    row->SetSL(Amount(u"0.05"));
-    row->SetYNSE(Amount(u"500"));
-    row->SetYBTSE(Amount(u"500"));
-    row->SetUPDATESTATUS(1);
-    row->SetHDXXTZZItem(
-        MakeObject<refhost::THDXXTZZItem>(refhost::THDXXTZZData{name, name, u"201", name, Amount(fpbl)}).get());
-    w.mgr->FYJSBTZZItems->Add(row.get());
-    return row;
+    return testing_support::AddCheckedInvestor(*w.mgr, &IYJSBManager::NewYJSBTZZItem, *w.mgr->FYJSBTZZItems,
+                                               {name, name, fpbl, name}, u"2024-01-01", u"2024-03-31");
   }
 
   static void AddReduction(IYJSBTZZItem& row, const char16_t* jmse, const char16_t* jmsxdm = u"",
                            const char16_t* jmxzdm = u"") {
-    ComPtr<IJMSXItem> r = Held(*GetJMSXManager(), &IJMSXManager::NewJMSXItem);
-    r->SetNSRID(u"张三");
-    r->SetJMSXDM(jmsxdm);
-    r->SetJMXZDM(jmxzdm);
-    r->SetJMSE(Amount(jmse));
-    Held(row, &IYJSBTZZItem::GetJMSXItems)->Add(r.get());
-  }
-  static void AddHealthInsurance(IYJSBTZZItem& row, const char16_t* amount) {
-    ComPtr<ISYJKBXItem> r = Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem);
-    r->SetJZBQKCJE(Amount(amount));
-    Held(row, &IYJSBTZZItem::GetSYJKBXItems)->Add(r.get());
-  }
-  static void AddPensionInsurance(IYJSBTZZItem& row, const char16_t* amount) {
-    ComPtr<ISYYLBXItem> r = Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem);
-    r->SetBQKCJE(Amount(amount));
-    Held(row, &IYJSBTZZItem::GetSYYLBXItems)->Add(r.get());
-  }
-  static void AddDonation(IYJSBTZZItem& row, const char16_t* donated, int32_t kcbl, const char16_t* deducted) {
-    ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary = Held(row, &IYJSBTZZItem::GetZYKCDJZZCSummaryItem);
-    refhost::TSummaryDetailData d;
-    d.JZJE = Amount(donated);
-    d.KCBL = kcbl;
-    d.SJKCJE = Amount(deducted);
-    static_cast<refhost::TZYKCDJZZCSummaryItem*>(summary.get())->Details().Add(d);
+    testing_support::AddReductionRow(row, u"张三", jmse, jmsxdm, jmxzdm);
   }
   // The agent of an individual business entitled to the halved levy in 2024.
-  void EntitleToHalvedLevy(IYJSBTZZItem& row) {
-    ComPtr<refhost::TKjywrInfo> agent = MakeObject<refhost::TKjywrInfo>(1001);
-    agent->Data().Name = u"张记小吃店";
-    agent->Data().Kzztdjlx = u"1";
-    agent->Data().Shxydm = u"92440300MA5G000000";
-    w.host.GlobalAccess().SetKjywrInfo(agent.get());
-    dict_ = refhost::TCodeDict::LoadFromFile(TW_SOURCE_DIR "/tests/fixtures/codedict/codedict.json");
-    w.host.Factory().RegisterHostService(ICodeDict::IID, static_cast<ICodeDict*>(dict_.get()));
-    w.host.DKDJCompany().LoadFixture(TW_SOURCE_DIR "/tests/fixtures/company/params.json");
-    QY().SetJBZSLX(3);
-    Held(row, &IYJSBTZZItem::GetYJXXItem)->SetJBZSLX(3);
-  }
+  void EntitleToHalvedLevy(IYJSBTZZItem& row) { testing_support::EntitleToHalvedLevy(w, *agent_, QY(), row, 3); }
 
   // The one entry the check left: its text.
   WideString Message() {
@@ -99,7 +53,7 @@ class YJSBCheck : public ::testing::Test {
   }
 
   TYJSBWorld w;
-  ComPtr<refhost::TCodeDict> dict_;
+  ComPtr<refhost::TKjywrInfo> agent_ = MakeObject<refhost::TKjywrInfo>(1001);
 };
 
 TEST_F(YJSBCheck, AnInvestorFailsAtItsFirstFailingRuleWithItsNameInFront) {

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prepayment/t_YJSBWorld.h"
@@ -28,8 +30,10 @@ using testing_support::Amount;
 using testing_support::ErrorEntries;
 using testing_support::ErrorLines;
 using testing_support::ExpectSavedCells;
+using testing_support::RowRange;
 using testing_support::TCell;
 using testing_support::TSavedFile;
+using testing_support::TSheetLayout;
 
 const WideString kUnit = u"金额单位：人民币元（列至角分）";
 const WideString kDeclaration = u"声明：本表各项依据有关税收法律法规填写，内容真实、完整，纳税人对所填内容负责。";
@@ -403,6 +407,49 @@ TEST(YJSBExcelTest, ListSheetsKeepTheTemplateRowsBelowTheList) {
         EXPECT_EQ(sheet.Value(7, s.first + count).number, 10.0 * count);
       }
     }
+  }
+}
+
+// How form A prints after lists of `count` rows on each list sheet: the table's lines and its
+// rows' merges reach the list's last row and the declaration follows it. An empty insurance or
+// reduction list leaves its sheet as the template has it, with 19 prepared rows; the donation
+// sheet keeps its 5.
+std::vector<TSheetLayout> FormALayout(const std::string& file, int32_t count) {
+  const int32_t rows = count > 0 ? count : 19;
+  const int32_t donations = std::max(count, 5);
+  const auto to = [](char col, int32_t row) { return std::string(1, col) + std::to_string(row); };
+  std::vector<TSheetLayout> sheets = {
+      {file, 0, false, "8:8", {"A1:G1", "B3:G3", "C5:D5", "F5:G5", "B6:G6", "A8:E8", "A36:G36"}, {"A5:G6", "A8:G34"}},
+      {file, 1, true, "9:10", {"A1:M1", "D6:H6", "K6:M6", RowRange('A', 'M', 11 + rows)}, {"A9:" + to('M', 10 + rows)}},
+      {file, 2, true, "6:7", {"A1:M1", "B4:F4", "I4:M4", RowRange('A', 'M', 8 + rows)}, {"A6:" + to('M', 7 + rows)}},
+      {file, 3, true, "3:3", {"A1:I1", RowRange('A', 'G', 4 + rows)}, {"A3:" + to('I', 4 + rows)}},
+      {file, 4, false, "", {"A1:E1", "B4:C4", "B9:C10", "B11:C12"}, {"A4:E12"}},
+      {file,
+       5,
+       true,
+       "8:9",
+       {"A1:M1", "C2:M2", "D6:M6", RowRange('A', 'M', 10 + donations)},
+       {"A8:" + to('M', 9 + donations)}},
+  };
+  for (int32_t r = 0; r < rows; ++r) {
+    for (const auto& [from, last] : {std::pair{'C', 'D'}, {'F', 'H'}})
+      sheets[1].merges.push_back(RowRange(from, last, 11 + r));
+    for (const auto& [from, last] : {std::pair{'C', 'D'}, {'E', 'F'}, {'G', 'H'}, {'I', 'J'}})
+      sheets[2].merges.push_back(RowRange(from, last, 8 + r));
+    for (const auto& [from, last] : {std::pair{'A', 'B'}, {'C', 'D'}, {'E', 'F'}})
+      sheets[3].merges.push_back(RowRange(from, last, 4 + r));
+  }
+  return sheets;
+}
+
+TEST(YJSBExcelTest, SavedWorkbooksPrintAsTheFormAfterListsOfAnyLength) {
+  for (const int32_t count : {0, 1, 20, 25}) {
+    SCOPED_TRACE(std::to_string(count) + " rows");
+    TFormAWorld w;
+    w.AddListRows(count);
+    const std::string file = w.Target("layout" + std::to_string(count) + ".xlsx");
+    ASSERT_EQ(w.Export(file), 0);
+    testing_support::ExpectSavedLayout(w.dir, FormALayout(file, count));
   }
 }
 

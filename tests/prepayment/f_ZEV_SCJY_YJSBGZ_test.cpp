@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/f_TableBackupIntf.h"
+#include "declaration/f_TableBackupIntf.h"
 #include "prepayment/t_YJSBWorld.h"
 #include "rh_HDXX.h"
 
@@ -310,6 +310,18 @@ TEST_F(YJSBGZ, RollBackGZRestoresTheStatusAndEmptiesTheBackupsBeforeRecalculatin
   for (const char* table : kTables)
     EXPECT_EQ(TableRows(*w.db, std::string(table) + "BG").find('|'), std::string::npos) << table;
   EXPECT_EQ(Row(kA)->GetSBZT(), 4) << "reloaded";
+}
+
+// A failing undo and a failing reload after it: the reload's reason is a line of its own after
+// the investors' failures, not run on into the last of them.
+TEST_F(YJSBGZ, RollBackGZSetsTheReloadsFailureOffTheInvestorsFailures) {
+  Load();
+  ASSERT_EQ(w.mgr->RunGZ(ListOf({kA}).get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
+  Load();
+  w.Exec("DROP TABLE ZEV_SCJY_JMSXB");  // neither the restore nor the reload can read it
+  EXPECT_EQ(w.mgr->RollBackGZ(ListOf({kA}).get(), nullptr), -1);
+  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()),
+            u"\n\r名N'A 撤销更正失败，原因为：执行数据库操作失败\n\r查询减免事项信息失败。");
 }
 
 // A correction starts only from a declared record: a second start of an investor under

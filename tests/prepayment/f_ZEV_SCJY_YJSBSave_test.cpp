@@ -8,26 +8,23 @@
 
 #include "prepayment/t_YJSBWorld.h"
 #include "rh_AppServices.h"
+#include "support/t_DeclarationSave.h"
 
 namespace tarnwick {
 namespace {
 
 using prepayment_testing::ExpectSameStored;
 using prepayment_testing::Held;
-using prepayment_testing::TKey;
 using prepayment_testing::TYJSBWorld;
 using testing_support::ErrorText;
 using testing_support::FillEveryProperty;
 using testing_support::PropText;
+using TStatusCase = testing_support::TSaveStatusCase;
 
 const WideString kQ = u"2024-04-01";
 const WideString kZ = u"2024-06-30";
 const WideString kAgent = u"1001";
-
-std::vector<TKey> PersonKeys(const WideString& nsrid) {
-  return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}};
-}
-std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}}; }
+const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 1, 4};
 
 template <class IRow, class IList>
 ComPtr<IRow> At(IList& list, int32_t index) {
@@ -36,33 +33,11 @@ ComPtr<IRow> At(IList& list, int32_t index) {
   return row;
 }
 
-// The number of rows of `table` that `where` selects.
-int64_t Rows(refhost::TDatabase& db, const std::string& table, const std::string& where) {
-  ComPtr<IDBQuery> q;
-  db.CreateQuery(0, q.put());
-  EXPECT_TRUE(q->Open(ToWide("SELECT COUNT(*) FROM " + table + " WHERE " + where)));
-  ComPtr<IDBRecord> record;
-  q->GetRecord(record.put());
-  ComPtr<IDBValue> value;
-  record->GetValue(0, value.put());
-  return value->AsInteger();
-}
-
 std::string Person(const WideString& nsrid) { return "NSRID=" + TYJSBWorld::Quoted(nsrid); }
 
 // The schedule tables of a person and what an investor of each update status leaves in them
 // after a save (1: the rows it had or wrote, 0: none).
-const char* const kPersonTables[] = {"ZEV_SCJY_YJSB_TZZXX", "ZEV_SCJY_JMSXB",   "ZEV_SCJY_SYJKBXMXB",
-                                     "ZEV_SCJY_SYYLBXMXB",  "ZEV_SCJY_SSXDSXB", "ZEV_SCJY_ZYKCDJZZCMXB",
-                                     "ZEV_SCJY_SBZB"};
-
-struct TStatusCase {
-  const char16_t* nsrid;
-  int32_t status;
-  bool record;         // a declaration record is stored before the save
-  int64_t after[7];    // rows per table of kPersonTables after the save
-  int32_t recordSBZT;  // the record's SBZT after the save (0: none)
-};
+const std::array<const char*, 7> kPersonTables = testing_support::PersonTables("ZEV_SCJY_YJSB_TZZXX");
 
 const TStatusCase kStatusCases[] = {
     {u"S0", 0, true, {1, 1, 1, 1, 1, 1, 1}, 4},      {u"S1", 1, true, {1, 1, 1, 1, 1, 1, 1}, 4},
@@ -71,33 +46,11 @@ const TStatusCase kStatusCases[] = {
     {u"S3new", 3, false, {0, 0, 0, 0, 1, 1, 1}, 1},
 };
 
-// A schedule row as the host makes it new and fills it: every property its own value, without
-// person, period or report kind.
-template <class IRow, class S>
-ComPtr<IRow> NewRow(S& service, void (S::*make)(IRow**), int32_t seed) {
-  ComPtr<IRow> row = Held(service, make);
-  FillEveryProperty(*row, seed);
-  for (const char16_t* key : {u"NSRID", u"SKSSQQ", u"SKSSQZ"})
-    if (row->HasProp(key)) row->SetPropTextByName(key, u"");
-  if (row->HasProp(u"BBLB")) row->SetPropTextByName(u"BBLB", u"0");
-  return row;
-}
-
 // The second row of `loaded` holds every stored column of `written`, under the key of investor
 // S1 (where the table has a person), the agent and the period.
 template <class IList>
 void ExpectStoredAsSecond(IBusinessObject& written, IList& loaded, const char* table) {
-  ASSERT_EQ(loaded.GetCount(), 2) << table;
-  ComPtr<IInterface> second;
-  loaded.Get(1, second.put());
-  ComPtr<IBusinessObject> row = second.template try_as<IBusinessObject>();
-  ASSERT_TRUE(row) << table;
-  if (written.HasProp(u"NSRID")) written.SetPropTextByName(u"NSRID", u"S1");
-  if (written.HasProp(u"KJYWRID")) written.SetPropTextByName(u"KJYWRID", kAgent);
-  written.SetPropTextByName(u"SKSSQQ", kQ);
-  written.SetPropTextByName(u"SKSSQZ", kZ);
-  if (written.HasProp(u"BBLB")) written.SetPropTextByName(u"BBLB", u"1");
-  ExpectSameStored(written, *row, table);
+  testing_support::ExpectStoredLast(written, loaded, 2, table, u"S1", kPeriod);
 }
 
 class YJSBSave : public ::testing::Test {
@@ -108,36 +61,14 @@ class YJSBSave : public ::testing::Test {
   // row in every schedule, its donation details and (when the case says so) its record.
   void StoreDeclaration() {
     w.Exec("BEGIN");
-    ComPtr<ISRXXManager> srxx = GetSRXXManager();
     w.Store("ZEV_SCJY_YJSB_QYXX", *Held(*w.mgr, &IYJSBManager::NewYJSBQYItem), 1,
             {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}});
-    w.Store("ZEV_SCJY_DLCKQYSWTQKFB", *Held(*srxx, &ISRXXManager::NewSRCKDLItem), 2, PeriodKeys());
-    w.Store("ZEV_SCJY_QYXTZCZSYFB", *Held(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem), 3, PeriodKeys());
-    w.Store("ZEV_SCJY_SRMSSXB", *Held(*srxx, &ISRXXManager::NewSRMSSXItem), 4, PeriodKeys());
+    w.StoreIncome(kPeriod, 2);
     int32_t seed = 10;
-    for (const TStatusCase& c : kStatusCases) StoreInvestor(c.nsrid, seed, c.record);
+    for (const TStatusCase& c : kStatusCases)
+      testing_support::StoreSavedInvestor(w, "ZEV_SCJY_YJSB_TZZXX", &IYJSBManager::NewYJSBTZZItem, c.nsrid, kPeriod,
+                                          seed, c.record);
     w.Exec("COMMIT");
-  }
-
-  void StoreInvestor(const WideString& nsrid, int32_t& seed, bool record) {
-    w.host.TaxNsr().Add(nsrid, u"姓名" + nsrid, u"201", u"110101199001011234", u"D" + nsrid);
-    w.Store("ZEV_SCJY_YJSB_TZZXX", *Held(*w.mgr, &IYJSBManager::NewYJSBTZZItem), seed++,
-            {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}});
-    ComPtr<IJMSXManager> jmsx = GetJMSXManager();
-    w.Store("ZEV_SCJY_JMSXB", *Held(*jmsx, &IJMSXManager::NewJMSXItem), seed++, PersonKeys(nsrid));
-    w.Store("ZEV_SCJY_SYJKBXMXB", *Held(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem), seed++,
-            PersonKeys(nsrid));
-    w.Store("ZEV_SCJY_SYYLBXMXB", *Held(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem), seed++,
-            PersonKeys(nsrid));
-    w.Store("ZEV_SCJY_SSXDSXB", *Held(*jmsx, &IJMSXManager::NewSSXDItem), seed++, PersonKeys(nsrid));
-    const std::string person = TYJSBWorld::Quoted(nsrid);
-    w.Exec(
-        "INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, JZJE, KCBL, SJKCJE) "
-        "VALUES (1001, " +
-        person + ", '2024-04-01', '2024-06-30', 4, 0, 'U', 500.25, 2, 100)");
-    if (record)
-      w.Exec("INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT) VALUES (1001, " + person +
-             ", '2024-04-01', '2024-06-30', 1, 0, 4)");
   }
 
   // Loads the period and gives each investor the update status of its case.
@@ -163,10 +94,9 @@ TEST_F(YJSBSave, EachUpdateStatusKeepsWritesOrRemovesItsRowsSchedulesAndRecord) 
 
   for (const TStatusCase& c : kStatusCases) {
     for (size_t t = 0; t < std::size(kPersonTables); ++t)
-      EXPECT_EQ(Rows(*w.db, kPersonTables[t], Person(c.nsrid)), c.after[t])
-          << ToAnsi(c.nsrid) << " " << kPersonTables[t];
+      EXPECT_EQ(w.Count(kPersonTables[t], Person(c.nsrid)), c.after[t]) << ToAnsi(c.nsrid) << " " << kPersonTables[t];
     const std::string record = Person(c.nsrid) + " AND BBLB=1 AND SBZT=" + std::to_string(c.recordSBZT);
-    EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SBZB", record), c.recordSBZT ? 1 : 0) << ToAnsi(c.nsrid);
+    EXPECT_EQ(w.Count("ZEV_SCJY_SBZB", record), c.recordSBZT ? 1 : 0) << ToAnsi(c.nsrid);
   }
   // A new record carries the investor's SBLX, and the row holds it.
   ComPtr<IYJSBTZZItem> made;
@@ -194,18 +124,19 @@ TEST_F(YJSBSave, SaveThenLoadGivesBackEveryStoredColumnOfTheRowsAndSchedules) {
   row->SetUPDATESTATUS(1);
   row->SetFPBL(testing_support::Amount(u"33.3333"));
   row->SetSL(testing_support::Amount(u"0.35"));
-  ComPtr<IJMSXItem> reduction = NewRow(*GetJMSXManager(), &IJMSXManager::NewJMSXItem, 42);
+  ComPtr<IJMSXItem> reduction = testing_support::NewScheduleRow(*GetJMSXManager(), &IJMSXManager::NewJMSXItem, 42);
   Held(*row, &IYJSBTZZItem::GetJMSXItems)->Add(reduction.get());
-  ComPtr<ISYJKBXItem> health = NewRow(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem, 43);
+  ComPtr<ISYJKBXItem> health = testing_support::NewScheduleRow(*GetSYJKBXManager(), &ISYJKBXManager::NewSYJKBXItem, 43);
   Held(*row, &IYJSBTZZItem::GetSYJKBXItems)->Add(health.get());
-  ComPtr<ISYYLBXItem> pension = NewRow(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem, 44);
+  ComPtr<ISYYLBXItem> pension =
+      testing_support::NewScheduleRow(*GetSYYLBXManager(), &ISYYLBXManager::NewSYYLBXItem, 44);
   Held(*row, &IYJSBTZZItem::GetSYYLBXItems)->Add(pension.get());
   ComPtr<ISRXXManager> srxx = GetSRXXManager();
-  ComPtr<ISRCKDLItem> ckdl = NewRow(*srxx, &ISRXXManager::NewSRCKDLItem, 45);
+  ComPtr<ISRCKDLItem> ckdl = testing_support::NewScheduleRow(*srxx, &ISRXXManager::NewSRCKDLItem, 45);
   Held(*qy, &IYJSBQYItem::GetSRCKDLItems)->Add(ckdl.get());
-  ComPtr<ISRQYXTZCZSYItem> qyxtz = NewRow(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem, 46);
+  ComPtr<ISRQYXTZCZSYItem> qyxtz = testing_support::NewScheduleRow(*srxx, &ISRXXManager::NewSRQYXTZCZSYItem, 46);
   Held(*qy, &IYJSBQYItem::GetSRQYXTZCZSYItems)->Add(qyxtz.get());
-  ComPtr<ISRMSSXItem> mssx = NewRow(*srxx, &ISRXXManager::NewSRMSSXItem, 47);
+  ComPtr<ISRMSSXItem> mssx = testing_support::NewScheduleRow(*srxx, &ISRXXManager::NewSRMSSXItem, 47);
   Held(*qy, &IYJSBQYItem::GetSRMSSXItems)->Add(mssx.get());
   ComPtr<ISSXDItem> treaty = Held(*row, &IYJSBTZZItem::GetSSXDItem);
   treaty->SetJMSE(testing_support::Amount(u"77.5"));
@@ -247,23 +178,23 @@ TEST_F(YJSBSave, AnEmptiedTreatyItemRemovesTheStoredTreatyRow) {
   ComPtr<ISSXDItem> empty = Held(*GetJMSXManager(), &IJMSXManager::NewSSXDItem);
   row->SetSSXDItem(empty.get());
   ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_SSXDSXB", Person(u"S1")), 0);
+  EXPECT_EQ(w.Count("ZEV_SCJY_SSXDSXB", Person(u"S1")), 0);
 }
 
 TEST_F(YJSBSave, UnchangedInvestorsStillSaveTheEnterpriseRowAndAnEmptyListSavesNothing) {
   StoreDeclaration();
   ASSERT_EQ(w.mgr->Init(kQ, kZ), 0);
-  const int64_t investors = Rows(*w.db, "ZEV_SCJY_YJSB_TZZXX", "1=1");
+  const int64_t investors = w.Count("ZEV_SCJY_YJSB_TZZXX", "1=1");
   Held(*w.mgr, &IYJSBManager::GetYJSBQYItem)->SetSRZE(testing_support::Amount(u"4321.5"));
   ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_YJSB_QYXX", "SRZE=4321.5"), 1);
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_YJSB_TZZXX", "1=1"), investors);
+  EXPECT_EQ(w.Count("ZEV_SCJY_YJSB_QYXX", "SRZE=4321.5"), 1);
+  EXPECT_EQ(w.Count("ZEV_SCJY_YJSB_TZZXX", "1=1"), investors);
 
   Held(*w.mgr, &IYJSBManager::GetYJSBQYItem)->SetSRZE(testing_support::Amount(u"9"));
   Held(*w.mgr, &IYJSBManager::GetYJSBTZZItems)->Clear();
   EXPECT_EQ(w.mgr->SaveObject(), -1);
   EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"");
-  EXPECT_EQ(Rows(*w.db, "ZEV_SCJY_YJSB_QYXX", "SRZE=9"), 0) << "the enterprise row is rolled back";
+  EXPECT_EQ(w.Count("ZEV_SCJY_YJSB_QYXX", "SRZE=9"), 0) << "the enterprise row is rolled back";
 }
 
 TEST_F(YJSBSave, DeleteInvalidDropsTheDeletedRowsOnlyAfterASuccessfulSave) {
@@ -283,76 +214,25 @@ TEST_F(YJSBSave, DeleteInvalidDropsTheDeletedRowsOnlyAfterASuccessfulSave) {
 // A save that deletes an investor's schedules, last or before it fails, leaves no key behind:
 // the host's own schedule saves that follow store each row under the person it names.
 TEST_F(YJSBSave, TheHostsScheduleSavesAfterASaveStoreEachRowUnderItsOwnPerson) {
-  const testing_support::TDeclaredPeriod period{kQ, kZ, 1, 4};
   StoreDeclaration();
-  // Failing at each statement in turn, then saved: the deleted and reset investors of the cases
-  // are removed at the end of the list.
-  for (int32_t n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    LoadWithStatuses();
-    w.db->FailStatement(n);
-    if (w.mgr->SaveObject() == 0) {
-      // The failure the save did not reach is spent on a statement of the test's own.
-      ComPtr<IDBQuery> spent;
-      w.db->CreateQuery(0, spent.put());
-      EXPECT_FALSE(spent->Open(u"SELECT 1"));
-      break;
-    }
-    w.ExpectHostSavesUnderOwnPerson(u"H1", period);
-    ASSERT_LT(n, 500);
-  }
-  // The only changed investor deleted, or reset.
-  for (const auto& [nsrid, status] : {std::pair{u"S0", 2}, std::pair{u"S1", 3}}) {
-    SCOPED_TRACE(status);
-    ASSERT_EQ(w.mgr->Init(kQ, kZ), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-    for (int32_t i = 0; i < w.mgr->FYJSBTZZItems->GetCount(); ++i) {
-      ComPtr<IYJSBTZZItem> row;
-      w.mgr->FYJSBTZZItems->GetItem(i, row.put());
-      WideString id;
-      row->GetNSRID(id);
-      row->SetUPDATESTATUS(id == nsrid ? status : 0);
-    }
-    ASSERT_EQ(w.mgr->SaveObject(), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-    EXPECT_EQ(w.Count("ZEV_SCJY_JMSXB", Person(nsrid)), 0) << "its reductions deleted";
-    w.ExpectHostSavesUnderOwnPerson(u"H1", period);
-  }
+  testing_support::ExpectHostSavesAfterEverySave(
+      w, kPeriod, [&] { LoadWithStatuses(); }, [&] { return w.mgr->Init(kQ, kZ); }, [&] { return w.mgr->SaveObject(); },
+      [&] { return w.mgr->FYJSBTZZItems.get(); });
 }
 
 TEST_F(YJSBSave, AFailureAtAnyStatementLeavesTheFileAsItWasAndSaysWhatFailed) {
   StoreDeclaration();
-  LoadWithStatuses();
-  const std::string before = w.db->DumpFile();
-  // Every index fails in turn until the save succeeds: it then ran exactly the statements
-  // that failed before, one by one.
-  int32_t n = 1;
-  int32_t reportedToHost = 0;
-  for (;; ++n) {
-    LoadWithStatuses();
-    const size_t reported = app->Reported().size();
-    const int64_t start = w.db->StatementCount();
-    w.db->FailStatement(n, u"disk I/O error " + IntToWide(n));
-    if (w.mgr->SaveObject() == 0) {
-      EXPECT_EQ(w.db->StatementCount() - start, n - 1) << "a failing statement went unnoticed";
-      break;
-    }
-    EXPECT_EQ(w.db->DumpFile(), before) << "statement " << n;
-    EXPECT_EQ(w.db->TransactionDepth(), 0);
-    const WideString errors = ErrorText(w.mgr->FErrorInfo.get());
-    if (n == 1) {
-      EXPECT_EQ(errors, u"保存预缴申报企业信息失败。");
-    }
-    const bool toHost = app->Reported().size() > reported;
-    if (toHost) {
-      ++reportedToHost;
-      EXPECT_EQ(ToAnsi(app->Reported().back()), "查询申报记录失败：disk I/O error " + std::to_string(n));
-      EXPECT_EQ(errors, u"") << "the records query's failure goes to the host's report only";
-    }
-    EXPECT_TRUE(errors.find(u"失败") != WideString::npos || (toHost && !app->Reported().back().empty()))
-        << "statement " << n << ": " << ToAnsi(errors);
-    ASSERT_LT(n, 500);
-  }
-  EXPECT_GT(n, 20);
-  EXPECT_EQ(reportedToHost, 1) << "the records query";
+  const int32_t statements = testing_support::ExpectEachFailedStatementLeavesTheFile(
+      w, *app, [&] { LoadWithStatuses(); }, [&] { return w.mgr->SaveObject(); },
+      [](int32_t n, const WideString& errors, const WideString* report) {
+        if (n == 1) {
+          EXPECT_EQ(errors, u"保存预缴申报企业信息失败。");
+        }
+        if (report) {
+          EXPECT_EQ(ToAnsi(*report), "查询申报记录失败：disk I/O error " + std::to_string(n));
+        }
+      });
+  EXPECT_GT(statements, 20);
 }
 
 TEST_F(YJSBSave, ACommitTheHostRefusesFailsWithTheReason) {

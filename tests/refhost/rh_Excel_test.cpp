@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,52 @@ TEST_F(ExcelServiceTest, RowsInsertedAndDeletedMoveTheRowsBelow) {
   EXPECT_THROW(sheet->DeleteRows(3, 2), Exception);
 }
 
+// The merges of a sheet as a spreadsheet names them, in order.
+std::set<std::string> MergeNames(const TExcelSheet& sheet) {
+  const auto cell = [](int32_t col, int32_t row) {
+    return std::string(1, static_cast<char>('A' + col)) + std::to_string(row + 1);
+  };
+  std::set<std::string> names;
+  for (const TExcelRange& m : sheet.Merges())
+    names.insert(cell(m.firstCol, m.firstRow) + ":" + cell(m.lastCol, m.lastRow));
+  return names;
+}
+
+// A list's rows as the library grows and shrinks them: inserted before the last prepared row,
+// the unused ones removed. The table's look goes with its rows.
+TEST_F(ExcelServiceTest, InsertedRowsLookLikeTheRowAboveAndMergesMoveWithTheirRows) {
+  auto excel = MakeObject<TExcelService>();
+  // Row 1 a title, rows 2 and 3 the prepared list rows, row 4 a hidden marker, row 5 the
+  // declaration that repeats on every page; column D one merge down the list.
+  excel->OpenFile(ToWide(Template("look", R"({"sheets": [{"name": "S", "rowHeights": {"2:3": 30},
+      "merges": ["A1:C1", "A5:C5", "D2:D4"], "rowMerges": ["B2:C3"], "borders": ["A2:C3"], "hiddenRows": [4],
+      "page": {"repeatRows": "5:5"}, "cells": {"A1": "t", "A4": "以下为表尾", "A5": "声明"}}]})")));
+  ComPtr<IExcelSheet> sheet;
+  excel->GetActiveSheet(sheet.put());
+  const TExcelSheet& s = *excel->Sheets().front();
+  sheet->InsertRows(2, 2);
+  EXPECT_EQ(MergeNames(s), (std::set<std::string>{"A1:C1", "B2:C2", "B3:C3", "B4:C4", "B5:C5", "D2:D6", "A7:C7"}));
+  for (int32_t r = 1; r <= 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(s.Rows()[static_cast<size_t>(r)].height, 30);
+    EXPECT_EQ(s.Rows()[static_cast<size_t>(r)].styles, (std::map<int32_t, uint8_t>{{0, 1}, {1, 1}, {2, 1}}));
+  }
+  EXPECT_TRUE(s.Rows()[5].hidden);
+  EXPECT_EQ(ToAnsi(s.Text(0, 5)), "以下为表尾");
+  EXPECT_EQ(s.Page().repeatFirst, 6);
+  TExcelRange area{};
+  ASSERT_TRUE(s.PrintArea(area));
+  EXPECT_EQ(area, (TExcelRange{0, 0, 6, 3}));
+  // All four list rows removed: their merges go, the one down the list shrinks to a cell and
+  // goes too, the rows below move up.
+  sheet->DeleteRows(1, 5);
+  EXPECT_EQ(MergeNames(s), (std::set<std::string>{"A1:C1", "A3:C3"}));
+  EXPECT_TRUE(s.Rows()[1].hidden);
+  EXPECT_EQ(s.Page().repeatFirst, 2);
+  EXPECT_EQ(s.Page().repeatLast, 2);
+  EXPECT_EQ(ToAnsi(s.Text(0, 2)), "声明");
+}
+
 TEST_F(ExcelServiceTest, CellsTakeTextsAndNumbersAtColumnAndRow) {
   auto excel = MakeObject<TExcelService>();
   excel->OpenFile(
@@ -125,13 +173,18 @@ TEST_F(ExcelServiceTest, ATemplateThatCannotBeReadLeavesNoWorkbookAndNothingToSa
     const char* name;
     const char* content;  // nullptr: no description at all
     const char* message;  // the start of the exception's message
-  } kCases[] = {{"missing", nullptr, "无法打开模板文件："},
-                {"notjson", "sheets", "模板文件格式错误："},
-                {"nosheets", R"({"sheets": []})", "模板文件格式错误："},
-                {"badname", R"({"sheets": [{"name": "a/b"}]})", "模板文件格式错误："},
-                {"twice", R"({"sheets": [{"name": "A"}, {"name": "a"}]})", "模板文件格式错误："},
-                {"badcell", R"({"sheets": [{"name": "A", "cells": {"1A": "x"}}]})", "模板文件格式错误："},
-                {"badvalue", R"({"sheets": [{"name": "A", "cells": {"A1": true}}]})", "模板文件格式错误："}};
+  } kCases[] = {
+      {"missing", nullptr, "无法打开模板文件："},
+      {"notjson", "sheets", "模板文件格式错误："},
+      {"nosheets", R"({"sheets": []})", "模板文件格式错误："},
+      {"badname", R"({"sheets": [{"name": "a/b"}]})", "模板文件格式错误："},
+      {"twice", R"({"sheets": [{"name": "A"}, {"name": "a"}]})", "模板文件格式错误："},
+      {"badcell", R"({"sheets": [{"name": "A", "cells": {"1A": "x"}}]})", "模板文件格式错误："},
+      {"badvalue", R"({"sheets": [{"name": "A", "cells": {"A1": true}}]})", "模板文件格式错误："},
+      {"overlap", R"({"sheets": [{"name": "A", "merges": ["A1:B2", "B2:C3"]}]})", "模板文件格式错误："},
+      {"inmerge", R"({"sheets": [{"name": "A", "merges": ["A1:C1"], "cells": {"B1": "x"}}]})", "模板文件格式错误："},
+      {"badrange", R"({"sheets": [{"name": "A", "borders": ["C1:A1"]}]})", "模板文件格式错误："},
+      {"badheight", R"({"sheets": [{"name": "A", "rowHeights": {"3:1": 20}}]})", "模板文件格式错误："}};
   auto excel = MakeObject<TExcelService>();
   // A service told to fail quietly raises nothing and leaves no workbook open all the same.
   for (const bool quietly : {false, true})

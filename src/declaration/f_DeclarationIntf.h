@@ -1,12 +1,14 @@
-// The steps the two declarations (prepayment and annual) share on their rows, generic over the
-// rows' own interfaces: what an out-pointer getter hands out, deep copies of a row's schedules,
-// a row's own list or object made when it is missing, the reading of a saved declaration's
-// income attachments and per-person schedules into the rows, the save's nested transactions and
-// statements, the persons' declaration records of a period, the remote loss make-up limit, the
-// tax calculation's shares and the pieces their checks share.
+// The steps the two declarations (prepayment and annual) share on their rows: what an out-pointer
+// getter hands out, deep copies of a row's schedules, a row's own list or object made when it is
+// missing, the reading of a saved declaration's income attachments and per-person schedules into
+// the rows, the save's nested transactions and statements, the persons' declaration records of a
+// period, the assessment and conversion steps, the correction's keys and checks, the remote loss
+// make-up limit, the tax calculation's shares and the pieces their checks share. The steps take
+// the schedules' interfaces as they are; a step that must serve the rows of both declarations is
+// a template over the row's interface, its work on anything else done in the sources
+// (f_DeclarationImpl_<Aspect>.cpp).
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,22 +16,27 @@
 #include <utility>
 #include <vector>
 
+#include "../frame/f_BoundaryIntf.h"
+#include "../frame/f_BusinessIntf.h"
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
+#include "../frame/f_ProgressImpl.h"
+#include "../frame/f_RuleIntf.h"
+#include "../frame/f_ServiceIntf.h"
 #include "../host/f_DecFeedIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_ProgressIntf.h"
+#include "../host/f_ScheduleIntf.h"
 #include "../host/f_TaxNsrIntf.h"
 #include "../platform/p_ComPtr.h"
 #include "../platform/p_Currency.h"
-#include "f_BoundaryIntf.h"
-#include "f_BusinessIntf.h"
-#include "f_CommonIntf.h"
-#include "f_DBAccessIntf.h"
-#include "f_NetRequestImpl.h"
-#include "f_ProgressImpl.h"
-#include "f_RuleIntf.h"
-#include "f_ServiceIntf.h"
+#include "../schedules/f_ZEV_SCJY_JMXXIntf.h"
+#include "../schedules/f_ZEV_SCJY_SYJKBXIntf.h"
+#include "../schedules/f_ZEV_SCJY_SYYLBXIntf.h"
+#include "../schedules/f_ZEV_SCJY_TaxCommonIntf.h"
+#include "../schedules/f_ZEV_SCJY_YJXXIntf.h"
 #include "f_TableBackupIntf.h"
 
 namespace tarnwick {
@@ -86,14 +93,8 @@ bool LoggedStep(const char* method, F&& body) {
 
 // The first record of `sql` into `row` by the loading rule; without a record the row keeps what
 // it held. False after a failed query, reported by `failure` as ReportFailedStatement reports it.
-inline bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
-                            IBusinessObject& row) {
-  const ComPtr<IDBQuery> query = OpenReportedQuery(method, &errors, failure, sql);
-  if (!query) return false;
-  const bool filled = query->Eof() || TRowFiller(*query, {method, &errors, sql}).Fill(row);
-  query->Close();
-  return filled;
-}
+bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
+                     IBusinessObject& row);
 
 // A service's failure: its messages appended to `errors`, and false.
 template <class S>
@@ -111,24 +112,10 @@ bool ServiceFailed(IErrorInfo& errors, S& service) {
 inline constexpr TDatedValue<bool> kDonationCapsByRows[] = {{u"", false}, {u"2021", true}};
 
 // An amount with only the decimals it needs, as messages print it: "120000", "120000.5".
-inline WideString PlainNumber(Currency amount) {
-  WideString text = amount.ToText(4);
-  while (text.back() == u'0') text.pop_back();
-  if (text.back() == u'.') text.pop_back();
-  return text;
-}
+WideString PlainNumber(Currency amount);
 
 // The year of a "yyyy-mm-dd" text; raises when its first four characters are no year.
-inline int32_t YearOf(const WideString& date) {
-  const WideString year = date.substr(0, 4);
-  if (year.size() != 4) throw Exception(u"税款所属期起[" + date + u"]不是有效的日期。");
-  int32_t value = 0;
-  for (char16_t c : year) {
-    if (c < u'0' || c > u'9') throw Exception(u"税款所属期起[" + date + u"]不是有效的日期。");
-    value = value * 10 + (c - u'0');
-  }
-  return value;
-}
+int32_t YearOf(const WideString& date);
 
 // The investor's name from the row's assessment record (empty when there is none).
 template <class IRow>
@@ -141,13 +128,13 @@ WideString AssessedName(IRow& row) {
 
 // ---- Reading a saved declaration ----
 
-// One income attachment of an enterprise row of report kind `bblb`, loaded into the row's own
-// list (a row without a list gets the one the loader makes).
-template <class S, class R, class IList>
-bool LoadIncome(IErrorInfo& errors, S& srxx,
-                int32_t (S::*load)(const WideString&, const WideString&, int32_t, IList**, IProgressView*), R& item,
-                void (R::*get)(IList**), void (R::*set)(IList*), const WideString& skssqq, const WideString& skssqz,
-                int32_t bblb) {
+// One income attachment of an enterprise row of report kind `bblb`, loaded by the income service
+// into the row's own list (a row without a list gets the one the loader makes).
+template <class R, class IList>
+bool LoadIncome(IErrorInfo& errors, ISRXXManager& srxx,
+                int32_t (ISRXXManager::*load)(const WideString&, const WideString&, int32_t, IList**, IProgressView*),
+                R& item, void (R::*get)(IList**), void (R::*set)(IList*), const WideString& skssqq,
+                const WideString& skssqz, int32_t bblb) {
   ComPtr<IList> list = OutOf(&item, get);
   IList* held = list.detach();  // in-out: the loader fills it or puts another in its place
   const int32_t result = (srxx.*load)(skssqq, skssqz, bblb, &held, nullptr);
@@ -178,58 +165,27 @@ using TRowOf = typename TOutType<decltype(&IList::GetItem)>::Type;
 // SFGZQGTGSH and ZXQDJZCLXDM): 3 for an individual business (QYLX 0) that was ("0") or may be
 // ("2") converted, 2 for a converted one of a registration type of class 0, 1 for a possibly
 // converted business of another type of such a registration type, otherwise 0.
-template <class IInfo>
-int32_t HalvedLevyType(IInfo& info, int32_t qylx, IHDXXManager& hdxx) {
-  const WideString kind = TextOf(info, &IInfo::GetSFGZQGTGSH);
-  const auto classZero = [&] { return hdxx.GetCodeKind(TextOf(info, &IInfo::GetZXQDJZCLXDM)) == 0; };
-  if (SameText(kind, u"0")) return qylx == 0 ? 3 : 0;
-  if (SameText(kind, u"1")) return classZero() ? 2 : 0;
-  if (SameText(kind, u"2")) {
-    if (qylx == 0) return 3;
-    return classZero() ? 1 : 0;
-  }
-  return 0;
-}
+int32_t HalvedLevyType(IQYXXGZRInfo& info, int32_t qylx, IHDXXManager& hdxx);
 
 // Whether the assessed investor is the converted business's owner (document type and number,
 // letter case ignored).
-inline bool IsConversionOwner(IHDXXTZZItem& investor, INsrItem& owner) {
-  return SameText(TextOf(investor, &IHDXXTZZItem::GetZZLX), TextOf(owner, &INsrItem::GetZZLX)) &&
-         SameText(TextOf(investor, &IHDXXTZZItem::GetZZHM), TextOf(owner, &INsrItem::GetZZHM));
-}
+bool IsConversionOwner(IHDXXTZZItem& investor, INsrItem& owner);
 
 // The register's person of an assessed investor, found by its identity document; nil when the
 // register does not know it.
-inline ComPtr<INsrItem> RegisteredPerson(IHDXXTZZItem& assessed) {
-  const ComPtr<ITaxNsrManager> nsrs = Required(GetTaxNsrManager(), u"纳税人信息管理组件");
-  ComPtr<INsrList> persons;
-  nsrs->GetNsrList(persons.put());
-  Required(persons, u"纳税人列表");
-  const int32_t at =
-      persons->IndexOfZZ(TextOf(assessed, &IHDXXTZZItem::GetZZLX), TextOf(assessed, &IHDXXTZZItem::GetZZHM));
-  if (at == -1) return nullptr;
-  ComPtr<INsrItem> person;
-  persons->GetItem(at, person.put());
-  return Required(person, u"纳税人信息");
-}
+ComPtr<INsrItem> RegisteredPerson(IHDXXTZZItem& assessed);
 
 // The enterprise row's halved-levy type set from the conversion-to-enterprise answer (cleared
 // first), and the converted business's owner the answer names (nil: none).
-template <class IEnterprise, class IInfo>
-ComPtr<INsrItem> TakeConversion(IEnterprise& qy, IInfo& converted, IHDXXManager& hdxx) {
+template <class IEnterprise>
+ComPtr<INsrItem> TakeConversion(IEnterprise& qy, IQYXXGZRInfo& converted, IHDXXManager& hdxx) {
   qy.SetJBZSLX(0);
   qy.SetJBZSLX(HalvedLevyType(converted, qy.GetQYLX(), hdxx));
-  return OutOf(&converted, &IInfo::GetTZZXX);
+  return OutOf(&converted, &IQYXXGZRInfo::GetTZZXX);
 }
 
 // The assessed investors other than the converted business's owner dropped from `assessed`.
-inline void KeepConversionOwner(IHDXXTZZItems& assessed, INsrItem& owner) {
-  for (int32_t i = assessed.GetCount() - 1; i >= 0; --i) {
-    ComPtr<IHDXXTZZItem> investor;
-    assessed.GetItem(i, investor.put());
-    if (investor && !IsConversionOwner(*investor, owner)) assessed.Delete(i);
-  }
-}
+void KeepConversionOwner(IHDXXTZZItems& assessed, INsrItem& owner);
 
 // Each assessed investor of `assessed` (the converted business's owner alone when `owner` is
 // given) made a row by `take`, which answers how it went: a taken row is added to `rows`, a
@@ -299,11 +255,8 @@ WideString InvestorName(IRow& row) {
   return person ? TextOf(*person, &IHDXXTZZItem::GetXM) : WideString();
 }
 
-inline WideString ErrorTextOf(IErrorInfo& errors) {
-  WideString text;
-  errors.GetErrorText(text);
-  return text;
-}
+// The whole text of the messages in `errors`.
+WideString ErrorTextOf(IErrorInfo& errors);
 
 // Runs `each` on every investor of `items`, the display one step on before each, and answers the
 // failures: for each, a line feed, a carriage return, the name, `failed` and what `each` left in
@@ -349,12 +302,7 @@ inline constexpr char16_t kNotDeclaredForCorrection[] = u" 未申报成功，不
 // Why a declaration record of type `sblx` and status `sbzt` (the investor named `name`) refuses
 // to have its correction undone: none started, a declaration awaiting its feedback, or one
 // declared successfully; empty when it allows it.
-inline WideString UndoRefusal(int32_t sblx, int32_t sbzt, const WideString& name) {
-  if (sblx != 1) return name + u" 未启动更正，无需撤销更正。";
-  if (sbzt == 2) return name + u" 申报待反馈，请先获取反馈后再撤销更正。";
-  if (sbzt == 4) return name + u" 申报成功，不能撤销更正。";
-  return WideString();
-}
+WideString UndoRefusal(int32_t sblx, int32_t sbzt, const WideString& name);
 
 // The same by the investor's own row.
 template <class IRow>
@@ -365,33 +313,28 @@ WideString UndoRefusal(IRow& item, const WideString& name) {
 // The two steps of a correction that its stored record may refuse.
 enum class TCorrectionStep { Start, Undo };
 
+// Whether the stored declaration record of the correction `key` (of the investor named `name`)
+// refuses `step`, as the step's check refuses it by the status; the host's row may have been
+// loaded before the record changed. A refusal, or the failure of reading the record, is left
+// alone in `errors`.
+bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors,
+                           const TBackupKey& key, const WideString& name, TCorrectionStep step);
+
 // Whether the investor's stored declaration record of report kind `bblb` refuses `step`, as the
 // step's check refuses it by the status; the host's row may have been loaded before the record
 // changed. A refusal, or the failure of reading the record, is left alone in `errors`.
 template <class IRow>
 bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors, IRow& item,
                            int32_t bblb, TCorrectionStep step) {
-  const bool start = step == TCorrectionStep::Start;
-  errors.Clear();
-  std::optional<TDeclarationRecord> record;
-  if (backup.StoredRecord(method, &errors, CorrectionKeyOf(item, bblb), record) != 0) return true;
-  const WideString name = InvestorName(item);
-  WideString refusal;
-  if (start && !record)
-    refusal = kNoDeclarationRecord;
-  else if (start)
-    refusal = record->SBZT == 4 ? WideString() : name + kNotDeclaredForCorrection;
-  else
-    refusal = record ? UndoRefusal(record->SBLX, record->SBZT, name) : UndoRefusal(0, 1, name);
-  if (refusal.empty()) return false;
-  errors.AddError(kErrBusiness, refusal);
-  return true;
+  return RefusedByStoredRecord(backup, method, errors, CorrectionKeyOf(item, bblb), InvestorName(item), step);
 }
 
 // The answer of an undo check when the enterprise part changed since the correction started:
-// refused (-1) while an investor of `items` is locked by a declaration made since, otherwise 1
-// with the question whether to undo the whole period; the reason or question is added to
-// `errors`.
+// refused (-1) when an investor is `locked` by a declaration made since, otherwise 1 with the
+// question whether to undo the whole period; the reason or question is added to `errors`.
+int32_t ChangedSharedPartAnswer(IErrorInfo& errors, bool locked, const WideString& name);
+
+// The same for the investors of `items`.
 template <class IItems>
 int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideString& name) {
   using IRow = TRowOf<IItems>;
@@ -401,30 +344,25 @@ int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideStr
     items.GetItem(i, row.put());
     locked = row && row->SBLock();
   }
-  if (locked) {
-    errors.AddError(kErrBusiness,
-                    name + u" 公共部分信息已被修改，" + u"且存在修改公共信息后申报成功或待反馈的记录，不可撤销更正。");
-    return -1;
-  }
-  errors.AddError(kErrBusiness, name + u" 公共部分信息已被修改，" +
-                                    u"若继续撤销更正，则当前税款所属期内的所有记录都将恢复到启动更正前，是否继续？");
-  return 1;
+  return ChangedSharedPartAnswer(errors, locked, name);
 }
 
-// The rows of every person of the period and report kind from one schedule service, each
-// handed to the list (`listOf`) of the investor of its NSRID; an investor without a list gets a
-// new one of the service. A row of a person who is no investor is dropped with the loaded list.
-template <class IList, class S, class IInvestors, class IInvestor>
-bool LoadPersonRows(IErrorInfo& errors, S& service, void (S::*newList)(IList**),
-                    int32_t (S::*load)(const WideString&, const WideString&, int32_t, IList**),
-                    const WideString& skssqq, const WideString& skssqz, int32_t bblb, IInvestors& investors,
-                    void (IInvestor::*listOf)(IList**), void (IInvestor::*setList)(IList*)) {
+// The rows of every person of the period and report kind from one schedule service into
+// `loaded`; false after the service's failure, its messages appended to `errors`.
+bool LoadPeriodRows(IErrorInfo& errors, IJMSXManager& jmsx, const WideString& skssqq, const WideString& skssqz,
+                    int32_t bblb, ComPtr<IJMSXItems>& loaded);
+bool LoadPeriodRows(IErrorInfo& errors, ISYJKBXManager& health, const WideString& skssqq, const WideString& skssqz,
+                    int32_t bblb, ComPtr<ISYJKBXItems>& loaded);
+bool LoadPeriodRows(IErrorInfo& errors, ISYYLBXManager& pension, const WideString& skssqq, const WideString& skssqz,
+                    int32_t bblb, ComPtr<ISYYLBXItems>& loaded);
+
+// Each row of `loaded` (nil: none) handed to the list (`listOf`) of the investor of its NSRID;
+// an investor without a list gets a new one (`make`). A row of a person who is no investor is
+// dropped with the loaded list.
+template <class IList, class IInvestors, class IInvestor>
+void HandOutPersonRows(IList* loaded, IInvestors& investors, void (IInvestor::*listOf)(IList**),
+                       void (IInvestor::*setList)(IList*), const std::function<ComPtr<IList>()>& make) {
   using IRow = TRowOf<IList>;
-  ComPtr<IList> loaded = OutOf(&service, newList);
-  IList* held = loaded.detach();
-  const int32_t result = (service.*load)(skssqq, skssqz, bblb, &held);
-  loaded.attach(held);
-  if (result == -1) return ServiceFailed(errors, service);
   // The investors by NSRID, looked up once per load (the first of a repeated one, as FindByNSRID
   // gives it), so that handing out the rows stays linear in their number.
   std::unordered_map<WideString, ComPtr<IInvestor>> byNSRID;
@@ -440,9 +378,8 @@ bool LoadPersonRows(IErrorInfo& errors, S& service, void (S::*newList)(IList**),
     const auto found = byNSRID.find(TextOf(*row, &IRow::GetNSRID));
     if (found == byNSRID.end()) continue;
     const ComPtr<IInvestor>& investor = found->second;
-    OwnOf<IList, IInvestor>(*investor, listOf, setList, [&] { return OutOf(&service, newList); })->Add(row.get());
+    OwnOf<IList, IInvestor>(*investor, listOf, setList, make)->Add(row.get());
   }
-  return true;
 }
 
 // Fills the object the investor holds (`get`) from `loaded` by the object's own Assign; an
@@ -461,26 +398,31 @@ void FillOwn(R& investor, void (R::*get)(I**), void (R::*set)(I*), I* loaded) {
 // once), then person by person the tax-treaty item and the host's donation summary of
 // `summaryKind`. A service's failure appends its messages to `errors` and ends with false, the
 // investors keeping the schedules handed out so far.
-template <class IInvestors, class TReductions, class THealth, class TPension, class TSummaries>
+template <class IInvestors>
 bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const WideString& skssqq,
-                           const WideString& skssqz, int32_t bblb, int32_t summaryKind, TReductions& jmsx,
-                           THealth& health, TPension& pension, TSummaries& summaries) {
+                           const WideString& skssqz, int32_t bblb, int32_t summaryKind, IJMSXManager& jmsx,
+                           ISYJKBXManager& health, ISYYLBXManager& pension, IScheduleManager& summaries) {
   using IInvestor = TRowOf<IInvestors>;
-  if (!LoadPersonRows(errors, jmsx, &TReductions::NewJMSXItems, &TReductions::LoadJMSXItems, skssqq, skssqz, bblb,
-                      investors, &IInvestor::GetJMSXItems, &IInvestor::SetJMSXItems) ||
-      !LoadPersonRows(errors, health, &THealth::NewSYJKBXItems, &THealth::LoadSYJKBXItems, skssqq, skssqz, bblb,
-                      investors, &IInvestor::GetSYJKBXItems, &IInvestor::SetSYJKBXItems) ||
-      !LoadPersonRows(errors, pension, &TPension::NewSYYLBXItems, &TPension::LoadSYYLBXItems, skssqq, skssqz, bblb,
-                      investors, &IInvestor::GetSYYLBXItems, &IInvestor::SetSYYLBXItems))
-    return false;
+  ComPtr<IJMSXItems> reductions;
+  if (!LoadPeriodRows(errors, jmsx, skssqq, skssqz, bblb, reductions)) return false;
+  HandOutPersonRows(reductions.get(), investors, &IInvestor::GetJMSXItems, &IInvestor::SetJMSXItems,
+                    std::function<ComPtr<IJMSXItems>()>([&] { return OutOf(&jmsx, &IJMSXManager::NewJMSXItems); }));
+  ComPtr<ISYJKBXItems> healthRows;
+  if (!LoadPeriodRows(errors, health, skssqq, skssqz, bblb, healthRows)) return false;
+  HandOutPersonRows(
+      healthRows.get(), investors, &IInvestor::GetSYJKBXItems, &IInvestor::SetSYJKBXItems,
+      std::function<ComPtr<ISYJKBXItems>()>([&] { return OutOf(&health, &ISYJKBXManager::NewSYJKBXItems); }));
+  ComPtr<ISYYLBXItems> pensionRows;
+  if (!LoadPeriodRows(errors, pension, skssqq, skssqz, bblb, pensionRows)) return false;
+  HandOutPersonRows(
+      pensionRows.get(), investors, &IInvestor::GetSYYLBXItems, &IInvestor::SetSYYLBXItems,
+      std::function<ComPtr<ISYYLBXItems>()>([&] { return OutOf(&pension, &ISYYLBXManager::NewSYYLBXItems); }));
 
-  using ITreaty = typename TOutType<decltype(&IInvestor::GetSSXDItem)>::Type;
-  using ISummary = typename TOutType<decltype(&IInvestor::GetZYKCDJZZCSummaryItem)>::Type;
   for (int32_t i = 0; i < investors.GetCount(); ++i) {
     ComPtr<IInvestor> investor;
     investors.GetItem(i, investor.put());
     if (!investor) continue;
-    ComPtr<ITreaty> treaty;
+    ComPtr<ISSXDItem> treaty;
     if (jmsx.LoadSSXDItem(TextOf(*investor, &IInvestor::GetNSRID), skssqq, skssqz, bblb, treaty.put()) == -1)
       return ServiceFailed(errors, jmsx);
     FillOwn(*investor, &IInvestor::GetSSXDItem, &IInvestor::SetSSXDItem, treaty.get());
@@ -489,7 +431,7 @@ bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const Wide
     ComPtr<IInvestor> investor;
     investors.GetItem(i, investor.put());
     if (!investor) continue;
-    ComPtr<ISummary> summary;
+    ComPtr<IZEV_ZYKCDJZZCSummaryItem> summary;
     if (summaries.LoadSummaryItem(summary.put(), summaryKind, TextOf(*investor, &IInvestor::GetNSRID), skssqq, skssqz,
                                   0) == -1)
       return ServiceFailed(errors, summaries);
@@ -514,10 +456,7 @@ bool InTransaction(F&& steps) {
 }
 
 // A statement of a save; a failure adds `failure` and logs it with the statement.
-inline bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const char16_t* failure,
-                                 const AnsiString& sql) {
-  return ExecScheduleStatement(method, &errors, failure, sql) == 0;
-}
+bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const char16_t* failure, const AnsiString& sql);
 
 // The investor's person and period, the key its schedules are stored under.
 struct TInvestorKey {
@@ -548,57 +487,32 @@ bool SaveByUpdateStatus(IItems* items, FRemove&& remove, FStore&& store) {
   });
 }
 
-// The enterprise row's three income attachments saved by the income service for the period
-// and report kind `bblb`; the service's failure appends its messages to `errors`.
-template <class IEnterprise, class S>
-bool SaveIncomeLists(IErrorInfo& errors, S& srxx, IEnterprise& qy, const WideString& skssqq, const WideString& skssqz,
-                     int32_t bblb) {
-  const auto ckdl = OutOf(&qy, &IEnterprise::GetSRCKDLItems);
-  const auto qyxtz = OutOf(&qy, &IEnterprise::GetSRQYXTZCZSYItems);
-  const auto mssx = OutOf(&qy, &IEnterprise::GetSRMSSXItems);
-  if (srxx.SaveDLCKQYSTCKQKList(skssqq, skssqz, bblb, ckdl.get(), nullptr) != 0 ||
-      srxx.SaveQYXTZCZSYList(skssqq, skssqz, bblb, qyxtz.get(), nullptr) != 0 ||
-      srxx.SaveMSSXYList(skssqq, skssqz, bblb, mssx.get(), nullptr) != 0)
-    return ServiceFailed(errors, srxx);
-  return true;
+// The three income attachments of a period (nil: none) saved by the income service for the
+// period and report kind `bblb`; the service's failure appends its messages to `errors`.
+bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, ISRCKDLItems* ckdl, ISRQYXTZCZSYItems* qyxtz,
+                     ISRMSSXItems* mssx, const WideString& skssqq, const WideString& skssqz, int32_t bblb);
+
+// The same for the enterprise row's own attachments.
+template <class IEnterprise>
+bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, IEnterprise& qy, const WideString& skssqq,
+                     const WideString& skssqz, int32_t bblb) {
+  return SaveIncomeLists(errors, srxx, OutOf(&qy, &IEnterprise::GetSRCKDLItems).get(),
+                         OutOf(&qy, &IEnterprise::GetSRQYXTZCZSYItems).get(),
+                         OutOf(&qy, &IEnterprise::GetSRMSSXItems).get(), skssqq, skssqz, bblb);
 }
 
 // The reductions and the two insurances stored of an investor under its key and report kind
 // `bblb`, removed in that order; the first service that fails appends its messages to `errors`.
-template <class TReductions, class THealth, class TPension>
-bool DeletePersonSchedules(IErrorInfo& errors, TReductions& jmsx, THealth& health, TPension& pension,
-                           const TInvestorKey& key, int32_t bblb) {
-  if (jmsx.DeleteJMSX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, jmsx);
-  if (health.DeleteSYJKBX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, health);
-  if (pension.DeleteSYYLBX(key.SKSSQQ, key.SKSSQZ, bblb, key.NSRID) != 0) return ServiceFailed(errors, pension);
-  return true;
-}
+bool DeletePersonSchedules(IErrorInfo& errors, IJMSXManager& jmsx, ISYJKBXManager& health, ISYYLBXManager& pension,
+                           const TInvestorKey& key, int32_t bblb);
 
 // The declaration records of report kind `kind` and the period into `records`; false after the
 // feedback service's failure, whose error information `service` then holds.
-inline bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq,
-                                const WideString& skssqz, ComPtr<ISCJYDeclareInfos>& records) {
-  service.NewDeclareInfos(records.put());
-  ComPtr<IDeclareQuery> query;
-  service.NewDeclareQuery(query.put());
-  Required(query, u"申报记录查询条件");
-  query->SetKind(kind);
-  query->SetSKSSQQ(skssqq);
-  query->SetSKSSQZ(skssqz);
-  ISCJYDeclareInfos* held = records.detach();  // in-out: the service fills it or makes one
-  const int32_t result = service.QueryDeclareInfos(&held, query.get(), 0);
-  records.attach(held);
-  return result != -1 && records;
-}
+bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq, const WideString& skssqz,
+                         ComPtr<ISCJYDeclareInfos>& records);
 
 // The feedback service's failure handed to the host's error report, its whole error text.
-inline void ReportToHost(ISCJYDecFeedManager& service) {
-  ComPtr<IErrorInfo> theirs;
-  service.GetErrorInfo(theirs.put());
-  WideString text;
-  if (theirs) theirs->GetErrorText(text);
-  Required(GetAppService(), u"应用程序服务")->ReportError(text, 0);
-}
+void ReportToHost(ISCJYDecFeedManager& service);
 
 // Every row of `items` gets the declaration record of its person among `existing` (nil when
 // it has none), and the record's status and declaration type when there is one.
@@ -626,47 +540,9 @@ void HandOutDeclareInfos(ISCJYDeclareInfos& existing, IItems* items) {
 // report kind `bblxDm`: the greatest limit any answer gives (an unreadable one counts as -1.00),
 // -1.00 when none gives one. Nothing after a failure, reported into `errors` (a caught exception
 // under "[method]" with code 1000001); a reply without its data is a failure too.
-inline std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo* errors, IProgressView* progress,
-                                                 const WideString& skssqq, const WideString& skssqz,
-                                                 const char16_t* bblxDm, const std::vector<WideString>& nsrids) {
-  const Currency none = Currency::FromInt(-1);
-  Currency limit = none;
-  TRemoteCall call;
-  call.Code = u"NR025";
-  call.Way = TSendWay::Queued;
-  call.BatchSize = 50;
-  call.Tag = method;
-  call.ReportExceptions = true;
-  call.ApplyNoAnswer = true;
-  call.ProgressText = u"正在下载弥补以前年度上限，请稍候...";
-  call.LogSendFailure = false;
-  call.Data = TDataKind::Object;
-  // One position only, somewhere from 40 to 46.
-  call.FirstPosition = 40 + ActivityDigit(6);
-  const bool ok = SendRequests(
-      call, errors, progress, static_cast<int32_t>(nsrids.size()),
-      [&](const TBatch& batch) {
-        ComPtr<ISuperObject> body = NewBodyObject();
-        body->Put(u"skssqq", NewJsonString(skssqq).get());
-        body->Put(u"skssqz", NewJsonString(skssqz).get());
-        body->Put(u"bblxDm", NewJsonString(bblxDm).get());
-        const std::vector<WideString> persons(nsrids.begin() + batch.First, nsrids.begin() + batch.First + batch.Count);
-        body->Put(u"zrrdahList", ZrrdahList(persons).get());
-        return std::optional<WideString>(BodyText(body.get()));
-      },
-      [&](ISuperObject* data, const TBatch&) {
-        if (!data) {
-          if (errors) errors->AddError(kErrBusiness, u"远程服务未返回弥补以前年度亏损的上限。");
-          return false;
-        }
-        WideString text;
-        Required(GetBaseFuncs(), u"基础函数组件")->GetJsonStr(data, u"kjzyhndmbdksehj", text);
-        if (!text.empty()) limit = std::max(limit, AmountFromText(text, none));
-        return true;
-      });
-  if (!ok) return std::nullopt;
-  return limit;
-}
+std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo* errors, IProgressView* progress,
+                                          const WideString& skssqq, const WideString& skssqz, const char16_t* bblxDm,
+                                          const std::vector<WideString>& nsrids);
 
 // The rows of a list (nil: none), held while the caller walks them.
 template <class IList>
@@ -702,7 +578,7 @@ Currency LiveShares(IList* list) {
 // ---- The tax calculation both declarations share ----
 
 // The investor's share (FPBL, per cent, held as an amount) of an amount, exact.
-inline Decimal ShareByFPBL(const Decimal& amount, Currency fpbl) { return amount * Decimal(fpbl) * Decimal(1, 2); }
+Decimal ShareByFPBL(const Decimal& amount, Currency fpbl);
 
 // The reduction of a row's tax-treaty item; 0 without one or for one marked deleted
 // (UPDATESTATUS 2), which no longer claims its benefit.
@@ -716,10 +592,6 @@ Currency TreatyReduction(R& row) {
 
 // The message of a whole declaration's calculation that left investors as they were: one line
 // per investor, its name and the reason.
-inline WideString UncalculatedInvestorsText(const std::vector<WideString>& failures) {
-  WideString message = u"以下投资者的税款未能计算，其数据保持不变：";
-  for (const WideString& line : failures) message += u"\n\r" + line;
-  return message;
-}
+WideString UncalculatedInvestorsText(const std::vector<WideString>& failures);
 
 }  // namespace tarnwick

@@ -1,9 +1,9 @@
 // The backups of a declaration's correction, through one guarded statement builder.
 #include <optional>
 
+#include "../frame/f_CommonIntf.h"
+#include "../frame/f_DBAccessIntf.h"
 #include "../platform/p_Exceptions.h"
-#include "f_CommonIntf.h"
-#include "f_DBAccessIntf.h"
 #include "f_TableBackupIntf.h"
 
 namespace tarnwick {

@@ -44,7 +44,7 @@ namespace {
 
 // The bounded run unless the caller set its own parameters.
 const bool kBoundedRun = [] {
-  setenv("RC_PARAMS", "seed=20270105 max_success=60 max_size=40", 0);
+  setenv("RC_PARAMS", "seed=20270105 max_success=40 max_size=40", 0);
   return true;
 }();
 

@@ -10,7 +10,7 @@ build_dir="${1:-build}"
 shift || true
 case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev rapidjson-dev pkg-config clang-format clang-tidy libxlsxwriter-dev python3-openpyxl clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev rapidjson-dev pkg-config clang-format clang-tidy libxlsxwriter-dev python3-openpyxl clang libclang-rt-14-dev librapidcheck-dev)
 
 # A configured build directory keeps a stamp of the package list it found installed: while the
 # list is the same and no package was installed or removed since (dpkg's status is older than

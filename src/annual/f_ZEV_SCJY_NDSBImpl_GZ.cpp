@@ -169,7 +169,10 @@ int32_t TNDSBManager::RollBackGZ(INDSBTZZItems* items, IProgressView* progress) 
       FErrorInfo->Clear();
       return Fail(collected);
     };
-    if (Init(skssqq, skssqz) == -1) return failed(u"撤销更正后重新读取申报数据失败。");
+    // Read as stored, not matched with the assessment: a changed assessment would rebuild the
+    // year here and the save below would store the rebuild unseen, every investor's entries and
+    // prepaid tax replaced; the host's next opening matches and tells the user.
+    if (LoadNDSBData(skssqq, skssqz) == -1) return failed(u"撤销更正后重新读取申报数据失败。");
     if (CalculateTax() == -1) return failed(u"撤销更正后重新计算税款失败。");
     if (SaveNDSBData() == -1) return failed(u"撤销更正后保存申报数据失败。");
     FErrorInfo->Clear();

@@ -12,10 +12,7 @@
 #include <sstream>
 
 #include "../src/platform/p_Exceptions.h"
-
-#ifndef TW_SOURCE_DIR
-#error "TW_SOURCE_DIR must name the source tree, where the host's schema file lives"
-#endif
+#include "rh_DataDir.h"
 
 namespace tarnwick::refhost {
 
@@ -401,7 +398,7 @@ ComPtr<TDatabase> TDatabase::OpenTemp() {
   }
 }
 
-std::string TDatabase::SchemaPath() { return std::string(TW_SOURCE_DIR) + "/refhost/schema.sql"; }
+std::string TDatabase::SchemaPath() { return DataFolder() + "schema.sql"; }
 
 void TDatabase::ApplySchema() {
   const std::string schema = ReadWholeFile(SchemaPath());

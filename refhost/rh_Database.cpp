@@ -14,11 +14,8 @@
 #include <sstream>
 
 #include "../src/platform/p_Exceptions.h"
+#include "rh_DataDir.h"
 #include "rh_PrivateFile.h"
-
-#ifndef TW_SOURCE_DIR
-#error "TW_SOURCE_DIR must name the source tree, where the host's schema file lives"
-#endif
 
 namespace tarnwick::refhost {
 
@@ -427,7 +424,7 @@ ComPtr<TDatabase> TDatabase::OpenTemp() {
   }
 }
 
-std::string TDatabase::SchemaPath() { return std::string(TW_SOURCE_DIR) + "/refhost/schema.sql"; }
+std::string TDatabase::SchemaPath() { return DataFolder() + "schema.sql"; }
 
 void TDatabase::ApplySchema() {
   const std::string schema = ReadWholeFile(SchemaPath());

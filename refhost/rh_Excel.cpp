@@ -15,11 +15,8 @@
 
 #include "../src/platform/p_Exceptions.h"
 #include "../src/platform/p_Json.h"
+#include "rh_DataDir.h"
 #include "rh_PrivateFile.h"
-
-#ifndef TW_SOURCE_DIR
-#error "TW_SOURCE_DIR must name the source tree, where the host's templates live"
-#endif
 
 namespace tarnwick::refhost {
 namespace {
@@ -353,7 +350,7 @@ void TExcelSheet::DeleteRows(int32_t fromRow, int32_t toRow) {
 
 // ---- TExcelService ----
 
-std::string TExcelService::TemplateFolder() { return std::string(TW_SOURCE_DIR) + "/refhost/templates/"; }
+std::string TExcelService::TemplateFolder() { return DataFolder() + "templates/"; }
 
 std::string TExcelService::TemplateFileFor(const std::string& requested) {
   const size_t slash = requested.find_last_of('/');

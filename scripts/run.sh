@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up and builds, then runs the main job: the reference host tarnwick-host loads the built
+# Sets up and builds what it runs (the plug-in library and tarnwick-host; scripts/test.sh builds
+# the rest), then runs the main job: the reference host tarnwick-host loads the built
 # library and prepares the declarations of a sample withholding agent along the whole road, in
 # one run: the prepayment declaration of its period (open the period, build it from the
 # assessment information, download from the recorded replies, calculate, check, save, export the
@@ -21,7 +22,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TW_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-"$root/scripts/setup.sh" "$build" >&2
+TW_TARGETS="tarnwick tarnwick-host" "$root/scripts/setup.sh" "$build" >&2
 
 if [ "${1:-}" = "--" ]; then
   shift

@@ -3,6 +3,9 @@
 # and builds one build directory.
 #
 #   scripts/setup.sh [BUILD_DIR [CMAKE_OPTION...]]     default BUILD_DIR: build
+#
+# TW_TARGETS names the targets to build (space-separated; all when unset);
+# CMAKE_BUILD_PARALLEL_LEVEL the build's jobs (default: the processors).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -61,11 +64,22 @@ if [ "$checked" != "${packages[*]}" ]; then printf '%s\n' "${packages[*]}" >"$st
 # installed packages: then not even the build is asked, as its own check of the source folders
 # takes longer than the main job's work. The stamp is taken before the build, so that a file
 # changed while it runs is built the next time.
-built="$build_dir/.setup-built"
-if ! $reconfigured && [ -f "$built" ] && [ "$built" -nt /var/lib/dpkg/status ] &&
-  [ -z "$(find "$root" \( -path "$root/build*" -o -path "$build_dir" -o -path "$root/.git" \) -prune -o -newer "$built" -print -quit)" ]; then
+# A build of some targets keeps a stamp of its own; a whole build, current, serves them too.
+read -r -a targets <<<"${TW_TARGETS:-}"
+whole="$build_dir/.setup-built"
+built="$whole"
+target_options=()
+if ((${#targets[@]} > 0)); then
+  built="$whole-$(printf '%s\n' "${targets[*]}" | cksum | cut -d' ' -f1)"
+  target_options=(--target "${targets[@]}")
+fi
+current() {
+  [ -f "$1" ] && [ "$1" -nt /var/lib/dpkg/status ] &&
+    [ -z "$(find "$root" \( -path "$root/build*" -o -path "$build_dir" -o -path "$root/.git" \) -prune -o -newer "$1" -print -quit)" ]
+}
+if ! $reconfigured && { current "$built" || { [ "$built" != "$whole" ] && current "$whole"; }; }; then
   exit 0
 fi
 touch "$built.next"
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${target_options[@]}"
 mv "$built.next" "$built"

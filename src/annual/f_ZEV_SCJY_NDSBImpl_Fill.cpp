@@ -115,7 +115,8 @@ bool Filed(ISuperObject* settlement) {
 
 // ---- Requests ----
 
-// The network manager is looked for before the display is shown, as the requests below need it.
+// Raises when the host gives no network manager: looked for before a request's display is shown,
+// so that an operation without one shows nothing.
 void RequireNetManager() {
   if (!GetNetManager()) throw Exception(WideString(u"无法取得网络管理组件"));
 }

@@ -262,7 +262,8 @@ int32_t TNDSBManager::FillTZDK(INDSBTZZItem* item, IProgressView* progress) {
     body->Put(u"bblxDm", NewJsonString(u"2").get());
     run.Start(ActivityPosition());
 
-    // The request's own exceptions go on to this operation's guard.
+    // The request's exceptions go on to this operation's guard, which names a missing network
+    // manager as it names every missing service.
     Required(GetNetManager(), u"网络管理组件");
     const std::optional<WideString> reply = SendOneRequest(
         {.Code = u"NR026", .LogSendFailure = false, .Message = u"预填失败，%s", .ExceptionsEscape = true},

@@ -468,10 +468,8 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // Appends the business-type codes of one white-list answer to the rows of `items` whose
   // persons it names. False (logged, nothing applied) when `data` is no array.
   bool DoDealQueryHnGdrcBmdFk(INDSBTZZItems& items, ISuperObject* data);
-  // Queues the income request of one batch in `group` under `tag`; false after a refusal, with
-  // its message and log line.
-  bool DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group, const std::vector<ComPtr<INDSBTZZItem>>& part,
-                       int32_t tag);
+  // The body of the income request of one batch; nullopt (logged) when it cannot be made.
+  std::optional<WideString> DoQueryZhsdSrxx(const WideString& year, const std::vector<ComPtr<INDSBTZZItem>>& part);
 
   // ---- Tax calculation (_Calc) ----
  public:

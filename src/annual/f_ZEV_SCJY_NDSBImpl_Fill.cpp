@@ -115,7 +115,9 @@ bool Filed(ISuperObject* settlement) {
 
 // ---- Requests ----
 
-ComPtr<INetManager> NetManager() { return Required(GetNetManager(), u"网络管理组件"); }
+// Raises when the host gives no network manager: looked for before a request's display is shown,
+// so that an operation without one shows nothing.
+void RequireNetManager() { static_cast<void>(Required(GetNetManager(), u"网络管理组件")); }
 
 // The "data" of a reply; nil when it is null. A reply that is no JSON or has no "data" gives
 // nil too and the reason in `malformed`.
@@ -129,38 +131,28 @@ ComPtr<ISuperObject> ReplyData(const WideString& reply, std::optional<WideString
   return nullptr;
 }
 
-// Hides the display on every way out of the scope that opened it.
-class THideOnExit {
+// The display (a do-nothing one for nil) shown with `text` for the life of the scope and hidden
+// on every way out of it.
+class TShownDisplay {
  public:
-  explicit THideOnExit(IProgressView* view) : view_(view) {}
-  ~THideOnExit() {
+  TShownDisplay(IProgressView* progress, const char16_t* text)
+      : view_(progress ? ComPtr<IProgressView>(progress) : NewObject<TDefaultProgressView>()) {
+    view_->ShowProgress(text, 100, u"进度");
+  }
+  ~TShownDisplay() {
     try {
       view_->HideProgress();
     } catch (...) {
       // A display that cannot be closed is the host's; the operation's outcome stands.
     }
   }
-  THideOnExit(const THideOnExit&) = delete;
-  THideOnExit& operator=(const THideOnExit&) = delete;
+  TShownDisplay(const TShownDisplay&) = delete;
+  TShownDisplay& operator=(const TShownDisplay&) = delete;
+  IProgressView* View() const { return view_.get(); }
 
  private:
-  IProgressView* view_;
+  ComPtr<IProgressView> view_;
 };
-
-ComPtr<IProgressView> ViewOrDefault(IProgressView* progress) {
-  if (progress) return ComPtr<IProgressView>(progress);
-  return NewObject<TDefaultProgressView>();
-}
-
-// One request `code` with `body`, the display showing `text` while it runs and hidden however
-// it ends: whether the request was answered, its reply in `reply`.
-bool SendShowing(INetManager* net, IProgressView* progress, const char16_t* text, const char16_t* code,
-                 const WideString& body, WideString& reply) {
-  ComPtr<IProgressView> view = ViewOrDefault(progress);
-  view->ShowProgress(text, 100, u"进度");
-  THideOnExit hide(view.get());
-  return NetRequest(net, code, body, reply);
-}
 
 // The member of a JSON object read as an amount through the host's reader, as the prefill
 // answers are read: 0 when missing or no number.
@@ -212,17 +204,25 @@ void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideS
         .Add(u"sgqxq", u"")
         .Add(u"sgqxz", u"");
 
-    ComPtr<INetManager> net = NetManager();
-    WideString reply;
-    if (!SendShowing(net.get(), progress, u"正在获取专项附加扣除信息", u"NR011", body.Text(), reply)) {
-      FErrorInfo->AddError(kErrBusiness, u"预填失败。失败原因为[" + NetErrorText(net.get()) + u"]。");
+    RequireNetManager();
+    std::optional<WideString> reply;
+    {
+      // The display shows while the request runs.
+      TShownDisplay shown(progress, u"正在获取专项附加扣除信息");
+      reply = SendOneRequest({.Code = u"NR011",
+                              .LogSendFailure = false,
+                              .Message = u"预填失败。失败原因为[%s]。",
+                              .ExceptionsEscape = true},
+                             FErrorInfo.get(), nullptr, body.Text());
+    }
+    if (!reply) {
       WideString text;
       FErrorInfo->GetErrorText(text);
       LogError(u"[TNDSBManager.DoGetZxfjkc]  " + text);
       return -1;
     }
     std::optional<WideString> malformed;
-    ComPtr<ISuperObject> data = ReplyData(reply, malformed);
+    ComPtr<ISuperObject> data = ReplyData(*reply, malformed);
     if (!data) {
       FErrorInfo->AddHint(kNoZxfjkc);
       LogError(WideString(u"[TNDSBManager.DoGetZxfjkc] 未获取到专项附加扣除信息。"));
@@ -280,10 +280,8 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
   return Guarded("TNDSBManager.FillGrylj", [&] {
     FErrorInfo->Clear();
     if (!item) return Fail(kNoRow);
-    ComPtr<IProgressView> view = ViewOrDefault(progress);
-    view->ShowProgress(u"正在处理，请稍候...", 100, u"进度");
-    // Declared before the work so that the display closes after the recalculation.
-    THideOnExit hide(view.get());
+    // Shown before the work so that the display closes after the recalculation.
+    TShownDisplay shown(progress, u"正在处理，请稍候...");
 
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*item, &INDSBTZZItem::GetNSRID));
     if (!zrrdah) {
@@ -298,13 +296,17 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
     // The position only shows that something happens: somewhere from 11 to 67.
     const int32_t r1 = ActivityDigit(6);
     const int32_t r2 = ActivityDigit(6);
-    view->SetPosition(10 * std::max(r1, 1) + r2 + 1);
+    shown.View()->SetPosition(10 * std::max(r1, 1) + r2 + 1);
     Application().ProcessMessages();
 
-    ComPtr<INetManager> net = NetManager();
-    WideString reply;
-    if (!NetRequest(net.get(), u"NR023", BodyText(body.get()), reply))
-      return Fail(kPrefillFailed + NetErrorText(net.get()));
+    RequireNetManager();
+    const std::optional<WideString> sent = SendOneRequest({.Code = u"NR023",
+                                                           .LogSendFailure = false,
+                                                           .Message = kPrefillFailed + WideString(u"%s"),
+                                                           .ExceptionsEscape = true},
+                                                          FErrorInfo.get(), nullptr, BodyText(body.get()));
+    if (!sent) return -1;
+    const WideString& reply = *sent;
     // A reply that is no JSON or has no "data" is no answer: the deduction the row holds stays.
     std::optional<WideString> malformed;
     ReplyData(reply, malformed);
@@ -360,14 +362,18 @@ void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* 
     row->GetSCJYDeclareInfo(record.put());
     if (record && record->GetSBLX() == 1) body.Add(u"sbxh", TextOf(*record, &ISCJYDeclareInfo::GetSBXH));
 
-    ComPtr<INetManager> net = NetManager();
-    WideString reply;
-    if (!SendShowing(net.get(), progress, u"正在获取综合所得年度汇算申报扣除信息", u"NR019", body.Text(), reply)) {
-      LogError(u"[TNDSBManager.DoGetZHSDDeclareInfoByYear]  " + NetErrorText(net.get()));
-      return -1;
+    RequireNetManager();
+    std::optional<WideString> reply;
+    {
+      // The display shows while the request runs; a refusal is only logged.
+      TShownDisplay shown(progress, u"正在获取综合所得年度汇算申报扣除信息");
+      reply =
+          SendOneRequest({.Code = u"NR019", .Tag = "TNDSBManager.DoGetZHSDDeclareInfoByYear", .ExceptionsEscape = true},
+                         nullptr, nullptr, body.Text());
     }
+    if (!reply) return -1;
     std::optional<WideString> malformed;
-    ComPtr<ISuperObject> data = ReplyData(reply, malformed);
+    ComPtr<ISuperObject> data = ReplyData(*reply, malformed);
     if (!data) {
       LogError(WideString(u"[TNDSBManager.DoGetZHSDDeclareInfoByYear] 未获取到综合所得年度汇算申报扣除信息。"));
       return -1;

@@ -3,6 +3,7 @@
 // basic deduction, the downloaded relief items and the conversion download of the halved levy.
 // Every exchange goes through the one request procedure.
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -110,29 +111,12 @@ ComPtr<ISuperObject> AnsweredData(const WideString& reply, WideString& reason) {
   return again ? again : NewJsonNull();
 }
 
-// Sends one request and waits: the reply text, or nullopt when the network manager refused (its
-// error text in `refusal`).
-std::optional<WideString> SendAndWait(const char16_t* code, ISuperObject& body, WideString& refusal) {
-  ComPtr<INetManager> net = Required(GetNetManager(), u"网络管理组件");
-  WideString reply;
-  if (NetRequest(net.get(), code, BodyText(&body), reply)) return reply;
-  refusal = NetErrorText(net.get());
-  return std::nullopt;
-}
-
 // A number text of a reply as an amount; nullopt when it is no number (a missing member too).
 std::optional<Currency> AmountOrNothing(const WideString& text) {
   // A number reads the same whatever stands in for a text that is none.
   const Currency asZero = AmountFromText(text, Currency());
   if (asZero != AmountFromText(text, Currency::FromInt(1))) return std::nullopt;
   return asZero;
-}
-
-// The message with its "%s" replaced by the reason.
-WideString WithReason(const char16_t* message, const WideString& reason) {
-  WideString text = message;
-  if (const size_t at = text.find(u"%s"); at != WideString::npos) text.replace(at, 2, reason);
-  return text;
 }
 
 // Whether `left` is greater than `right`, both exact.
@@ -164,21 +148,17 @@ int32_t TNDSBManager::QueryGdrcBmd(const WideString& text, INDSBTZZItems* items,
         if (!Required(GetJMSXManager(), u"减免事项服务")->IsGDRCJMDQ()) return 0;
         const std::vector<ComPtr<INDSBTZZItem>> rows = RowsOf(items);
 
-        TRemoteCall call;
-        call.Code = u"NR013";
-        call.Way = TSendWay::Queued;
-        call.BatchSize = kPersonsPerRequest;
-        call.Tag = kMethod;
-        call.SendTag = "TNDSBManager.DoQueryHnGdrcBmd";
-        call.Message = kGdrcFailure;
-        // The answer is checked where it is applied, which logs what it lacks.
-        call.Data = TDataKind::Any;
-        call.ApplyNoAnswer = true;
-        call.ProgressText = u"正在获取高端和紧缺人才白名单信息";
-        call.FirstPosition = 20;
-        call.Step = 20;
         const bool ok = SendRequests(
-            call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
+            {.Code = u"NR013",
+             .Way = TSendWay::Queued,
+             .BatchSize = kPersonsPerRequest,
+             .Tag = kMethod,
+             .SendTag = "TNDSBManager.DoQueryHnGdrcBmd",
+             .Message = kGdrcFailure,
+             // The answer is checked where it is applied, which logs what it lacks.
+             .ApplyNoAnswer = true,
+             .ProgressText = u"正在获取高端和紧缺人才白名单信息"},
+            FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
             [&](const TBatch& batch) {
               return std::optional<WideString>(DoQueryHnGdrcBmd(text, BatchOf(rows, batch)));
             },
@@ -282,9 +262,14 @@ int32_t TNDSBManager::FillTZDK(INDSBTZZItem* item, IProgressView* progress) {
     body->Put(u"bblxDm", NewJsonString(u"2").get());
     run.Start(ActivityPosition());
 
+    // The request's exceptions go on to this operation's guard, which names a missing network
+    // manager as it names every missing service.
+    Required(GetNetManager(), u"网络管理组件");
+    const std::optional<WideString> reply = SendOneRequest(
+        {.Code = u"NR026", .LogSendFailure = false, .Message = u"预填失败，%s", .ExceptionsEscape = true},
+        FErrorInfo.get(), nullptr, BodyText(body.get()));
+    if (!reply) return -1;
     WideString reason;
-    const std::optional<WideString> reply = SendAndWait(u"NR026", *body, reason);
-    if (!reply) return Fail(u"预填失败，" + reason);
     const ComPtr<ISuperObject> data = AnsweredData(*reply, reason);
     if (!data) return Fail(u"预填失败，" + reason);
     // An answer without an element, or whose first element names no number, deducts nothing.
@@ -313,22 +298,17 @@ int32_t TNDSBManager::ClearTZDK(INDSBTZZItem* item) {
 
 // ---- The basic-deduction tips ----
 
-bool TNDSBManager::DoQueryZhsdSrxx(const WideString& year, TRequestGroup& group,
-                                   const std::vector<ComPtr<INDSBTZZItem>>& part, int32_t tag) {
-  static constexpr const char* kMethod = "TNDSBManager.DoQueryZhsdSrxx";
+std::optional<WideString> TNDSBManager::DoQueryZhsdSrxx(const WideString& year,
+                                                        const std::vector<ComPtr<INDSBTZZItem>>& part) {
   return LoggedCall(
-      kMethod,
+      "TNDSBManager.DoQueryZhsdSrxx",
       [&] {
         ComPtr<ISuperObject> body = NewBodyObject();
         body->Put(u"skssnd", NewJsonString(year).get());
         body->Put(u"zrrdahs", ZrrdahList(PersonsOf(part)).get());
-        if (group.Add(u"NR028", BodyText(body.get()), tag)) return true;
-        const WideString reason = NetErrorText(Required(GetNetManager(), u"网络管理组件").get());
-        FErrorInfo->AddError(kErrBusiness, WithReason(kZhsdFailure, reason));
-        LogError(u"[" + ToWide(kMethod) + u"]  " + reason);
-        return false;
+        return std::optional<WideString>(BodyText(body.get()));
       },
-      false);
+      std::optional<WideString>());
 }
 
 int32_t TNDSBManager::CheckJcfykcTips(const WideString& /*skssqq*/, const WideString& skssqz, INDSBTZZItems* items,
@@ -352,64 +332,74 @@ int32_t TNDSBManager::CheckJcfykcTips(const WideString& /*skssqq*/, const WideSt
         for (const ComPtr<INDSBTZZItem>& row : RowsOf(items))
           if (!row->SBLock() && !row->GetTZZJCFY().IsZero()) asked.push_back(row);
 
-        ComPtr<INetManager> net = Required(GetNetManager(), u"网络管理组件");
-        // The group outlives the display: it is handed back after the final position and
-        // before the display closes.
-        TRequestGroup group(net.get());
-        TProgressRun run(progress, u"正在查询投资者综合所得收入信息...");
-        run.BeforeHide([&] { group.Free(); });
-        run.Start(20);
+        Required(GetNetManager(), u"网络管理组件");
         const WideString year = skssqz.substr(0, 4);
-        group.Open();
-        const int32_t count = static_cast<int32_t>(asked.size());
-        for (int32_t first = 0, tag = 0; first < count; first += kPersonsPerRequest, ++tag) {
-          run.Step(20);
-          const TBatch batch{tag, first, std::min(kPersonsPerRequest, count - first)};
-          if (!DoQueryZhsdSrxx(year, group, BatchOf(asked, batch), tag)) return -1;
-        }
-        if (count == 0) return 0;
-
-        const ComPtr<INsrList> persons = Register();
-        const ComPtr<ICodeTable20> documentTypes = Required(GetCodeTable20(), u"身份证件类型代码表");
-        const ComPtr<INDSBQYItem> enterprise = FNDSBQYItem;
-        const Decimal base(enterprise->GetNSTZHSD() - enterprise->GetYQNDKS());
-        WideString lines;
-        const auto onAnswer = [&](const WideString& reply, int32_t /*tag*/) {
-          // A reply without data names nobody, and so gives no tip.
-          ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
-          ComPtr<ISuperObject> data = json ? json->Get(u"data") : nullptr;
-          for (int32_t i = 0; data && i < data->Length(); ++i) {
-            ComPtr<ISuperObject> element = data->At(i);
-            if (ComPtr<ISuperObject> done = element->Get(u"sfhsqjysb"); done && done->AsBoolean()) continue;
-            ComPtr<INsrItem> person = PersonOfZrrdah(*persons, JsonStr(element.get(), u"zrrdah"));
-            if (!person) continue;
-            // Only an investor asked about can get a tip.
-            const WideString nsrid = TextOf(*person, &INsrItem::GetNSRID);
-            const auto row = std::find_if(asked.begin(), asked.end(), [&](const ComPtr<INDSBTZZItem>& r) {
-              return TextOf(*r, &INDSBTZZItem::GetNSRID) == nsrid;
-            });
-            if (row == asked.end()) continue;
-            const WideString income = JsonStr(element.get(), u"zhsdsrxx");
-            const std::optional<Currency> z = AmountOrNothing(income);
-            if (!z) continue;
-            // Income × 100 against the share of the base × the share in percent: no rounding.
-            if (!Greater(Decimal(*z) * Decimal(100, 0), base * Decimal((*row)->GetFPBL()))) continue;
-            hints->Add(row->get());
-            WideString name;
-            if (ComPtr<IHDXXTZZItem> assessed = OutOf(row->get(), &INDSBTZZItem::GetHDXXTZZItem)) assessed->GetXM(name);
-            if (name.empty()) person->GetXM(name);
-            WideString documentType;
-            documentTypes->GetName(TextOf(*person, &INsrItem::GetZZLX), documentType);
-            lines += name + u"【" + documentType + u"：" + TextOf(*person, &INsrItem::GetZZHM) + u"】\r\n";
-          }
-          return true;
+        // What the answers are read against, had when the first answer comes.
+        struct TReading {
+          ComPtr<INsrList> persons;
+          ComPtr<ICodeTable20> documentTypes;
+          Decimal base;
         };
-        if (group.Collect(onAnswer) == TRequestGroup::TCollect::Failed) {
-          const WideString reason = NetErrorText(net.get());
-          FErrorInfo->AddError(kErrBusiness, WithReason(kZhsdFailure, reason));
-          LogError(reason);
-          return -1;
-        }
+        std::optional<TReading> reading;
+        WideString lines;
+        // An exception of reading an answer belongs to this operation, not to the request.
+        std::exception_ptr readFailure;
+        const auto onAnswer = [&](const WideString& reply, const TBatch&) {
+          try {
+            if (!reading) {
+              const ComPtr<INsrList> persons = Register();
+              const ComPtr<ICodeTable20> documentTypes = Required(GetCodeTable20(), u"身份证件类型代码表");
+              const ComPtr<INDSBQYItem> enterprise = FNDSBQYItem;
+              reading = TReading{persons, documentTypes, Decimal(enterprise->GetNSTZHSD() - enterprise->GetYQNDKS())};
+            }
+            INsrList& persons = *reading->persons;
+            // A reply without data names nobody, and so gives no tip.
+            ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
+            ComPtr<ISuperObject> data = json ? json->Get(u"data") : nullptr;
+            for (int32_t i = 0; data && i < data->Length(); ++i) {
+              ComPtr<ISuperObject> element = data->At(i);
+              if (ComPtr<ISuperObject> done = element->Get(u"sfhsqjysb"); done && done->AsBoolean()) continue;
+              ComPtr<INsrItem> person = PersonOfZrrdah(persons, JsonStr(element.get(), u"zrrdah"));
+              if (!person) continue;
+              // Only an investor asked about can get a tip.
+              const WideString nsrid = TextOf(*person, &INsrItem::GetNSRID);
+              const auto row = std::find_if(asked.begin(), asked.end(), [&](const ComPtr<INDSBTZZItem>& r) {
+                return TextOf(*r, &INDSBTZZItem::GetNSRID) == nsrid;
+              });
+              if (row == asked.end()) continue;
+              const WideString income = JsonStr(element.get(), u"zhsdsrxx");
+              const std::optional<Currency> z = AmountOrNothing(income);
+              if (!z) continue;
+              // Income × 100 against the share of the base × the share in percent: no rounding.
+              if (!Greater(Decimal(*z) * Decimal(100, 0), reading->base * Decimal((*row)->GetFPBL()))) continue;
+              hints->Add(row->get());
+              WideString name;
+              if (ComPtr<IHDXXTZZItem> assessed = OutOf(row->get(), &INDSBTZZItem::GetHDXXTZZItem))
+                assessed->GetXM(name);
+              if (name.empty()) person->GetXM(name);
+              WideString documentType;
+              reading->documentTypes->GetName(TextOf(*person, &INsrItem::GetZZLX), documentType);
+              lines += name + u"【" + documentType + u"：" + TextOf(*person, &INsrItem::GetZZHM) + u"】\r\n";
+            }
+            return true;
+          } catch (...) {
+            readFailure = std::current_exception();
+            return false;
+          }
+        };
+        // The group is handed back after the final position and before the display closes.
+        const bool sent = SendRequests(
+            {.Code = u"NR028",
+             .Way = TSendWay::Queued,
+             .BatchSize = kPersonsPerRequest,
+             .Tag = "TNDSBManager.DoQueryZhsdSrxx",
+             .Message = kZhsdFailure,
+             .EmptyBodyFails = true,
+             .ProgressText = u"正在查询投资者综合所得收入信息..."},
+            FErrorInfo.get(), progress, static_cast<int32_t>(asked.size()),
+            [&](const TBatch& batch) { return DoQueryZhsdSrxx(year, BatchOf(asked, batch)); }, onAnswer);
+        if (readFailure) std::rethrow_exception(readFailure);
+        if (!sent) return -1;
         if (lines.empty()) return 0;
         FErrorInfo->AddError(kErrBusiness, WideString(kTipQuestion) + u"\n\r" + lines);
         return 1;
@@ -438,9 +428,12 @@ int32_t TNDSBManager::DownloadSCJYAJMSX(INDSBTZZItem* item, IProgressView* progr
     body->Put(u"ssjmxzDmList", natures.get());
     run.Start(ActivityPosition());
 
+    Required(GetNetManager(), u"网络管理组件");
+    const std::optional<WideString> reply =
+        SendOneRequest({.Code = u"NR029", .LogSendFailure = false, .Message = u"%s", .ExceptionsEscape = true},
+                       FErrorInfo.get(), nullptr, BodyText(body.get()));
+    if (!reply) return -1;
     WideString reason;
-    const std::optional<WideString> reply = SendAndWait(u"NR029", *body, reason);
-    if (!reply) return Fail(reason);
     const ComPtr<ISuperObject> data = AnsweredData(*reply, reason);
     if (!data) return Fail(reason);
     if (data->DataType() != TJsonType::Array) return Fail(u"远程服务的应答中data不是数组");

@@ -13,20 +13,19 @@ std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo* errors
                                           const std::vector<WideString>& nsrids) {
   const Currency none = Currency::FromInt(-1);
   Currency limit = none;
-  TRemoteCall call;
-  call.Code = u"NR025";
-  call.Way = TSendWay::Queued;
-  call.BatchSize = 50;
-  call.Tag = method;
-  call.ReportExceptions = true;
-  call.ApplyNoAnswer = true;
-  call.ProgressText = u"正在下载弥补以前年度上限，请稍候...";
-  call.LogSendFailure = false;
-  call.Data = TDataKind::Object;
-  // One position only, somewhere from 40 to 46.
-  call.FirstPosition = 40 + ActivityDigit(6);
   const bool ok = SendRequests(
-      call, errors, progress, static_cast<int32_t>(nsrids.size()),
+      {.Code = u"NR025",
+       .Way = TSendWay::Queued,
+       .BatchSize = 50,
+       .Tag = method,
+       .LogSendFailure = false,
+       .ReportExceptions = true,
+       .Data = TDataKind::Object,
+       .ApplyNoAnswer = true,
+       .ProgressText = u"正在下载弥补以前年度上限，请稍候...",
+       // One position only, somewhere from 40 to 46.
+       .FirstPosition = 40 + ActivityDigit(6)},
+      errors, progress, static_cast<int32_t>(nsrids.size()),
       [&](const TBatch& batch) {
         ComPtr<ISuperObject> body = NewBodyObject();
         body->Put(u"skssqq", NewJsonString(skssqq).get());

@@ -2,6 +2,7 @@
 #include "f_NetRequestImpl.h"
 
 #include <algorithm>
+#include <map>
 
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_NetMgrIntf.h"
@@ -113,7 +114,7 @@ ComPtr<ISuperObject> DataReply(const WideString& replyText, TDataKind kind) {
   return data;
 }
 
-// ---- One request, one group ----
+// ---- The network manager ----
 
 WideString NetErrorText(INetManager* net) {
   WideString text;
@@ -124,6 +125,12 @@ WideString NetErrorText(INetManager* net) {
   return text;
 }
 
+// ---- The procedure ----
+
+namespace {
+
+// Sends one request and waits. True: answered, `reply` holds the reply text. False: the
+// network manager refused; its error information holds the reason and `reply` is empty.
 bool NetRequest(INetManager* net, const WideString& code, const WideString& body, WideString& reply) {
   reply.clear();
   ComPtr<INetRequest> request;
@@ -134,6 +141,39 @@ bool NetRequest(INetManager* net, const WideString& code, const WideString& body
   request->GetResponse(reply);
   return true;
 }
+
+// One request group of an operation. Open asks the network manager for the group; Free hands it
+// back once (later calls and the destructor do nothing more), so that it can be freed at the
+// right moment of the closing steps and still be safe on every way out.
+class TRequestGroup {
+ public:
+  explicit TRequestGroup(INetManager* net) : net_(net) {}
+  ~TRequestGroup();
+  TRequestGroup(const TRequestGroup&) = delete;
+  TRequestGroup& operator=(const TRequestGroup&) = delete;
+
+  void Open();
+  // Queues one request in the group. False: the network manager refused (reason in its error
+  // information). `tag` is the caller's number for the request and comes back with its answer.
+  bool Add(const WideString& code, const WideString& body, int32_t tag);
+  int32_t Queued() const { return static_cast<int32_t>(queued_.size()); }
+
+  enum class TCollect { Done, Failed, Stopped };
+  // Asks for answers until the network manager reports none pending. Each request handed out is
+  // given to `onAnswer` with its reply text and its tag (-1 for a request not queued here); a
+  // call that hands out none only waits. Failed: a call answered other than 0 (reason in the
+  // manager's error information). Stopped: `onAnswer` answered false.
+  TCollect Collect(const std::function<bool(const WideString& reply, int32_t tag)>& onAnswer);
+
+  void Free();
+
+ private:
+  ComPtr<INetManager> net_;
+  bool open_ = false;
+  int32_t handle_ = 0;
+  std::map<INetRequest*, int32_t> tags_;
+  std::vector<ComPtr<INetRequest>> queued_;  // keeps the requests (and their addresses) alive
+};
 
 TRequestGroup::~TRequestGroup() {
   try {
@@ -183,10 +223,6 @@ void TRequestGroup::Free() {
   open_ = false;
   net_->FreeBatch(handle_);
 }
-
-// ---- The procedure ----
-
-namespace {
 
 // The message with its one "%s" replaced by the reason; a message without one stands alone.
 WideString FillMessage(const WideString& message, const WideString& reason) {
@@ -243,15 +279,8 @@ int32_t BatchCount(int32_t batchSize, int32_t itemCount) {
   return (itemCount + batchSize - 1) / batchSize;
 }
 
-// The answer of one request: its "data" applied, or skipped when it is no answer.
-bool ApplyReply(const TRemoteCall& call, const WideString& reply, const TBatch& batch, const TAnswerApplier& apply) {
-  ComPtr<ISuperObject> data = DataReply(reply, call.Data);
-  if (!data && !call.ApplyNoAnswer) return true;
-  return apply(data.get(), batch);
-}
-
 bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-         const TBodyBuilder& body, const TAnswerApplier& apply) {
+         const TBodyBuilder& body, const TReplyApplier& apply) {
   ComPtr<INetManager> net = Required(GetNetManager(), u"网络管理组件");
 
   // The group is declared before the display so that it outlives it: the display's closing
@@ -295,7 +324,7 @@ bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, i
         ReportSendFailure(call, errors, net.get());
         return false;
       }
-      if (!ApplyReply(call, reply, batch, apply)) return false;
+      if (!apply(reply, batch)) return false;
     } else if (!group.Add(call.Code, *text, i)) {
       ReportSendFailure(call, errors, net.get());
       return false;
@@ -305,7 +334,7 @@ bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, i
   if (call.Way == TSendWay::Queued && group.Queued() > 0) {
     const TRequestGroup::TCollect collected = group.Collect([&](const WideString& reply, int32_t tag) {
       const TBatch batch = tag >= 0 ? BatchAt(tag, call.BatchSize, itemCount) : TBatch{-1, 0, itemCount};
-      return ApplyReply(call, reply, batch, apply);
+      return apply(reply, batch);
     });
     if (collected == TRequestGroup::TCollect::Failed) {
       ReportCollectFailure(call, errors, net.get());
@@ -319,7 +348,8 @@ bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, i
 }  // namespace
 
 bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-                  const TBodyBuilder& body, const TAnswerApplier& apply) {
+                  const TBodyBuilder& body, const TReplyApplier& apply) {
+  if (call.ExceptionsEscape) return Run(call, errors, progress, itemCount, body, apply);
   try {
     return Run(call, errors, progress, itemCount, body, apply);
   } catch (...) {
@@ -330,10 +360,34 @@ bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* pr
   return false;
 }
 
+bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                  const TBodyBuilder& body, const TAnswerApplier& apply) {
+  // The answer of one request: its "data" applied, or skipped when it is no answer.
+  const TReplyApplier applyData = [&](const WideString& reply, const TBatch& batch) {
+    ComPtr<ISuperObject> data = DataReply(reply, call.Data);
+    if (!data && !call.ApplyNoAnswer) return true;
+    return apply(data.get(), batch);
+  };
+  return SendRequests(call, errors, progress, itemCount, body, applyData);
+}
+
 bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, const WideString& body,
                     const TAnswerApplier& apply) {
   return SendRequests(
       call, errors, progress, 1, [&body](const TBatch&) { return std::optional<WideString>(body); }, apply);
+}
+
+std::optional<WideString> SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress,
+                                         const WideString& body) {
+  std::optional<WideString> answered;
+  const bool ok = SendRequests(
+      call, errors, progress, 1, [&body](const TBatch&) { return std::optional<WideString>(body); },
+      TReplyApplier([&](const WideString& reply, const TBatch&) {
+        answered = reply;
+        return true;
+      }));
+  if (!ok) return std::nullopt;
+  return answered;
 }
 
 }  // namespace tarnwick

@@ -4,18 +4,21 @@
 // logged. A sending operation is written as a TRemoteCall (its configuration), a body builder
 // per batch and an apply callback per answer, handed to SendRequests:
 //
-//   TRemoteCall call;
-//   call.Code = u"NR009";
-//   call.Way = TSendWay::Queued;
-//   call.BatchSize = 180;
-//   call.Tag = "TYJXXManager.DownLoadYJXX";
-//   call.SendTag = "TYJXXManager.DoDownloadYJXX";
-//   call.Message = u"获取预缴信息失败，失败原因为[%s]。";
-//   call.ProgressText = u"正在获取预缴信息";
-//   call.Data = TDataKind::Array;
-//   bool ok = SendRequests(call, errors, progress, count,
+//   bool ok = SendRequests({.Code = u"NR009",
+//                           .Way = TSendWay::Queued,
+//                           .BatchSize = 180,
+//                           .Tag = "TYJXXManager.DownLoadYJXX",
+//                           .SendTag = "TYJXXManager.DoDownloadYJXX",
+//                           .Message = u"获取预缴信息失败，失败原因为[%s]。",
+//                           .Data = TDataKind::Array,
+//                           .ProgressText = u"正在获取预缴信息"},
+//       errors, progress, count,
 //       [&](const TBatch& b) { ...; return pieces.Body(); },
 //       [&](ISuperObject* data, const TBatch&) { return Apply(data); });
+//
+// A Part that sends one request uses SendOneRequest; one that reads its replies by its own
+// rules applies (or takes back) the whole reply text. No unit makes a request of the network
+// manager in any other way.
 //
 // Everything runs on the host's thread; answers are applied in the order the network manager
 // hands them out.
@@ -23,7 +26,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -112,50 +114,10 @@ enum class TDataKind { Any, Object, Array };
 // member is not of the expected kind; the procedure counts this as a caught exception.
 ComPtr<ISuperObject> DataReply(const WideString& replyText, TDataKind kind = TDataKind::Any);
 
-// ---- One request, one group ----
+// ---- The network manager ----
 
 // The whole text of the network manager's error information ("" when it has none).
 WideString NetErrorText(INetManager* net);
-
-// Sends one request and waits. True: answered, `reply` holds the reply text. False: the
-// network manager refused; its error information holds the reason and `reply` is empty.
-bool NetRequest(INetManager* net, const WideString& code, const WideString& body, WideString& reply);
-
-// One request group of an operation. Open asks the network manager for the group; Free hands it
-// back once (later calls and the destructor do nothing more), so that a caller can free it at
-// the right moment of its finally part and still be safe on every way out.
-class TRequestGroup {
- public:
-  explicit TRequestGroup(INetManager* net) : net_(net) {}
-  ~TRequestGroup();
-  TRequestGroup(const TRequestGroup&) = delete;
-  TRequestGroup& operator=(const TRequestGroup&) = delete;
-
-  void Open();
-  bool IsOpen() const { return open_; }
-  int32_t Handle() const { return handle_; }
-
-  // Queues one request in the group. False: the network manager refused (reason in its error
-  // information). `tag` is the caller's number for the request and comes back with its answer.
-  bool Add(const WideString& code, const WideString& body, int32_t tag);
-  int32_t Queued() const { return static_cast<int32_t>(queued_.size()); }
-
-  enum class TCollect { Done, Failed, Stopped };
-  // Asks for answers until the network manager reports none pending. Each request handed out is
-  // given to `onAnswer` with its reply text and its tag (-1 for a request not queued here); a
-  // call that hands out none only waits. Failed: a call answered other than 0 (reason in the
-  // manager's error information). Stopped: `onAnswer` answered false.
-  TCollect Collect(const std::function<bool(const WideString& reply, int32_t tag)>& onAnswer);
-
-  void Free();
-
- private:
-  ComPtr<INetManager> net_;
-  bool open_ = false;
-  int32_t handle_ = 0;
-  std::map<INetRequest*, int32_t> tags_;
-  std::vector<ComPtr<INetRequest>> queued_;  // keeps the requests (and their addresses) alive
-};
 
 // ---- The procedure ----
 
@@ -164,30 +126,36 @@ enum class TSendWay {
   Queued,  // every batch queued in one request group, then the answers collected and applied
 };
 
-// The configuration of one sending operation.
+// The description of one sending operation: an aggregate whose members all have defaults (the
+// empty ones written out, so that leaving them unnamed is no warning), so that a call names only
+// what it needs, in this order, as designated initializers.
 struct TRemoteCall {
-  WideString Code;  // "NR005" ...
+  WideString Code{};  // "NR005" ...
   TSendWay Way = TSendWay::Sync;
   // Items per request; 0: all items in one request.
   int32_t BatchSize = 0;
 
   // The operation's method, as "TYJSBManager.DownloadHDXX_SNYYNSSDE": a caught exception is
   // logged as "[Tag]" followed directly by its message.
-  AnsiString Tag;
+  AnsiString Tag{};
   // The method named in the log line of a refused send or queueing ("[SendTag]", two blanks,
   // the network manager's whole error text); empty: Tag.
-  AnsiString SendTag;
+  AnsiString SendTag{};
   // False: a refused send or queueing is not logged.
   bool LogSendFailure = true;
   // The operation's own message, a format whose one "%s" takes the network manager's error
   // text, added with code 1 for every failure of the network manager. Empty: the network
   // manager's entries are appended instead.
-  WideString Message;
+  WideString Message{};
   // The message of a failed collecting call of a request group, when it differs from Message.
   // Empty: Message.
-  WideString CollectMessage;
+  WideString CollectMessage{};
   // True: a caught exception is also added, as its log text, with code 1000001.
   bool ReportExceptions = false;
+  // True: an exception (the network manager missing, a request the manager cannot make, one
+  // raised by a builder or callback) is not caught here but goes on to the operation's own
+  // guard, which reports it; the display and the group are still closed on the way out.
+  bool ExceptionsEscape = false;
 
   // What "data" must be; another kind fails as a caught exception.
   TDataKind Data = TDataKind::Any;
@@ -200,7 +168,7 @@ struct TRemoteCall {
   // The progress display: opened with this text (maximum 100, caption "进度") when it is not
   // empty; the main position goes to FirstPosition before the first batch and up by Step
   // before each batch; 100 at the end on every way out, then the display is hidden.
-  WideString ProgressText;
+  WideString ProgressText{};
   std::optional<int32_t> FirstPosition = 20;
   std::optional<int32_t> Step = 20;
 
@@ -224,6 +192,10 @@ using TBodyBuilder = std::function<std::optional<WideString>(const TBatch& batch
 // the operation as failed; the callback reports its own reason.
 using TAnswerApplier = std::function<bool(ISuperObject* data, const TBatch& batch)>;
 
+// Applies the whole text of one answer, for an operation that reads its replies by rules of
+// its own (leniently, or with its own messages for a reply that is no JSON).
+using TReplyApplier = std::function<bool(const WideString& reply, const TBatch& batch)>;
+
 // Sends `itemCount` items in batches of call.BatchSize: builds each batch's body, sends or
 // queues it, takes the "data" of each answer and applies it. True when every batch was sent
 // and every answer applied; false at the first failure, which is reported to `errors` (may be
@@ -233,13 +205,22 @@ using TAnswerApplier = std::function<bool(ISuperObject* data, const TBatch& batc
 //   - a collecting call failed: the same error entry (CollectMessage when given); log the
 //     manager's error text alone;
 //   - an exception (builders and callbacks included, and a reply without JSON or "data"):
-//     log "[Tag]" + message; with ReportExceptions the same text with code 1000001.
+//     log "[Tag]" + message; with ReportExceptions the same text with code 1000001. With
+//     ExceptionsEscape it is not caught.
 // A request group is freed on every way out, after the final position and before the
-// display is hidden. Nothing escapes.
+// display is hidden. Nothing escapes unless ExceptionsEscape says so.
 bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
                   const TBodyBuilder& body, const TAnswerApplier& apply);
+// The same, each answer applied as its whole reply text (call.Data and call.ApplyNoAnswer do
+// not apply).
+bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                  const TBodyBuilder& body, const TReplyApplier& apply);
 // One request with a body already built (one batch of one item).
 bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, const WideString& body,
                     const TAnswerApplier& apply);
+// One request with a body already built, its reply text handed back for the caller to read;
+// nullopt when it failed, reported as for SendRequests.
+std::optional<WideString> SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress,
+                                         const WideString& body);
 
 }  // namespace tarnwick

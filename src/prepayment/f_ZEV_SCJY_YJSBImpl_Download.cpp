@@ -117,36 +117,6 @@ WideString PeriodBody(const WideString& skssqq, const WideString& skssqz) {
   return BodyText(body.get());
 }
 
-// A synchronous request without progress display whose refusal hands on the network manager's
-// own entries, unlogged; an exception is logged and added with code 1000001.
-TRemoteCall PlainCall(const char16_t* code, const char* method) {
-  TRemoteCall call;
-  call.Code = code;
-  call.Tag = method;
-  call.LogSendFailure = false;
-  call.ReportExceptions = true;
-  call.ApplyNoAnswer = true;
-  return call;
-}
-
-// A request for the investors, 50 persons a request, with its progress display (20 at first,
-// `step` more before each request); a reply without its data fails, and an exception is logged
-// and added with code 1000001.
-TRemoteCall PersonsCall(const char16_t* code, TSendWay way, const char* method, const char16_t* progressText,
-                        std::optional<int32_t> step) {
-  TRemoteCall call;
-  call.Code = code;
-  call.Way = way;
-  call.BatchSize = kPersonsPerRequest;
-  call.Tag = method;
-  call.ReportExceptions = true;
-  call.ApplyNoAnswer = true;
-  call.ProgressText = progressText;
-  call.FirstPosition = 20;
-  call.Step = step;
-  return call;
-}
-
 }  // namespace
 
 // ---- Last year's taxable income and the prepaid tax ----
@@ -162,11 +132,18 @@ int32_t TYJSBManager::DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const Wid
     WideString djxh;
     if (ComPtr<IKjywrInfo> agent = GetKjywrInfo()) agent->GetDjxh(djxh);
 
-    TRemoteCall call = PersonsCall(u"NR005", TSendWay::Sync, "TYJSBManager.DoDownloadHDXX_SNYYNSSDE",
-                                   u"正在获取上年月应纳税所得额信息", 10);
-    call.Data = TDataKind::Array;
+    // 50 persons a request; a reply without its data fails, and an exception is logged and
+    // added with code 1000001.
     const bool ok = SendRequests(
-        call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
+        {.Code = u"NR005",
+         .BatchSize = kPersonsPerRequest,
+         .Tag = "TYJSBManager.DoDownloadHDXX_SNYYNSSDE",
+         .ReportExceptions = true,
+         .Data = TDataKind::Array,
+         .ApplyNoAnswer = true,
+         .ProgressText = u"正在获取上年月应纳税所得额信息",
+         .Step = 10},
+        FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
         [&](const TBatch& batch) {
           ComPtr<ISuperObject> body = NewBodyObject();
           PutTzdwdjxh(body.get(), djxh);
@@ -235,8 +212,14 @@ int32_t TYJSBManager::QueryYqjnxx(const WideString& skssqq, const WideString& sk
   return Guarded(kMethod, [&] {
     if (skssqq.empty() || skssqz.empty()) return Fail(u"参数异常。");
     if (!info) throw Exception(u"没有接收延期缴纳信息的参数。");
-    TRemoteCall call = PlainCall(u"NR016", kMethod);
-    call.Data = TDataKind::Object;
+    // No display; a refusal hands on the network manager's own entries, unlogged; an exception
+    // is logged and added with code 1000001.
+    const TRemoteCall call{.Code = u"NR016",
+                           .Tag = kMethod,
+                           .LogSendFailure = false,
+                           .ReportExceptions = true,
+                           .Data = TDataKind::Object,
+                           .ApplyNoAnswer = true};
     const bool ok = SendOneRequest(call, FErrorInfo.get(), nullptr, PeriodBody(skssqq, skssqz),
                                    [&](ISuperObject* data, const TBatch&) {
                                      if (!data) {
@@ -257,8 +240,8 @@ int32_t TYJSBManager::QuerySfscsb(const WideString& skssqq, const WideString& sk
   static constexpr const char* kMethod = "TYJSBManager.QuerySfscsb";
   return Guarded(kMethod, [&] {
     if (!info) throw Exception(u"没有接收延期缴纳信息的参数。");
-    TRemoteCall call = PlainCall(u"NR017", kMethod);
-    call.Data = TDataKind::Any;
+    const TRemoteCall call{
+        .Code = u"NR017", .Tag = kMethod, .LogSendFailure = false, .ReportExceptions = true, .ApplyNoAnswer = true};
     const bool ok = SendOneRequest(call, FErrorInfo.get(), nullptr, PeriodBody(skssqq, skssqz),
                                    [&](ISuperObject* data, const TBatch&) {
                                      // No data, or no flag in it, answers "no".
@@ -276,7 +259,9 @@ int32_t TYJSBManager::SaveYqjnqygm(const AnsiString& qyhxlxDm, const AnsiString&
     ComPtr<ISuperObject> body = NewBodyObject();
     body->Put(u"qyhxlxDm", NewJsonString(ToWide(qyhxlxDm)).get());
     body->Put(u"mdnd", NewJsonString(ToWide(mdnd)).get());
-    const bool ok = SendOneRequest(PlainCall(u"NR018", kMethod), FErrorInfo.get(), nullptr, BodyText(body.get()),
+    const TRemoteCall call{
+        .Code = u"NR018", .Tag = kMethod, .LogSendFailure = false, .ReportExceptions = true, .ApplyNoAnswer = true};
+    const bool ok = SendOneRequest(call, FErrorInfo.get(), nullptr, BodyText(body.get()),
                                    [](ISuperObject*, const TBatch&) { return true; });
     return ok ? 0 : -1;
   });
@@ -313,13 +298,18 @@ int32_t TYJSBManager::CheckZhsdJcfy(const WideString& /*skssqq*/, const WideStri
     // Locked investors are neither asked about nor changed.
     const std::vector<ComPtr<IYJSBTZZItem>> rows = InvestorRows(items, true);
 
-    TRemoteCall call = PersonsCall(u"NR027", TSendWay::Queued, "TYJSBManager.CheckZhsdJcfy",
-                                   u"正在查询投资者是否在综合所得未享受减除费用...", 20);
-    call.SendTag = "TYJSBManager.DoCheckZhsdJcfy";
-    call.Message = kZhsdJcfyFailure;
-    call.Data = TDataKind::Array;
     const bool ok = SendRequests(
-        call, FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
+        {.Code = u"NR027",
+         .Way = TSendWay::Queued,
+         .BatchSize = kPersonsPerRequest,
+         .Tag = "TYJSBManager.CheckZhsdJcfy",
+         .SendTag = "TYJSBManager.DoCheckZhsdJcfy",
+         .Message = kZhsdJcfyFailure,
+         .ReportExceptions = true,
+         .Data = TDataKind::Array,
+         .ApplyNoAnswer = true,
+         .ProgressText = u"正在查询投资者是否在综合所得未享受减除费用..."},
+        FErrorInfo.get(), progress, static_cast<int32_t>(rows.size()),
         [&](const TBatch& batch) {
           ComPtr<ISuperObject> body = NewBodyObject();
           body->Put(u"skssnd", NewJsonString(year).get());

@@ -132,16 +132,16 @@ ComPtr<ICYQYXTZQKBGItem> HoldingOf(IBaseFuncs& funcs, ISuperObject& element) {
   return item;
 }
 
-}  // namespace
-
-bool TCYQYXTZQKBGManager::Send(const WideString& code, ISuperObject* body, WideString& reply) {
-  ComPtr<INetManager> net = Required(GetNetManager(), u"网络管理组件");
-  if (NetRequest(net.get(), code, BodyText(body), reply)) return true;
-  ComPtr<IErrorInfo> reason;
-  net->GetErrorInfo(reason.put());
-  FErrorInfo->AddErrors(reason.get());
-  return false;
+// One request of the report, sent and awaited: its reply text, or nullopt when the network
+// manager refused it (its entries appended to `errors`, nothing logged). Exceptions go on to
+// the operation's guard.
+std::optional<WideString> SendReportRequest(const WideString& code, ISuperObject* body, IErrorInfo* errors) {
+  Required(GetNetManager(), u"网络管理组件");
+  return SendOneRequest({.Code = code, .LogSendFailure = false, .ExceptionsEscape = true}, errors, nullptr,
+                        BodyText(body));
 }
+
+}  // namespace
 
 int32_t TCYQYXTZQKBGManager::UnreadableReply(const char* method, const WideString& message) {
   LogError(u"[" + ToWide(method) + u"]" + message);
@@ -169,11 +169,11 @@ int32_t TCYQYXTZQKBGManager::QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKB
           PutText(*body, u"bgrqz", TextOf(*condition, &ICYQYXTZQKBGQueryCondition::GetBGRQZ));
         }
         display.Set(40);
-        WideString reply;
-        if (!Send(u"NR020", body.get(), reply)) return -1;
+        const std::optional<WideString> reply = SendReportRequest(u"NR020", body.get(), FErrorInfo.get());
+        if (!reply) return -1;
 
         display.Set(80);
-        ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
+        ComPtr<ISuperObject> json = ParseJson(std::u16string_view(*reply));
         if (!json) return UnreadableReply(kMethod, kQueryNotJson);
         ComPtr<ISuperObject> data = json->Get(u"data");
         if (!data || data->DataType() != TJsonType::Array || data->Length() == 0) {
@@ -207,10 +207,10 @@ int32_t TCYQYXTZQKBGManager::SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* 
         const WideString code = TextOf(*item, &ICYQYXTZQKBGItem::GetQYXTZXXXH).empty() ? u"NR021" : u"NR034";
         ComPtr<ISuperObject> body = FilingBody(*item);
         display.Set(80);
-        WideString reply;
-        if (!Send(code, body.get(), reply)) return -1;
+        const std::optional<WideString> reply = SendReportRequest(code, body.get(), FErrorInfo.get());
+        if (!reply) return -1;
 
-        ComPtr<ISuperObject> json = ParseJson(std::u16string_view(reply));
+        ComPtr<ISuperObject> json = ParseJson(std::u16string_view(*reply));
         if (!json) return UnreadableReply(kMethod, kFilingNotJson);
         // A reply without "data" is handed on as nil: what it gives is the host's.
         const WideString serial = JsonStr(*funcs, json->Get(u"data").get(), u"qyxtzxxxh");
@@ -240,11 +240,11 @@ int32_t TCYQYXTZQKBGManager::QuerySFCYQYXTZ(bool& holds, IProgressView* progress
         try {
           TReportDisplay display(progress, kQueryingText, TReportDisplay::TEnd::HideOnly);
           display.Set(20);
-          WideString reply;
-          if (!Send(u"NR035", NewBodyObject().get(), reply)) return -1;
+          const std::optional<WideString> reply = SendReportRequest(u"NR035", NewBodyObject().get(), FErrorInfo.get());
+          if (!reply) return -1;
           display.Set(80);
           // An answer is an object; "data" of another kind answers nothing, not "none held".
-          ComPtr<ISuperObject> data = DataReply(reply, TDataKind::Object);
+          ComPtr<ISuperObject> data = DataReply(*reply, TDataKind::Object);
           if (!data) throw Exception(kNoData);
           holds = SameText(MemberText(*data, u"sfcyqyxtz"), u"Y");
           return 0;

@@ -83,9 +83,6 @@ class TCYQYXTZQKBGManager final : public TManagerImpl<ICYQYXTZQKBGManager> {
   int32_t QuerySFCYQYXTZ(bool& holds, IProgressView* progress) override;
 
  private:
-  // Sends one request and waits for its reply. False when the network manager refused it; its
-  // entries are then appended to the error information.
-  bool Send(const WideString& code, ISuperObject* body, WideString& reply);
   // A reply that cannot be read (no JSON at all, or a holding that is no object): logged under
   // the operation and answered with `message`.
   int32_t UnreadableReply(const char* method, const WideString& message);

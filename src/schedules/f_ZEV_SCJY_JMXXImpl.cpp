@@ -838,39 +838,35 @@ int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString
         const int32_t r1 = ActivityDigit(6);
         const int32_t r2 = ActivityDigit(6);
 
-        TRemoteCall call;
-        call.Code = u"NR030";
-        call.Way = TSendWay::Sync;
-        call.Tag = kMethod;
         // A request that could not be sent is a failure, never an empty answer: an empty list
         // would tell the user that the investor is not entitled to the items claimed. The network
-        // manager's own entries tell the caller why.
-        call.Message.clear();
-        call.Data = TDataKind::Any;
-        call.ProgressText = u"正在处理，请稍候...";
-        call.FirstPosition = 10 * std::max(r1, 1) + r2 + 1;
-        call.Step = std::nullopt;
-        const bool ok = SendOneRequest(
-            call, FErrorInfo.get(), progress, BodyText(body.get()), [&](ISuperObject* data, const TBatch&) {
-              // "data" holds the array, or a text that holds it; anything else adds nothing.
-              ComPtr<ISuperObject> reported = ParseJson(std::u16string_view(data->AsString()));
-              if (!reported || reported->DataType() != TJsonType::Array) return true;
-              ComPtr<IBaseFuncs> funcs = BaseFuncs();
-              for (int32_t i = 0; i < reported->Length(); ++i) {
-                ComPtr<ISuperObject> element = reported->At(i);
-                WideString entitled, nature, remaining;
-                funcs->GetJsonStr(element.get(), u"sfmztj", entitled);
-                if (entitled != u"Y") continue;
-                funcs->GetJsonStr(element.get(), u"ssjmxzDm", nature);
-                funcs->GetJsonStr(element.get(), u"sykkcje", remaining);
-                ComPtr<TGTGSJMSXItem> item = NewObject<TGTGSJMSXItem>();
-                item->JMXZDM = nature;
-                item->JMSXDM = ItemOfNature(nature);
-                item->SYKKCJE = AmountFromText(remaining);
-                items->Add(static_cast<IGTGSJMSXItem*>(item.get()));
-              }
-              return true;
-            });
+        // manager's own entries tell the caller why (no Message).
+        const bool ok =
+            SendOneRequest({.Code = u"NR030",
+                            .Tag = kMethod,
+                            .ProgressText = u"正在处理，请稍候...",
+                            .FirstPosition = 10 * std::max(r1, 1) + r2 + 1,
+                            .Step = std::nullopt},
+                           FErrorInfo.get(), progress, BodyText(body.get()), [&](ISuperObject* data, const TBatch&) {
+                             // "data" holds the array, or a text that holds it; anything else adds nothing.
+                             ComPtr<ISuperObject> reported = ParseJson(std::u16string_view(data->AsString()));
+                             if (!reported || reported->DataType() != TJsonType::Array) return true;
+                             ComPtr<IBaseFuncs> funcs = BaseFuncs();
+                             for (int32_t i = 0; i < reported->Length(); ++i) {
+                               ComPtr<ISuperObject> element = reported->At(i);
+                               WideString entitled, nature, remaining;
+                               funcs->GetJsonStr(element.get(), u"sfmztj", entitled);
+                               if (entitled != u"Y") continue;
+                               funcs->GetJsonStr(element.get(), u"ssjmxzDm", nature);
+                               funcs->GetJsonStr(element.get(), u"sykkcje", remaining);
+                               ComPtr<TGTGSJMSXItem> item = NewObject<TGTGSJMSXItem>();
+                               item->JMXZDM = nature;
+                               item->JMSXDM = ItemOfNature(nature);
+                               item->SYKKCJE = AmountFromText(remaining);
+                               items->Add(static_cast<IGTGSJMSXItem*>(item.get()));
+                             }
+                             return true;
+                           });
         return ok ? 0 : -1;
       },
       -1);

@@ -186,15 +186,14 @@ int32_t TSYJKBXManager::DownloadJFQK(const WideString& zrrdah, const WideString&
   if (out) *out = nullptr;
   return Guarded(kMethod, [&] {
     if (!out) throw EInvalidPointer(WideString(u"Invalid pointer operation"));
-    TRemoteCall call;
-    call.Code = u"NR032";
-    call.Tag = kMethod;
-    call.ReportExceptions = true;
-    call.ApplyNoAnswer = true;
-    // The display shows the wait only: its position is not moved.
-    call.ProgressText = u"正在处理中，请稍后...";
-    call.FirstPosition = std::nullopt;
-    call.Step = std::nullopt;
+    const TRemoteCall call{.Code = u"NR032",
+                           .Tag = kMethod,
+                           .ReportExceptions = true,
+                           .ApplyNoAnswer = true,
+                           // The display shows the wait only: its position is not moved.
+                           .ProgressText = u"正在处理中，请稍后...",
+                           .FirstPosition = std::nullopt,
+                           .Step = std::nullopt};
     TTextPieceObject body;
     body.Add(u"zrrdah", zrrdah).Add(u"ssnf", year);
     const bool answered =

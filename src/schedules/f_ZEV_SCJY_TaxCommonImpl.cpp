@@ -328,17 +328,16 @@ int32_t TSRXXManager::HasHGCKSR(const WideString& skssqq, const WideString& skss
   return Guarded(kMethod, [&] {
     FErrorInfo->Clear();
     if (skssqq.empty() || skssqz.empty()) return -1;
-    TRemoteCall call;
-    call.Code = u"NR036";
-    call.Tag = kMethod;
-    // A refused request hands on the network manager's own entries.
-    call.LogSendFailure = false;
-    call.ApplyNoAnswer = true;
-    call.ProgressText = u"正在查询，请稍后....";
-    call.FirstPosition = 20;
-    call.Step = std::nullopt;
-    // An exception while reading the answer says what failed, as every -1 of this service does.
-    call.ReportExceptions = true;
+    const TRemoteCall call{.Code = u"NR036",
+                           .Tag = kMethod,
+                           // A refused request hands on the network manager's own entries.
+                           .LogSendFailure = false,
+                           // An exception while reading the answer says what failed, as every -1
+                           // of this service does.
+                           .ReportExceptions = true,
+                           .ApplyNoAnswer = true,
+                           .ProgressText = u"正在查询，请稍后....",
+                           .Step = std::nullopt};
 
     ComPtr<ISuperObject> body = NewBodyObject();
     body->Put(u"skssqq", NewJsonString(skssqq).get());

@@ -120,25 +120,22 @@ int32_t TYJXXManager::DownLoadYJXX(const WideString& skssqq, const WideString& s
         FErrorInfo->Clear();
         if (skssqq.empty() || skssqz.empty() || !items || items->GetCount() == 0) return -1;
 
-        TRemoteCall call;
-        call.Code = u"NR009";
-        call.Way = TSendWay::Queued;
-        call.BatchSize = 180;
-        call.Tag = "TYJXXManager.DownLoadYJXX";
-        call.SendTag = "TYJXXManager.DoDownloadYJXX";
-        call.Message = kYJXXFailure;
         // Every request asks for the prepaid tax of its persons: a reply without that data
         // ("data" null, missing or no array) is a failure, never an answer that changes
         // nothing, which would leave the prepaid tax out of the tax due. A reply without
-        // "data" fails inside the procedure, which reports it as a caught exception.
-        call.Data = TDataKind::Any;
-        call.ApplyNoAnswer = true;
-        call.ReportExceptions = true;
-        // A batch none of whose persons has a taxpayer record asks for nobody: it is skipped.
-        call.EmptyBodyFails = false;
-        call.ProgressText = u"正在获取预缴信息";
+        // "data" fails inside the procedure, which reports it as a caught exception. A batch
+        // none of whose persons has a taxpayer record asks for nobody: it is skipped.
         const bool ok = SendRequests(
-            call, FErrorInfo.get(), progress, items->GetCount(),
+            {.Code = u"NR009",
+             .Way = TSendWay::Queued,
+             .BatchSize = 180,
+             .Tag = "TYJXXManager.DownLoadYJXX",
+             .SendTag = "TYJXXManager.DoDownloadYJXX",
+             .Message = kYJXXFailure,
+             .ReportExceptions = true,
+             .ApplyNoAnswer = true,
+             .ProgressText = u"正在获取预缴信息"},
+            FErrorInfo.get(), progress, items->GetCount(),
             [&](const TBatch& batch) { return DoDownloadYJXX(skssqq, skssqz, *items, batch, formCode); },
             [&](ISuperObject* data, const TBatch&) {
               if (!data || data->DataType() != TJsonType::Array) {
@@ -231,17 +228,17 @@ int32_t TYJXXManager::DownLoadGZQXX(const WideString& skssqq, const WideString& 
   if (out) *out = nullptr;
   return Guarded("TYJXXManager.DownLoadGZQXX", [&] {
     if (!out) throw Exception(u"没有接收个转企信息的参数");
-    TRemoteCall call;
-    call.Code = u"NR037";
-    call.Tag = "TYJXXManager.DownLoadGZQXX";
-    // A refused request hands on the network manager's own entries and is not logged.
-    call.LogSendFailure = false;
-    call.ReportExceptions = true;
-    call.Data = TDataKind::Object;
-    call.ApplyNoAnswer = true;
-    call.ProgressText = u"正在查询，请稍候...";
-    call.FirstPosition = std::nullopt;
-    call.Step = std::nullopt;
+    const TRemoteCall call{.Code = u"NR037",
+                           .Tag = "TYJXXManager.DownLoadGZQXX",
+                           // A refused request hands on the network manager's own entries and is
+                           // not logged.
+                           .LogSendFailure = false,
+                           .ReportExceptions = true,
+                           .Data = TDataKind::Object,
+                           .ApplyNoAnswer = true,
+                           .ProgressText = u"正在查询，请稍候...",
+                           .FirstPosition = std::nullopt,
+                           .Step = std::nullopt};
 
     ComPtr<ISuperObject> body = NewBodyObject();
     body->Put(u"skssqq", NewJsonString(skssqq).get());
@@ -307,18 +304,18 @@ int32_t TYJXXManager::DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, 
           return 0;
         }
 
-        TRemoteCall call;
-        call.Code = u"NR038";
-        call.Way = sync ? TSendWay::Sync : TSendWay::Queued;
-        call.BatchSize = 1;
-        call.Tag = "TYJXXManager.DownLoadGZQJBZS";
-        call.SendTag = sync ? "TYJXXManager.DoSyncDownLoadGZQJBZS" : "TYJXXManager.DoAsyncDownLoadGZQJBZS";
-        call.Message = kYJXXFailure;
-        call.CollectMessage = kGZQXXCollectFailure;
-        call.Data = TDataKind::Object;
-        call.ApplyNoAnswer = true;
-        call.FreeGroupZeroWhenSync = true;
-        call.ProgressText = u"正在获取信息，请稍候...";
+        const TRemoteCall call{
+            .Code = u"NR038",
+            .Way = sync ? TSendWay::Sync : TSendWay::Queued,
+            .BatchSize = 1,
+            .Tag = "TYJXXManager.DownLoadGZQJBZS",
+            .SendTag = sync ? "TYJXXManager.DoSyncDownLoadGZQJBZS" : "TYJXXManager.DoAsyncDownLoadGZQJBZS",
+            .Message = kYJXXFailure,
+            .CollectMessage = kGZQXXCollectFailure,
+            .Data = TDataKind::Object,
+            .ApplyNoAnswer = true,
+            .ProgressText = u"正在获取信息，请稍候...",
+            .FreeGroupZeroWhenSync = true};
 
         const auto itemAt = [&](int32_t index) {
           ComPtr<IYJXXItem> item;

@@ -48,29 +48,25 @@ class TNetWorld {
 
   // The queued configuration of the tests: batches of 180, progress from 20 by 20.
   static TRemoteCall QueuedCall() {
-    TRemoteCall call;
-    call.Code = kCode;
-    call.Way = TSendWay::Queued;
-    call.BatchSize = 180;
-    call.Tag = "TTestManager.Download";
-    call.SendTag = "TTestManager.DoDownload";
-    call.Message = kMessage;
-    call.ProgressText = u"正在获取测试信息";
-    call.Data = TDataKind::Array;
-    return call;
+    return {.Code = kCode,
+            .Way = TSendWay::Queued,
+            .BatchSize = 180,
+            .Tag = "TTestManager.Download",
+            .SendTag = "TTestManager.DoDownload",
+            .Message = kMessage,
+            .Data = TDataKind::Array,
+            .ProgressText = u"正在获取测试信息"};
   }
 
   // The synchronous configuration: batches of 50, progress from 20 by 10, the network
   // manager's entries taken over.
   static TRemoteCall SyncCall() {
-    TRemoteCall call;
-    call.Code = kCode;
-    call.BatchSize = 50;
-    call.Tag = "TTestManager.Query";
-    call.SendTag = "TTestManager.DoQuery";
-    call.ProgressText = u"正在查询测试信息";
-    call.Step = 10;
-    return call;
+    return {.Code = kCode,
+            .BatchSize = 50,
+            .Tag = "TTestManager.Query",
+            .SendTag = "TTestManager.DoQuery",
+            .ProgressText = u"正在查询测试信息",
+            .Step = 10};
   }
 
   // A text-piece body of the batch's persons with a record: [{"zrrdah":"Z0"},...].
@@ -487,6 +483,39 @@ TEST_F(NetRequestTest, CallbackFailuresEndTheOperation) {
   EXPECT_TRUE(ErrorLines().empty());
   EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1, 2}));
   EXPECT_FALSE(view_->Shown());
+}
+
+// An operation that reads its replies by its own rules gets each whole reply text, JSON or not,
+// or takes it back from the single-request form; with ExceptionsEscape an exception goes on to
+// the operation's guard unreported, after the group went back and the display closed.
+TEST_F(NetRequestTest, ReplyTextsAndEscapingExceptions) {
+  AddPersons(2);
+  net_->Script().AddReply(kCode, u"not JSON");
+  TRemoteCall call = QueuedCall();
+  call.BatchSize = 1;
+  std::vector<WideString> replies;
+  EXPECT_TRUE(SendRequests(call, errors_.get(), view_.get(), 2, PiecesOf(Nsrids(2)),
+                           TReplyApplier([&](const WideString& reply, const TBatch&) {
+                             replies.push_back(reply);
+                             return true;
+                           })));
+  EXPECT_EQ(replies, (std::vector<WideString>{u"not JSON", u"not JSON"}));
+  EXPECT_EQ(SendOneRequest(SyncCall(), errors_.get(), nullptr, u"{}"), std::optional<WideString>(u"not JSON"));
+
+  call.ExceptionsEscape = true;
+  call.ReportExceptions = true;
+  EXPECT_THROW(
+      SendRequests(call, errors_.get(), view_.get(), 2, PiecesOf(Nsrids(2)),
+                   [](const WideString&, const TBatch&) -> bool { throw EConvertError(WideString(u"坏数据")); }),
+      EConvertError);
+  EXPECT_FALSE(view_->Shown());
+  EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(TRefHost::Entries(errors_.get()).empty());
+  EXPECT_TRUE(ErrorLines().empty());
+
+  net_->Script().Clear();
+  net_->Script().AddFailure(kCode, u"远程服务繁忙");
+  EXPECT_EQ(SendOneRequest(SyncCall(), errors_.get(), nullptr, u"{}"), std::nullopt);
 }
 
 // A synchronous operation sharing its shape with a queued one hands back group 0 on every way

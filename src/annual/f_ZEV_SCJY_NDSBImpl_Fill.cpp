@@ -158,8 +158,8 @@ ComPtr<IProgressView> ViewOrDefault(IProgressView* progress) {
 
 // One request `code` with `body`, the display showing `text` while it runs and hidden however
 // it ends: whether the request was answered, its reply in `reply`.
-bool SendShowing(INetManager* net, IProgressView* progress, const char16_t* text, const char16_t* code,
-                 const WideString& body, WideString& reply) {
+[[nodiscard]] bool SendShowing(INetManager* net, IProgressView* progress, const char16_t* text, const char16_t* code,
+                               const WideString& body, WideString& reply) {
   ComPtr<IProgressView> view = ViewOrDefault(progress);
   view->ShowProgress(text, 100, u"进度");
   THideOnExit hide(view.get());
@@ -190,7 +190,9 @@ std::array<Currency, 7> ZxfjkcAmounts(ISuperObject* element) {
 void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideString& answer) {
   static constexpr const char* kMethod = "TNDSBManager.DoGetZxfjkc";
   answer.clear();
-  Guarded(kMethod, [&] {
+  // The answer is the outcome: it stays empty after a failure, whose reason is in the error
+  // information or the log.
+  (void)Guarded(kMethod, [&] {
     FErrorInfo->Clear();
     if (!row) return -1;
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*row, &INDSBTZZItem::GetNSRID));
@@ -264,7 +266,8 @@ int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) {
       FErrorInfo->AddHint(kPrefilled);
     }
     for (size_t i = 0; i < kZxfjkcMembers.size(); ++i) (item->*kZxfjkcMembers[i].Set)(amounts[i]);
-    RecalculateByRegisteredService(item);
+    // The fill answers for the fill: the recalculation's result is not used.
+    (void)RecalculateByRegisteredService(item);
     return result;
   });
 }
@@ -327,7 +330,8 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
     // No deduction: the row keeps its totals until it is calculated again.
     if (amount.IsZero()) return Fail(kNoGrylj);
     FErrorInfo->AddError(kErrBusiness, kPrefilled);
-    RecalculateByRegisteredService(item);
+    // The fill answers for the fill: the recalculation's result is not used.
+    (void)RecalculateByRegisteredService(item);
     return 0;
   });
 }
@@ -349,7 +353,9 @@ int32_t TNDSBManager::RecalculateByRegisteredService(INDSBTZZItem* row) {
 
 void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* progress, WideString& answer) {
   answer.clear();
-  Guarded("TNDSBManager.DoGetZHSDDeclareInfoByYear", [&] {
+  // The answer is the outcome: it stays empty after a failure, whose reason is in the error
+  // information or the log.
+  (void)Guarded("TNDSBManager.DoGetZHSDDeclareInfoByYear", [&] {
     FErrorInfo->Clear();
     if (!row) return -1;
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*row, &INDSBTZZItem::GetNSRID));

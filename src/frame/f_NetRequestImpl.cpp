@@ -245,14 +245,15 @@ int32_t BatchCount(int32_t batchSize, int32_t itemCount) {
 }
 
 // The answer of one request: its "data" applied, or skipped when it is no answer.
-bool ApplyReply(const TRemoteCall& call, const WideString& reply, const TBatch& batch, const TAnswerApplier& apply) {
+[[nodiscard]] bool ApplyReply(const TRemoteCall& call, const WideString& reply, const TBatch& batch,
+                              const TAnswerApplier& apply) {
   ComPtr<ISuperObject> data = DataReply(reply, call.Data);
   if (!data && !call.ApplyNoAnswer) return true;
   return apply(data.get(), batch);
 }
 
-bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-         const TBodyBuilder& body, const TAnswerApplier& apply) {
+[[nodiscard]] bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                       const TBodyBuilder& body, const TAnswerApplier& apply) {
   ComPtr<INetManager> net = GetNetManager();
   if (!net) throw Exception(WideString(u"无法取得网络管理组件"));
 

@@ -119,7 +119,7 @@ WideString NetErrorText(INetManager* net);
 
 // Sends one request and waits. True: answered, `reply` holds the reply text. False: the
 // network manager refused; its error information holds the reason and `reply` is empty.
-bool NetRequest(INetManager* net, const WideString& code, const WideString& body, WideString& reply);
+[[nodiscard]] bool NetRequest(INetManager* net, const WideString& code, const WideString& body, WideString& reply);
 
 // One request group of an operation. Open asks the network manager for the group; Free hands it
 // back once (later calls and the destructor do nothing more), so that a caller can free it at
@@ -137,7 +137,7 @@ class TRequestGroup {
 
   // Queues one request in the group. False: the network manager refused (reason in its error
   // information). `tag` is the caller's number for the request and comes back with its answer.
-  bool Add(const WideString& code, const WideString& body, int32_t tag);
+  [[nodiscard]] bool Add(const WideString& code, const WideString& body, int32_t tag);
   int32_t Queued() const { return static_cast<int32_t>(queued_.size()); }
 
   enum class TCollect { Done, Failed, Stopped };
@@ -145,7 +145,7 @@ class TRequestGroup {
   // given to `onAnswer` with its reply text and its tag (-1 for a request not queued here); a
   // call that hands out none only waits. Failed: a call answered other than 0 (reason in the
   // manager's error information). Stopped: `onAnswer` answered false.
-  TCollect Collect(const std::function<bool(const WideString& reply, int32_t tag)>& onAnswer);
+  [[nodiscard]] TCollect Collect(const std::function<bool(const WideString& reply, int32_t tag)>& onAnswer);
 
   void Free();
 
@@ -236,10 +236,10 @@ using TAnswerApplier = std::function<bool(ISuperObject* data, const TBatch& batc
 //     log "[Tag]" + message; with ReportExceptions the same text with code 1000001.
 // A request group is freed on every way out, after the final position and before the
 // display is hidden. Nothing escapes.
-bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-                  const TBodyBuilder& body, const TAnswerApplier& apply);
+[[nodiscard]] bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                                const TBodyBuilder& body, const TAnswerApplier& apply);
 // One request with a body already built (one batch of one item).
-bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, const WideString& body,
-                    const TAnswerApplier& apply);
+[[nodiscard]] bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress,
+                                  const WideString& body, const TAnswerApplier& apply);
 
 }  // namespace tarnwick

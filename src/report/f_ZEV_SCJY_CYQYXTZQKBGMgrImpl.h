@@ -75,20 +75,20 @@ class TCYQYXTZQKBGManager final : public TManagerImpl<ICYQYXTZQKBGManager> {
   TW_PUBLISHED(TCYQYXTZQKBGManager, TManagerImpl<ICYQYXTZQKBGManager>, TW_NO_PROPS)
 
  public:
-  int32_t QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKBGQueryCondition* condition,
-                       IProgressView* progress) override;
-  int32_t SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* progress) override;
+  [[nodiscard]] int32_t QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKBGQueryCondition* condition,
+                                     IProgressView* progress) override;
+  [[nodiscard]] int32_t SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* progress) override;
   void NewCYQYXTZQKBGQueryCondition(ICYQYXTZQKBGQueryCondition** out) override;
   void NewCYQYXTZQKBGItem(ICYQYXTZQKBGItem** out) override;
-  int32_t QuerySFCYQYXTZ(bool& holds, IProgressView* progress) override;
+  [[nodiscard]] int32_t QuerySFCYQYXTZ(bool& holds, IProgressView* progress) override;
 
  private:
   // Sends one request and waits for its reply. False when the network manager refused it; its
   // entries are then appended to the error information.
-  bool Send(const WideString& code, ISuperObject* body, WideString& reply);
+  [[nodiscard]] bool Send(const WideString& code, ISuperObject* body, WideString& reply);
   // A reply that cannot be read (no JSON at all, or a holding that is no object): logged under
   // the operation and answered with `message`.
-  int32_t UnreadableReply(const char* method, const WideString& message);
+  [[nodiscard]] int32_t UnreadableReply(const char* method, const WideString& message);
 };
 
 }  // namespace tarnwick

@@ -145,7 +145,7 @@ class TNDSBQYItem final : public TBusinessImpl<INDSBQYItem> {
   void CalcCBFYZE() override;
   void CalcNSTZZJE() override;
   bool Equals(INDSBQYItem* other) override;
-  int32_t Verify(WideString& msg) override;
+  [[nodiscard]] int32_t Verify(WideString& msg) override;
   void CalcYYZC() override;
   void CalcSYYSS() override;
   void CalcMSSR() override;
@@ -283,44 +283,44 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
 
   void GetNDSBQYItem(INDSBQYItem** out) override { FNDSBQYItem.copy_to(out); }
   void GetNDSBTZZItems(INDSBTZZItems** out) override { FNDSBTZZItems.copy_to(out); }
-  int32_t Init(const WideString& skssqq, const WideString& skssqz) override;
-  int32_t LoadNDSBData(const WideString& skssqq, const WideString& skssqz) override;
-  int32_t DownloadYJXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
-                       IProgressView* progress) override;
+  [[nodiscard]] int32_t Init(const WideString& skssqq, const WideString& skssqz) override;
+  [[nodiscard]] int32_t LoadNDSBData(const WideString& skssqq, const WideString& skssqz) override;
+  [[nodiscard]] int32_t DownloadYJXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
+                                     IProgressView* progress) override;
   void NewNDSBQYItem(INDSBQYItem** out) override;
   void NewNDSBTZZItem(INDSBTZZItem** out) override;
   void NewNDSBTZZItems(INDSBTZZItems** out) override;
-  int32_t CheckNDSBData() override;
-  int32_t CheckDataForTZZItem(INDSBTZZItem* item) override;
-  int32_t CalculateTax() override;
-  int32_t CalculateTaxForTZZItem(INDSBTZZItem* item) override;
-  int32_t ExportNDSBData(const WideString& fileName, INDSBTZZItem* row, IInterface* context) override;
-  int32_t SaveNDSBData() override;
-  int32_t CheckCanRunGZForTZZItem(INDSBTZZItem* item) override;
-  int32_t RunGZ(INDSBTZZItems* items, IProgressView* progress) override;
-  int32_t CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) override;
-  int32_t RollBackGZ(INDSBTZZItems* items, IProgressView* progress) override;
-  int32_t FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) override;
-  int32_t QueryGdrcBmd(const WideString& text, INDSBTZZItems* items, IProgressView* progress) override;
-  int32_t ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) override;
-  int32_t CheckNDSBData4Profit(WideString& formName) override;
-  int32_t ClearZxfjkc(INDSBTZZItem* item) override;
-  int32_t CheckNDSBData(INDSBTZZItems* items) override;
-  int32_t SaveNDSBData(INDSBTZZItems* items) override;
-  int32_t VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, IProgressView* progress) override;
-  int32_t HintedBeforeZHSBNDSB(INDSBTZZItem* item, WideString& text, IProgressView* progress) override;
-  int32_t FillGrylj(INDSBTZZItem* item, IProgressView* progress) override;
-  int32_t ClearGrylj(INDSBTZZItem* item) override;
-  int32_t DoLoadMBYQNDKCFromDB(IMBYQNDKSItems** items, IProgressView* progress) override;
-  int32_t CheckMBYQNDKS(IMBYQNDKSItems* items) override;
-  int32_t DownloadMBYQNDKSSX(IProgressView* progress) override;
-  int32_t FillTZDK(INDSBTZZItem* item, IProgressView* progress) override;
-  int32_t ClearTZDK(INDSBTZZItem* item) override;
-  int32_t CheckJcfykcTips(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
-                          INDSBTZZItems** tips, IProgressView* progress) override;
-  int32_t DownloadSCJYAJMSX(INDSBTZZItem* item, IProgressView* progress) override;
-  int32_t DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items, bool sync,
-                        IProgressView* progress) override;
+  [[nodiscard]] int32_t CheckNDSBData() override;
+  [[nodiscard]] int32_t CheckDataForTZZItem(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t CalculateTax() override;
+  [[nodiscard]] int32_t CalculateTaxForTZZItem(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t ExportNDSBData(const WideString& fileName, INDSBTZZItem* row, IInterface* context) override;
+  [[nodiscard]] int32_t SaveNDSBData() override;
+  [[nodiscard]] int32_t CheckCanRunGZForTZZItem(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t RunGZ(INDSBTZZItems* items, IProgressView* progress) override;
+  [[nodiscard]] int32_t CheckCanRollBackGZForTZZItem(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t RollBackGZ(INDSBTZZItems* items, IProgressView* progress) override;
+  [[nodiscard]] int32_t FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) override;
+  [[nodiscard]] int32_t QueryGdrcBmd(const WideString& text, INDSBTZZItems* items, IProgressView* progress) override;
+  [[nodiscard]] int32_t ReCalculateTaxForGdrcJmse(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t CheckNDSBData4Profit(WideString& formName) override;
+  [[nodiscard]] int32_t ClearZxfjkc(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t CheckNDSBData(INDSBTZZItems* items) override;
+  [[nodiscard]] int32_t SaveNDSBData(INDSBTZZItems* items) override;
+  [[nodiscard]] int32_t VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, IProgressView* progress) override;
+  [[nodiscard]] int32_t HintedBeforeZHSBNDSB(INDSBTZZItem* item, WideString& text, IProgressView* progress) override;
+  [[nodiscard]] int32_t FillGrylj(INDSBTZZItem* item, IProgressView* progress) override;
+  [[nodiscard]] int32_t ClearGrylj(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t DoLoadMBYQNDKCFromDB(IMBYQNDKSItems** items, IProgressView* progress) override;
+  [[nodiscard]] int32_t CheckMBYQNDKS(IMBYQNDKSItems* items) override;
+  [[nodiscard]] int32_t DownloadMBYQNDKSSX(IProgressView* progress) override;
+  [[nodiscard]] int32_t FillTZDK(INDSBTZZItem* item, IProgressView* progress) override;
+  [[nodiscard]] int32_t ClearTZDK(INDSBTZZItem* item) override;
+  [[nodiscard]] int32_t CheckJcfykcTips(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
+                                        INDSBTZZItems** tips, IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadSCJYAJMSX(INDSBTZZItem* item, IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, INDSBTZZItems* items,
+                                      bool sync, IProgressView* progress) override;
 
   // ---- Reading a declaration (no slots of the interface) ----
   // Each answers true, or false after a failed query (its message in the error information), a
@@ -330,28 +330,28 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // dropped, then the loss make-up schedule of the period's year (not prefilled) in place of
   // the row's and its three income attachments. A period without a stored row leaves the
   // row's values as they were.
-  bool LoadNDSBQYItem(const WideString& skssqq, const WideString& skssqz, ComPtr<INDSBQYItem>& item);
+  [[nodiscard]] bool LoadNDSBQYItem(const WideString& skssqq, const WideString& skssqz, ComPtr<INDSBQYItem>& item);
   // The first record of `sql` into `item` by the loading rule; no record leaves it alone.
-  bool GetNDSBQYItemFromDB(const AnsiString& sql, INDSBQYItem& item);
+  [[nodiscard]] bool GetNDSBQYItemFromDB(const AnsiString& sql, INDSBQYItem& item);
   // The investors of the period with their declaration status (SBLX 0 and SBZT 1 without a
   // record of the annual kind), then their reductions, insurance rows, treaty item and donation
   // summary, into the held list. Schedule rows of persons who are no investor are dropped.
-  bool LoadNDSBTZZItems(const WideString& skssqq, const WideString& skssqz);
+  [[nodiscard]] bool LoadNDSBTZZItems(const WideString& skssqq, const WideString& skssqz);
   // The enterprise row and loss make-up schedule as they were when the correction of the
   // investor started (the backup tables), without attachments.
-  bool LoadNDSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,
-                      ComPtr<INDSBQYItem>& item);
+  [[nodiscard]] bool LoadNDSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,
+                                    ComPtr<INDSBQYItem>& item);
 
   // ---- The loss make-up schedule (no slots of the interface) ----
   // The stored schedule of the year of `date` (its first four characters) in place of what
   // `items` held (nil: a new list): 0, or -1 with the failure in the error information, which
   // is cleared first. A year without stored lines is prefilled only when `allowPrefill`.
-  int32_t LoadMBYQNDKCItems(const WideString& date, bool allowPrefill, ComPtr<IMBYQNDKSItems>& items,
-                            IProgressView* progress);
+  [[nodiscard]] int32_t LoadMBYQNDKCItems(const WideString& date, bool allowPrefill, ComPtr<IMBYQNDKSItems>& items,
+                                          IProgressView* progress);
   // The stored lines of `year`, in ascending MBND, in place of what `items` held.
-  bool DoLoadMBYQNDKCItems(const WideString& year, ComPtr<IMBYQNDKSItems>& items);
+  [[nodiscard]] bool DoLoadMBYQNDKCItems(const WideString& year, ComPtr<IMBYQNDKSItems>& items);
   // One new line per record of `sql`, appended to `items`.
-  bool DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& items);
+  [[nodiscard]] bool DoLoadMBYQNDKCFromDB(const AnsiString& sql, IMBYQNDKSItems& items);
 
   ComPtr<INDSBQYItem> FNDSBQYItem;
   ComPtr<INDSBTZZItems> FNDSBTZZItems;
@@ -363,8 +363,8 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The steps of Init: the stored investors brought in line with the assessment (0, 1 with the
   // question in the error information, -1), and the declaration built from it (0, -1), unsaved.
   // A person the register does not know gets no row and is named in a notice.
-  int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
-  int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
+  [[nodiscard]] int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz);
+  [[nodiscard]] int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz);
 
   // What became of one assessment record.
   enum class TTakeInvestor { Taken, NoTaxpayer, Failed };
@@ -379,8 +379,8 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // SBCS + 1) or undone (every table restored from the backup taken for it), all or nothing in
   // one transaction: 0, or -1 with the reason in the error information, which is cleared first.
   // An undo without an open correction changes nothing.
-  int32_t DoRunGZ(INDSBTZZItem& item);
-  int32_t DoRollBackGZ(INDSBTZZItem& item);
+  [[nodiscard]] int32_t DoRunGZ(INDSBTZZItem& item);
+  [[nodiscard]] int32_t DoRollBackGZ(INDSBTZZItem& item);
 
  private:
   // The enterprise part of `backup` (the investor's backup) equal to the held enterprise row in
@@ -413,24 +413,24 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The steps of the save, each in a transaction of its own inside the caller's; true, or false
   // with the failure in the error information (a caught exception is logged only, except in
   // DoSaveNDSBData and InitDeclareInfo, which also add it with code 1000001).
-  bool DoSaveNDSBData(INDSBTZZItems* items);
+  [[nodiscard]] bool DoSaveNDSBData(INDSBTZZItems* items);
   // The held enterprise row, its loss make-up schedule and its three income attachments.
-  bool SaveNDSBQYItem();
+  [[nodiscard]] bool SaveNDSBQYItem();
   // Each investor by its update status: 0 kept, 1 deleted and written anew, 2 and 3 deleted.
-  bool SaveNDSBTZZItems(INDSBTZZItems* items);
+  [[nodiscard]] bool SaveNDSBTZZItems(INDSBTZZItems* items);
   // The investor's stored row, reductions and insurance rows of its period removed.
-  bool DoDeleteNDSBTZZItem(INDSBTZZItem& item);
+  [[nodiscard]] bool DoDeleteNDSBTZZItem(INDSBTZZItem& item);
   // The investor's row and schedules written, each under the investor's person and period.
-  bool DoSaveNDSBTZZItem(INDSBTZZItem& item);
+  [[nodiscard]] bool DoSaveNDSBTZZItem(INDSBTZZItem& item);
   // A record (SBZT 1) made for every changed investor of the period that has none.
-  bool SaveSCJYDeclareInfos(INDSBTZZItems* items);
+  [[nodiscard]] bool SaveSCJYDeclareInfos(INDSBTZZItems* items);
   // Each row takes its stored record of the period and, when it has one, its SBZT and SBLX.
-  bool InitDeclareInfo(INDSBTZZItems* items);
+  [[nodiscard]] bool InitDeclareInfo(INDSBTZZItems* items);
 
   // The schedule of `year` written under its calendar-year key, row by row replacing a stored
   // row of the same year line; nil or empty removes the year's rows. False with the failure in
   // the error information, which is cleared first.
-  bool SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* items);
+  [[nodiscard]] bool SaveMBYQNDKCItems(const WideString& year, IMBYQNDKSItems* items);
   // Whether an annual investor of a period inside `skssqq` to `skssqz` counts as declared
   // (SBLX 1, or SBZT 2 or 4);
   // nothing when that cannot be told (the reason in the error information), so that no prefill
@@ -459,7 +459,7 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   void DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* progress, WideString& answer);
   // The row recalculated by the annual service the host has registered (which need not be
   // this manager): its result. Raises when the service cannot be had.
-  int32_t RecalculateByRegisteredService(INDSBTZZItem* row);
+  [[nodiscard]] int32_t RecalculateByRegisteredService(INDSBTZZItem* row);
 
   // ---- Talent relief, investment deduction and relief downloads (_Relief) ----
   // The white-list request of one batch: empties the rows' business-type codes, then the body
@@ -476,15 +476,15 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax service
   // for the row's YNSE, JMSE and FPBL, UPDATESTATUS 1 when SJYJ or SJYuJ changed. 0, or -1
   // (logged) with the row unchanged.
-  int32_t DoCalculateYYJSE(INDSBTZZItem* item);
+  [[nodiscard]] int32_t DoCalculateYYJSE(INDSBTZZItem* item);
   // The relief of one investor for its YNSSDE: the halved levy recomputed in the reduction
   // list, JMSE their sum plus the treaty item's (not of one marked deleted). 0, or -1 (logged)
   // with the row and its reductions unchanged.
-  int32_t CalcJmse(INDSBTZZItem* item);
+  [[nodiscard]] int32_t CalcJmse(INDSBTZZItem* item);
   // False only when the investor qualifies for the halved levy of individual businesses, does
   // not claim it and would have a relief from it; the row is not changed. False after a
   // failure (logged).
-  bool CheckGtgsjbzsJmsx(INDSBTZZItem* item);
+  [[nodiscard]] bool CheckGtgsjbzsJmsx(INDSBTZZItem* item);
 
  private:
   // One investor against the enterprise row as it stands, all or none: nothing of the row, its
@@ -515,10 +515,10 @@ class TNDSBManager final : public TManagerImpl<INDSBManager> {
   TRuleResult ProfitRuleFailure(WideString& formName);
   // The whole declaration: the shares, the enterprise, each investor of `items` not marked
   // deleted; the talent reliefs left unclaimed and the confirmations go into the hint file.
-  int32_t DoCheckNDSBData(INDSBTZZItems* items);
+  [[nodiscard]] int32_t DoCheckNDSBData(INDSBTZZItems* items);
   // The hint text into a file the host names, its name added with code 2: 4, or -1 saying why
   // no file could be had or written.
-  int32_t WriteHintFile(const AnsiString& text);
+  [[nodiscard]] int32_t WriteHintFile(const AnsiString& text);
 };
 
 }  // namespace tarnwick

@@ -178,7 +178,9 @@ std::array<Currency, 7> ZxfjkcAmounts(ISuperObject* element) {
 void TNDSBManager::DoGetZxfjkc(INDSBTZZItem* row, IProgressView* progress, WideString& answer) {
   static constexpr const char* kMethod = "TNDSBManager.DoGetZxfjkc";
   answer.clear();
-  Guarded(kMethod, [&] {
+  // The answer is the outcome: it stays empty after a failure, whose reason is in the error
+  // information or the log.
+  (void)Guarded(kMethod, [&] {
     FErrorInfo->Clear();
     if (!row) return -1;
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*row, &INDSBTZZItem::GetNSRID));
@@ -260,7 +262,8 @@ int32_t TNDSBManager::FillZxfjkc(INDSBTZZItem* item, IProgressView* progress) {
       FErrorInfo->AddHint(kPrefilled);
     }
     for (size_t i = 0; i < kZxfjkcMembers.size(); ++i) (item->*kZxfjkcMembers[i].Set)(amounts[i]);
-    RecalculateByRegisteredService(item);
+    // The fill answers for the fill: the recalculation's result is not used.
+    (void)RecalculateByRegisteredService(item);
     return result;
   });
 }
@@ -325,7 +328,8 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
     // No deduction: the row keeps its totals until it is calculated again.
     if (amount.IsZero()) return Fail(kNoGrylj);
     FErrorInfo->AddError(kErrBusiness, kPrefilled);
-    RecalculateByRegisteredService(item);
+    // The fill answers for the fill: the recalculation's result is not used.
+    (void)RecalculateByRegisteredService(item);
     return 0;
   });
 }
@@ -347,7 +351,9 @@ int32_t TNDSBManager::RecalculateByRegisteredService(INDSBTZZItem* row) {
 
 void TNDSBManager::DoGetZHSDDeclareInfoByYear(INDSBTZZItem* row, IProgressView* progress, WideString& answer) {
   answer.clear();
-  Guarded("TNDSBManager.DoGetZHSDDeclareInfoByYear", [&] {
+  // The answer is the outcome: it stays empty after a failure, whose reason is in the error
+  // information or the log.
+  (void)Guarded("TNDSBManager.DoGetZHSDDeclareInfoByYear", [&] {
     FErrorInfo->Clear();
     if (!row) return -1;
     const std::optional<WideString> zrrdah = FindZrrdah(TextOf(*row, &INDSBTZZItem::GetNSRID));

@@ -66,7 +66,7 @@ std::map<WideString, ComPtr<IMBYQNDKSItem>> LinesByYear(IMBYQNDKSItems* lines) {
 
 // Each operation of the correction logs a caught exception only; its result stays -1.
 template <class F>
-int32_t Logged(const char* method, F&& body) {
+[[nodiscard]] int32_t Logged(const char* method, F&& body) {
   return GuardedCall(method, nullptr, std::forward<F>(body), int32_t{-1});
 }
 

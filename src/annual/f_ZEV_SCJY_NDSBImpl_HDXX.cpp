@@ -132,8 +132,9 @@ int32_t TNDSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
         if (!InitDeclareInfo(FNDSBTZZItems.get())) return -1;
         for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get())) {
           // Calculated while still new (UPDATESTATUS 3) on the cleared enterprise row, so that
-          // the basic deduction is 0 until the enterprise's income is entered.
-          CalculateTaxForTZZItem(row.get());
+          // the basic deduction is 0 until the enterprise's income is entered. Not examined: a row
+          // that cannot be calculated keeps its figures, and the build goes on.
+          (void)CalculateTaxForTZZItem(row.get());
           row->SetUPDATESTATUS(1);
         }
         // The calculation's own messages are no failure of the build.
@@ -205,7 +206,8 @@ int32_t TNDSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
           }
           switch (InitNDSBTZZItem(row, skssqq, skssqz, *investor)) {
             case TTakeInvestor::Taken:
-              CalculateTaxForTZZItem(row.get());
+              // Not examined: a row that cannot be calculated keeps its figures, and the match goes on.
+              (void)CalculateTaxForTZZItem(row.get());
               row->SetUPDATESTATUS(1);
               FNDSBTZZItems->Add(row.get());
               break;

@@ -162,7 +162,9 @@ std::optional<bool> TNDSBManager::IsExistSuccessedDeclare(const WideString& skss
 }
 
 void TNDSBManager::DoPreFillMBYQNDKSFB(const WideString& year, IMBYQNDKSItems* prevItems, IMBYQNDKSItems& items) {
-  GuardedCall(
+  // The prefill has no result: a failed assessment query or a caught exception leaves `items`
+  // as it was and the reason in the error information; the loading still succeeds.
+  (void)GuardedCall(
       "TNDSBManager.DoPreFillMBYQNDKSFB", FErrorInfo.get(),
       [&] {
         const int32_t y = YearNumber(year);

@@ -130,7 +130,7 @@ bool Greater(const Decimal& left, const Decimal& right) {
 
 // The row recalculated on the annual service the host has registered (this one, as a rule, with
 // its enterprise row and rate table).
-int32_t RecalculateOnRegistered(INDSBTZZItem* row) {
+[[nodiscard]] int32_t RecalculateOnRegistered(INDSBTZZItem* row) {
   return Required(GetNDSBManager(), u"年度申报服务")->CalculateTaxForTZZItem(row);
 }
 
@@ -277,7 +277,8 @@ int32_t TNDSBManager::FillTZDK(INDSBTZZItem* item, IProgressView* progress) {
     if (data->DataType() == TJsonType::Array && data->Length() > 0)
       deduction = AmountFromText(JsonStr(data->At(0).get(), u"dnsjdktze"));
     item->SetTZDK(deduction);
-    RecalculateOnRegistered(item);
+    // The fill answers for the fill: the recalculation's result is not used.
+    (void)RecalculateOnRegistered(item);
     FErrorInfo->AddError(kErrBusiness,
                          WideString(item->GetTZDK() > Currency()
                                         ? u"预填成功，预填数据仅供参考"

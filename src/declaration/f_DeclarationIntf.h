@@ -87,14 +87,14 @@ bool SameRows(const ComPtr<IList>& mine, const ComPtr<IList>& theirs) {
 // The boundary of a private step of loading or saving: traced; an exception is logged only and
 // answers false, the host reading the messages the steps add themselves.
 template <class F>
-bool LoggedStep(const char* method, F&& body) {
+[[nodiscard]] bool LoggedStep(const char* method, F&& body) {
   return GuardedCall(method, nullptr, std::forward<F>(body), false);
 }
 
 // The first record of `sql` into `row` by the loading rule; without a record the row keeps what
 // it held. False after a failed query, reported by `failure` as ReportFailedStatement reports it.
-bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure, const AnsiString& sql,
-                     IBusinessObject& row);
+[[nodiscard]] bool ReadFirstRecord(const char* method, IErrorInfo& errors, const WideString& failure,
+                                   const AnsiString& sql, IBusinessObject& row);
 
 // A service's failure: its messages appended to `errors`, and false.
 template <class S>
@@ -131,10 +131,11 @@ WideString AssessedName(IRow& row) {
 // One income attachment of an enterprise row of report kind `bblb`, loaded by the income service
 // into the row's own list (a row without a list gets the one the loader makes).
 template <class R, class IList>
-bool LoadIncome(IErrorInfo& errors, ISRXXManager& srxx,
-                int32_t (ISRXXManager::*load)(const WideString&, const WideString&, int32_t, IList**, IProgressView*),
-                R& item, void (R::*get)(IList**), void (R::*set)(IList*), const WideString& skssqq,
-                const WideString& skssqz, int32_t bblb) {
+[[nodiscard]] bool LoadIncome(IErrorInfo& errors, ISRXXManager& srxx,
+                              int32_t (ISRXXManager::*load)(const WideString&, const WideString&, int32_t, IList**,
+                                                            IProgressView*),
+                              R& item, void (R::*get)(IList**), void (R::*set)(IList*), const WideString& skssqq,
+                              const WideString& skssqz, int32_t bblb) {
   ComPtr<IList> list = OutOf(&item, get);
   IList* held = list.detach();  // in-out: the loader fills it or puts another in its place
   const int32_t result = (srxx.*load)(skssqq, skssqz, bblb, &held, nullptr);
@@ -191,7 +192,8 @@ void KeepConversionOwner(IHDXXTZZItems& assessed, INsrItem& owner);
 // given) made a row by `take`, which answers how it went: a taken row is added to `rows`, a
 // person the register does not know handed to `unknown`; false at the first failure.
 template <class IRows, class FTake, class FUnknown>
-bool TakeAssessedInvestors(IHDXXTZZItems& assessed, INsrItem* owner, IRows& rows, FTake&& take, FUnknown&& unknown) {
+[[nodiscard]] bool TakeAssessedInvestors(IHDXXTZZItems& assessed, INsrItem* owner, IRows& rows, FTake&& take,
+                                         FUnknown&& unknown) {
   using IRow = TRowOf<IRows>;
   for (int32_t i = 0; i < assessed.GetCount(); ++i) {
     ComPtr<IHDXXTZZItem> investor;
@@ -285,7 +287,7 @@ TBackupKey CorrectionKeyOf(IRow& item, int32_t bblb) {
 // A correction started for every investor of `items` (`each`), the display one step on before
 // each: 0, or -1 with the failures as EachInvestor collects them, the only message left.
 template <class IItems, class F>
-int32_t StartEachCorrection(IItems& items, IProgressView* progress, IErrorInfo& errors, F&& each) {
+[[nodiscard]] int32_t StartEachCorrection(IItems& items, IProgressView* progress, IErrorInfo& errors, F&& each) {
   TProgressRun run(progress, u"正在启动更正", TProgressBar::Second);
   const WideString collected = EachInvestor(items, run, u" 启动更正失败，原因为：", errors, std::forward<F>(each));
   errors.Clear();
@@ -317,26 +319,26 @@ enum class TCorrectionStep { Start, Undo };
 // refuses `step`, as the step's check refuses it by the status; the host's row may have been
 // loaded before the record changed. A refusal, or the failure of reading the record, is left
 // alone in `errors`.
-bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors,
-                           const TBackupKey& key, const WideString& name, TCorrectionStep step);
+[[nodiscard]] bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors,
+                                         const TBackupKey& key, const WideString& name, TCorrectionStep step);
 
 // Whether the investor's stored declaration record of report kind `bblb` refuses `step`, as the
 // step's check refuses it by the status; the host's row may have been loaded before the record
 // changed. A refusal, or the failure of reading the record, is left alone in `errors`.
 template <class IRow>
-bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors, IRow& item,
-                           int32_t bblb, TCorrectionStep step) {
+[[nodiscard]] bool RefusedByStoredRecord(const TCorrectionBackup& backup, const char* method, IErrorInfo& errors,
+                                         IRow& item, int32_t bblb, TCorrectionStep step) {
   return RefusedByStoredRecord(backup, method, errors, CorrectionKeyOf(item, bblb), InvestorName(item), step);
 }
 
 // The answer of an undo check when the enterprise part changed since the correction started:
 // refused (-1) when an investor is `locked` by a declaration made since, otherwise 1 with the
 // question whether to undo the whole period; the reason or question is added to `errors`.
-int32_t ChangedSharedPartAnswer(IErrorInfo& errors, bool locked, const WideString& name);
+[[nodiscard]] int32_t ChangedSharedPartAnswer(IErrorInfo& errors, bool locked, const WideString& name);
 
 // The same for the investors of `items`.
 template <class IItems>
-int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideString& name) {
+[[nodiscard]] int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideString& name) {
   using IRow = TRowOf<IItems>;
   bool locked = false;
   for (int32_t i = 0; i < items.GetCount() && !locked; ++i) {
@@ -349,12 +351,12 @@ int32_t ChangedSharedPartAnswer(IErrorInfo& errors, IItems& items, const WideStr
 
 // The rows of every person of the period and report kind from one schedule service into
 // `loaded`; false after the service's failure, its messages appended to `errors`.
-bool LoadPeriodRows(IErrorInfo& errors, IJMSXManager& jmsx, const WideString& skssqq, const WideString& skssqz,
-                    int32_t bblb, ComPtr<IJMSXItems>& loaded);
-bool LoadPeriodRows(IErrorInfo& errors, ISYJKBXManager& health, const WideString& skssqq, const WideString& skssqz,
-                    int32_t bblb, ComPtr<ISYJKBXItems>& loaded);
-bool LoadPeriodRows(IErrorInfo& errors, ISYYLBXManager& pension, const WideString& skssqq, const WideString& skssqz,
-                    int32_t bblb, ComPtr<ISYYLBXItems>& loaded);
+[[nodiscard]] bool LoadPeriodRows(IErrorInfo& errors, IJMSXManager& jmsx, const WideString& skssqq,
+                                  const WideString& skssqz, int32_t bblb, ComPtr<IJMSXItems>& loaded);
+[[nodiscard]] bool LoadPeriodRows(IErrorInfo& errors, ISYJKBXManager& health, const WideString& skssqq,
+                                  const WideString& skssqz, int32_t bblb, ComPtr<ISYJKBXItems>& loaded);
+[[nodiscard]] bool LoadPeriodRows(IErrorInfo& errors, ISYYLBXManager& pension, const WideString& skssqq,
+                                  const WideString& skssqz, int32_t bblb, ComPtr<ISYYLBXItems>& loaded);
 
 // Each row of `loaded` (nil: none) handed to the list (`listOf`) of the investor of its NSRID;
 // an investor without a list gets a new one (`make`). A row of a person who is no investor is
@@ -399,9 +401,10 @@ void FillOwn(R& investor, void (R::*get)(I**), void (R::*set)(I*), I* loaded) {
 // `summaryKind`. A service's failure appends its messages to `errors` and ends with false, the
 // investors keeping the schedules handed out so far.
 template <class IInvestors>
-bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const WideString& skssqq,
-                           const WideString& skssqz, int32_t bblb, int32_t summaryKind, IJMSXManager& jmsx,
-                           ISYJKBXManager& health, ISYYLBXManager& pension, IScheduleManager& summaries) {
+[[nodiscard]] bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const WideString& skssqq,
+                                         const WideString& skssqz, int32_t bblb, int32_t summaryKind,
+                                         IJMSXManager& jmsx, ISYJKBXManager& health, ISYYLBXManager& pension,
+                                         IScheduleManager& summaries) {
   using IInvestor = TRowOf<IInvestors>;
   ComPtr<IJMSXItems> reductions;
   if (!LoadPeriodRows(errors, jmsx, skssqq, skssqz, bblb, reductions)) return false;
@@ -445,7 +448,7 @@ bool LoadInvestorSchedules(IErrorInfo& errors, IInvestors& investors, const Wide
 // Runs `steps` in a transaction of its own inside the caller's: committed when they succeed,
 // rolled back otherwise (and on an exception).
 template <class F>
-bool InTransaction(F&& steps) {
+[[nodiscard]] bool InTransaction(F&& steps) {
   TDBTransaction transaction(*HostDatabase());
   if (!steps()) {
     transaction.Rollback();
@@ -456,7 +459,8 @@ bool InTransaction(F&& steps) {
 }
 
 // A statement of a save; a failure adds `failure` and logs it with the statement.
-bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const char16_t* failure, const AnsiString& sql);
+[[nodiscard]] bool ExecuteSaveStatement(const char* method, IErrorInfo& errors, const char16_t* failure,
+                                        const AnsiString& sql);
 
 // The investor's person and period, the key its schedules are stored under.
 struct TInvestorKey {
@@ -471,7 +475,7 @@ struct TInvestorKey {
 // loses what is stored of it (`remove`), a row to keep (status 1) is then stored anew (`store`),
 // all in a transaction of its own. An empty list saves nothing: false, without a message.
 template <class IItems, class FRemove, class FStore>
-bool SaveByUpdateStatus(IItems* items, FRemove&& remove, FStore&& store) {
+[[nodiscard]] bool SaveByUpdateStatus(IItems* items, FRemove&& remove, FStore&& store) {
   using IRow = TRowOf<IItems>;
   if (!items || items->GetCount() == 0) return false;
   return InTransaction([&] {
@@ -489,13 +493,14 @@ bool SaveByUpdateStatus(IItems* items, FRemove&& remove, FStore&& store) {
 
 // The three income attachments of a period (nil: none) saved by the income service for the
 // period and report kind `bblb`; the service's failure appends its messages to `errors`.
-bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, ISRCKDLItems* ckdl, ISRQYXTZCZSYItems* qyxtz,
-                     ISRMSSXItems* mssx, const WideString& skssqq, const WideString& skssqz, int32_t bblb);
+[[nodiscard]] bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, ISRCKDLItems* ckdl, ISRQYXTZCZSYItems* qyxtz,
+                                   ISRMSSXItems* mssx, const WideString& skssqq, const WideString& skssqz,
+                                   int32_t bblb);
 
 // The same for the enterprise row's own attachments.
 template <class IEnterprise>
-bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, IEnterprise& qy, const WideString& skssqq,
-                     const WideString& skssqz, int32_t bblb) {
+[[nodiscard]] bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, IEnterprise& qy, const WideString& skssqq,
+                                   const WideString& skssqz, int32_t bblb) {
   return SaveIncomeLists(errors, srxx, OutOf(&qy, &IEnterprise::GetSRCKDLItems).get(),
                          OutOf(&qy, &IEnterprise::GetSRQYXTZCZSYItems).get(),
                          OutOf(&qy, &IEnterprise::GetSRMSSXItems).get(), skssqq, skssqz, bblb);
@@ -503,13 +508,13 @@ bool SaveIncomeLists(IErrorInfo& errors, ISRXXManager& srxx, IEnterprise& qy, co
 
 // The reductions and the two insurances stored of an investor under its key and report kind
 // `bblb`, removed in that order; the first service that fails appends its messages to `errors`.
-bool DeletePersonSchedules(IErrorInfo& errors, IJMSXManager& jmsx, ISYJKBXManager& health, ISYYLBXManager& pension,
-                           const TInvestorKey& key, int32_t bblb);
+[[nodiscard]] bool DeletePersonSchedules(IErrorInfo& errors, IJMSXManager& jmsx, ISYJKBXManager& health,
+                                         ISYYLBXManager& pension, const TInvestorKey& key, int32_t bblb);
 
 // The declaration records of report kind `kind` and the period into `records`; false after the
 // feedback service's failure, whose error information `service` then holds.
-bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq, const WideString& skssqz,
-                         ComPtr<ISCJYDeclareInfos>& records);
+[[nodiscard]] bool QueryDeclareInfosOf(ISCJYDecFeedManager& service, int32_t kind, const WideString& skssqq,
+                                       const WideString& skssqz, ComPtr<ISCJYDeclareInfos>& records);
 
 // The feedback service's failure handed to the host's error report, its whole error text.
 void ReportToHost(ISCJYDecFeedManager& service);
@@ -540,9 +545,9 @@ void HandOutDeclareInfos(ISCJYDeclareInfos& existing, IItems* items) {
 // report kind `bblxDm`: the greatest limit any answer gives (an unreadable one counts as -1.00),
 // -1.00 when none gives one. Nothing after a failure, reported into `errors` (a caught exception
 // under "[method]" with code 1000001); a reply without its data is a failure too.
-std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo* errors, IProgressView* progress,
-                                          const WideString& skssqq, const WideString& skssqz, const char16_t* bblxDm,
-                                          const std::vector<WideString>& nsrids);
+[[nodiscard]] std::optional<Currency> DownloadLossLimit(const char* method, IErrorInfo* errors, IProgressView* progress,
+                                                        const WideString& skssqq, const WideString& skssqz,
+                                                        const char16_t* bblxDm, const std::vector<WideString>& nsrids);
 
 // The rows of a list (nil: none), held while the caller walks them.
 template <class IList>

@@ -248,7 +248,7 @@ class TBackupStatements {
 
 // Runs `steps` in a transaction of its own: committed when they all succeed, else rolled back.
 template <class F>
-int32_t InTransaction(F&& steps) {
+[[nodiscard]] int32_t InTransaction(F&& steps) {
   TDBTransaction transaction(*HostDatabase());
   if (!steps()) {
     transaction.Rollback();

@@ -83,40 +83,43 @@ class TCorrectionBackup {
 
   // The column names of `table` (one of this declaration's) as the database reports them, in
   // its order: 0, or -1 after a failed query (reported as below).
-  int32_t Columns(const char* method, IErrorInfo* errors, const WideString& table,
-                  std::vector<AnsiString>& columns) const;
+  [[nodiscard]] int32_t Columns(const char* method, IErrorInfo* errors, const WideString& table,
+                                std::vector<AnsiString>& columns) const;
 
   // BackupTable and RestoreTable raise for a table that is not one of this declaration's.
   // The backup of `table` for the correction of `key` is replaced by the current rows.
-  int32_t BackupTable(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key) const;
+  [[nodiscard]] int32_t BackupTable(const char* method, IErrorInfo* errors, const WideString& table,
+                                    const TBackupKey& key) const;
   // The stored declaration record of `key` (none when the person has none): 0, or -1 after a
   // failed query.
-  int32_t StoredRecord(const char* method, IErrorInfo* errors, const TBackupKey& key,
-                       std::optional<TDeclarationRecord>& record) const;
+  [[nodiscard]] int32_t StoredRecord(const char* method, IErrorInfo* errors, const TBackupKey& key,
+                                     std::optional<TDeclarationRecord>& record) const;
   // The backup rows of `table` (one of this declaration's) for the correction of `key`, as an
   // open result; nil after a failed query.
   ComPtr<IDBQuery> OpenBackup(const char* method, IErrorInfo* errors, const WideString& table,
                               const TBackupKey& key) const;
   // Whether a correction of `key` is open (its status record was backed up and not restored).
-  int32_t IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const;
+  [[nodiscard]] int32_t IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const;
   // The rows of `table` of `key` are replaced by its backup, which is then removed; a period's
   // shared backup is removed only when no other correction of the period is open, and the
   // status record's backup is left for Undo to remove last.
-  int32_t RestoreTable(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key) const;
+  [[nodiscard]] int32_t RestoreTable(const char* method, IErrorInfo* errors, const WideString& table,
+                                     const TBackupKey& key) const;
 
   // Every table backed up, all or none, in a transaction of its own.
-  int32_t Start(const char* method, IErrorInfo* errors, const TBackupKey& key) const;
+  [[nodiscard]] int32_t Start(const char* method, IErrorInfo* errors, const TBackupKey& key) const;
   // The correction of `key` started, all or none, in a transaction of its own: every table
   // backed up, replacing an earlier backup of `key` (failures logged under `copyMethod`), then
   // the person's declaration record marked as a correction not yet declared (SBZT 1, SBLX 1,
   // SBCS + 1; logged under `method`). Only a declared record (SBZT 4, a declared correction
   // too) starts one: without a record -1 with `noRecord`, with one not declared -1 with
   // `notDeclared` (code 1) in `errors`, nothing changed.
-  int32_t Begin(const char* copyMethod, const char* method, IErrorInfo* errors, const TBackupKey& key,
-                const WideString& noRecord, const WideString& notDeclared) const;
+  [[nodiscard]] int32_t Begin(const char* copyMethod, const char* method, IErrorInfo* errors, const TBackupKey& key,
+                              const WideString& noRecord, const WideString& notDeclared) const;
   // Every table restored and the correction closed, all or none, in a transaction of its own.
   // Without an open correction: -1 with `noCorrection` (code 1) in `errors`, nothing changed.
-  int32_t Undo(const char* method, IErrorInfo* errors, const TBackupKey& key, const WideString& noCorrection) const;
+  [[nodiscard]] int32_t Undo(const char* method, IErrorInfo* errors, const TBackupKey& key,
+                             const WideString& noCorrection) const;
 
  private:
   // The key of `table`'s rows of the correction of `key`; raises for a table not in the list.

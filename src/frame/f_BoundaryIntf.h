@@ -29,8 +29,8 @@ void ReportCaughtException(const char* method, IErrorInfo* errors, TCaughtEntry 
 // the body is logged and, when `errors` is given, added to them; the operation then answers
 // `onException`. Nothing escapes.
 template <class F, class R = decltype(std::declval<F&>()())>
-R GuardedCall(const char* method, IErrorInfo* errors, F&& body, R onException,
-              TCaughtEntry entry = TCaughtEntry::Message) {
+[[nodiscard]] R GuardedCall(const char* method, IErrorInfo* errors, F&& body, R onException,
+                            TCaughtEntry entry = TCaughtEntry::Message) {
   TTraceScope trace(method);
   try {
     return body();
@@ -44,7 +44,7 @@ R GuardedCall(const char* method, IErrorInfo* errors, F&& body, R onException,
 // exception that escapes the body is logged as "[method]" + message, and the operation answers
 // `onException` (nothing, for a body without result). Not traced.
 template <class F, class R = decltype(std::declval<F&>()())>
-requires(!std::is_void_v<R>) R LoggedCall(const char* method, F&& body, R onException) {
+requires(!std::is_void_v<R>) [[nodiscard]] R LoggedCall(const char* method, F&& body, R onException) {
   try {
     return body();
   } catch (...) {

@@ -285,16 +285,18 @@ void ReportRefusedTransaction(const char* method, IErrorInfo* errors, const Wide
 // Opens `sql`, then puts one new row (made by `make`) per record in place of what the list that
 // `target` gives held; `target` is not called when the query fails. A row that cannot be filled
 // (TRowFiller) is reported as the filler reports it and answers -1.
-int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql,
-                         const std::function<IItems&()>& target, const std::function<ComPtr<IBusinessObject>()>& make);
+[[nodiscard]] int32_t LoadScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure,
+                                       const AnsiString& sql, const std::function<IItems&()>& target,
+                                       const std::function<ComPtr<IBusinessObject>()>& make);
 // Runs one statement, inside whatever transaction the caller has open.
-int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure, const AnsiString& sql);
+[[nodiscard]] int32_t ExecScheduleStatement(const char* method, IErrorInfo* errors, const char16_t* failure,
+                                            const AnsiString& sql);
 // Runs the INSERT of each of `count` rows (`insert` gives nothing for a row to skip), all or
 // none in a transaction of its own; the first failure ends the loop. No rows: no statement, and
 // the transaction of its own is rolled back empty, which leaves the caller's open transaction
 // exactly as it was.
-int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
-                           const std::function<std::optional<AnsiString>(int32_t index)>& insert);
+[[nodiscard]] int32_t InsertScheduleRows(const char* method, IErrorInfo* errors, const char16_t* failure, int32_t count,
+                                         const std::function<std::optional<AnsiString>(int32_t index)>& insert);
 
 // Every published property's text equal, ASCII letter case ignored (amounts and ratios thus at
 // their two stored decimals); false for nil or a row with fewer properties.
@@ -315,12 +317,14 @@ class TPersonRowsTable {
   // of `columns`, each from the row's property of its name.
   TPersonRowsTable(const char* table, const char16_t* what, std::initializer_list<TColumn> columns);
 
-  int32_t Load(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-               const std::function<IItems&()>& target, const std::function<ComPtr<IBusinessObject>()>& make) const;
+  [[nodiscard]] int32_t Load(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz,
+                             int32_t bblb, const std::function<IItems&()>& target,
+                             const std::function<ComPtr<IBusinessObject>()>& make) const;
   // Deletes the rows of `key`; `deleted` keeps the key after a successful delete, none otherwise.
-  int32_t Delete(const char* method, IErrorInfo* errors, const TPersonKey& key, TDeletedKey& deleted) const;
+  [[nodiscard]] int32_t Delete(const char* method, IErrorInfo* errors, const TPersonKey& key,
+                               TDeletedKey& deleted) const;
   // Inserts the rows of `items` (nil: none), each under the key that `deleted` gives it.
-  int32_t Save(const char* method, IErrorInfo* errors, IItems* items, TDeletedKey& deleted) const;
+  [[nodiscard]] int32_t Save(const char* method, IErrorInfo* errors, IItems* items, TDeletedKey& deleted) const;
 
  private:
   TRowWriter row_;

@@ -247,8 +247,8 @@ class TPersonRows {
 
   // The rows in place of what *items held (*items nil: a new list).
   template <class IList>
-  int32_t Load(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-               IList** items) {
+  [[nodiscard]] int32_t Load(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz,
+                             int32_t bblb, IList** items) {
     return GuardedCall(
         method, errors,
         [&] {
@@ -262,8 +262,8 @@ class TPersonRows {
         },
         int32_t{-1});
   }
-  int32_t Delete(const char* method, IErrorInfo* errors, const WideString& skssqq, const WideString& skssqz,
-                 int32_t bblb, const WideString& nsrid) {
+  [[nodiscard]] int32_t Delete(const char* method, IErrorInfo* errors, const WideString& skssqq,
+                               const WideString& skssqz, int32_t bblb, const WideString& nsrid) {
     deleted_.Forget();  // also when the delete does not get as far as its statement
     return GuardedCall(
         method, errors,
@@ -272,7 +272,7 @@ class TPersonRows {
         },
         int32_t{-1});
   }
-  int32_t Save(const char* method, IErrorInfo* errors, IItems* items) {
+  [[nodiscard]] int32_t Save(const char* method, IErrorInfo* errors, IItems* items) {
     // The key of the delete before is taken whatever comes of the save.
     TDeletedKey deleted = std::move(deleted_);
     deleted_.Forget();

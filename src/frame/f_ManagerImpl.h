@@ -29,7 +29,7 @@ class TManagerImpl : public TBusinessImpl<I> {
   // The boundary of an operation that reports into this manager's error information: traced,
   // a caught exception logged, added with code 1000001 (as FCaughtEntry says) and answered -1.
   template <class F>
-  int32_t Guarded(const char* method, F&& body) {
+  [[nodiscard]] int32_t Guarded(const char* method, F&& body) {
     return GuardedCall(method, FErrorInfo.get(), std::forward<F>(body), int32_t{-1}, FCaughtEntry);
   }
   // What Guarded adds for a caught exception; a service whose callers read the log line's text

@@ -279,8 +279,8 @@ int32_t BatchCount(int32_t batchSize, int32_t itemCount) {
   return (itemCount + batchSize - 1) / batchSize;
 }
 
-bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-         const TBodyBuilder& body, const TReplyApplier& apply) {
+[[nodiscard]] bool Run(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                       const TBodyBuilder& body, const TReplyApplier& apply) {
   ComPtr<INetManager> net = Required(GetNetManager(), u"网络管理组件");
 
   // The group is declared before the display so that it outlives it: the display's closing

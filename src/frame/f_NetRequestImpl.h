@@ -209,18 +209,18 @@ using TReplyApplier = std::function<bool(const WideString& reply, const TBatch& 
 //     ExceptionsEscape it is not caught.
 // A request group is freed on every way out, after the final position and before the
 // display is hidden. Nothing escapes unless ExceptionsEscape says so.
-bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-                  const TBodyBuilder& body, const TAnswerApplier& apply);
+[[nodiscard]] bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                                const TBodyBuilder& body, const TAnswerApplier& apply);
 // The same, each answer applied as its whole reply text (call.Data and call.ApplyNoAnswer do
 // not apply).
-bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
-                  const TBodyBuilder& body, const TReplyApplier& apply);
+[[nodiscard]] bool SendRequests(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, int32_t itemCount,
+                                const TBodyBuilder& body, const TReplyApplier& apply);
 // One request with a body already built (one batch of one item).
-bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress, const WideString& body,
-                    const TAnswerApplier& apply);
+[[nodiscard]] bool SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress,
+                                  const WideString& body, const TAnswerApplier& apply);
 // One request with a body already built, its reply text handed back for the caller to read;
 // nullopt when it failed, reported as for SendRequests.
-std::optional<WideString> SendOneRequest(const TRemoteCall& call, IErrorInfo* errors, IProgressView* progress,
-                                         const WideString& body);
+[[nodiscard]] std::optional<WideString> SendOneRequest(const TRemoteCall& call, IErrorInfo* errors,
+                                                       IProgressView* progress, const WideString& body);
 
 }  // namespace tarnwick

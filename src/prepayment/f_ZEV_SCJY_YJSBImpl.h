@@ -204,41 +204,42 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   void NewYJSBQYItem(IYJSBQYItem** out) override;
   void NewYJSBTZZItem(IYJSBTZZItem** out) override;
   void NewYJSBTZZItems(IYJSBTZZItems** out) override;
-  int32_t DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const WideString& skssqz, IProgressView* progress) override;
-  int32_t DownloadYJXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
-                       IProgressView* progress) override;
-  int32_t Init(const WideString& skssqq, const WideString& skssqz) override;
-  int32_t CheckYJSBData() override;
-  int32_t CheckDataForTZZItem(IYJSBTZZItem* item) override;
-  int32_t CalculateTax() override;
-  int32_t CalculateTaxForTZZItem(IYJSBTZZItem* item) override;
-  int32_t SaveObject() override;
-  int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz) override;
+  [[nodiscard]] int32_t DownloadHDXX_SNYYNSSDE(const WideString& skssqq, const WideString& skssqz,
+                                               IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadYJXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
+                                     IProgressView* progress) override;
+  [[nodiscard]] int32_t Init(const WideString& skssqq, const WideString& skssqz) override;
+  [[nodiscard]] int32_t CheckYJSBData() override;
+  [[nodiscard]] int32_t CheckDataForTZZItem(IYJSBTZZItem* item) override;
+  [[nodiscard]] int32_t CalculateTax() override;
+  [[nodiscard]] int32_t CalculateTaxForTZZItem(IYJSBTZZItem* item) override;
+  [[nodiscard]] int32_t SaveObject() override;
+  [[nodiscard]] int32_t InitByHDXX(const WideString& skssqq, const WideString& skssqz) override;
   void GetSBFSName(int32_t sbfs, WideString& out) override;
-  int32_t ExportYJSBData(const WideString& fileName, IYJSBTZZItem* row, IInterface* context) override;
-  int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems** missing,
-                        IYJSBTZZItems** missingLocked) override;
-  int32_t CheckCanRunGZForTZZItem(IYJSBTZZItem* item) override;
-  int32_t RunGZ(IYJSBTZZItems* items, IProgressView* progress) override;
-  int32_t CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) override;
-  int32_t RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) override;
+  [[nodiscard]] int32_t ExportYJSBData(const WideString& fileName, IYJSBTZZItem* row, IInterface* context) override;
+  [[nodiscard]] int32_t MatchWithHDXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems** missing,
+                                      IYJSBTZZItems** missingLocked) override;
+  [[nodiscard]] int32_t CheckCanRunGZForTZZItem(IYJSBTZZItem* item) override;
+  [[nodiscard]] int32_t RunGZ(IYJSBTZZItems* items, IProgressView* progress) override;
+  [[nodiscard]] int32_t CheckCanRollBackGZForTZZItem(IYJSBTZZItem* item) override;
+  [[nodiscard]] int32_t RollBackGZ(IYJSBTZZItems* items, IProgressView* progress) override;
   void ResetTax() override;
-  bool GetLastFilledYJSBTZZItems(IYJSBTZZItems** items) override;
-  int32_t DeleteInvalidYJSBTZZItems() override;
-  bool SaveYJSBQYItem() override;
-  int32_t CheckYjsbData4Profit() override;
-  int32_t CheckYJSBData(IYJSBTZZItems* items) override;
-  int32_t SaveYJSBData(IYJSBTZZItems* items) override;
+  [[nodiscard]] bool GetLastFilledYJSBTZZItems(IYJSBTZZItems** items) override;
+  [[nodiscard]] int32_t DeleteInvalidYJSBTZZItems() override;
+  [[nodiscard]] bool SaveYJSBQYItem() override;
+  [[nodiscard]] int32_t CheckYjsbData4Profit() override;
+  [[nodiscard]] int32_t CheckYJSBData(IYJSBTZZItems* items) override;
+  [[nodiscard]] int32_t SaveYJSBData(IYJSBTZZItems* items) override;
   void NewYQJNInfo(IYQJNInfo** out) override;
-  int32_t QueryYqjnxx(const WideString& skssqq, const WideString& skssqz, IYQJNInfo** info) override;
-  int32_t QuerySfscsb(const WideString& skssqq, const WideString& skssqz, IYQJNInfo** info) override;
-  int32_t SaveYqjnqygm(const AnsiString& qyhxlxDm, const AnsiString& mdnd) override;
+  [[nodiscard]] int32_t QueryYqjnxx(const WideString& skssqq, const WideString& skssqz, IYQJNInfo** info) override;
+  [[nodiscard]] int32_t QuerySfscsb(const WideString& skssqq, const WideString& skssqz, IYQJNInfo** info) override;
+  [[nodiscard]] int32_t SaveYqjnqygm(const AnsiString& qyhxlxDm, const AnsiString& mdnd) override;
   bool IsLastPeriodOfYear(const WideString& skssqz) override;
-  int32_t DownloadMBYQNDKSSX(IProgressView* progress) override;
-  int32_t CheckZhsdJcfy(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
-                        IProgressView* progress) override;
-  int32_t DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
-                        IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadMBYQNDKSSX(IProgressView* progress) override;
+  [[nodiscard]] int32_t CheckZhsdJcfy(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
+                                      IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadGZQXX(const WideString& skssqq, const WideString& skssqz, IYJSBTZZItems* items,
+                                      IProgressView* progress) override;
 
   // ---- Reading a declaration (no slots of the interface) ----
   // Each answers true, or false after a failed query (its message in the error information), a
@@ -247,20 +248,20 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The enterprise row of the period into `item` (nil: a new row), its prefill information
   // dropped, then its three income attachments. A period without a stored row leaves the row's
   // values as they were.
-  bool LoadYJSBQYItem(const WideString& skssqq, const WideString& skssqz, ComPtr<IYJSBQYItem>& item);
+  [[nodiscard]] bool LoadYJSBQYItem(const WideString& skssqq, const WideString& skssqz, ComPtr<IYJSBQYItem>& item);
   // The first record of `sql` into `item` by the loading rule; no record leaves it alone.
-  bool GetYJSBQYItemFromDB(const AnsiString& sql, IYJSBQYItem& item);
+  [[nodiscard]] bool GetYJSBQYItemFromDB(const AnsiString& sql, IYJSBQYItem& item);
   // The enterprise row as it was when the correction of the investor started
   // (ZEV_SCJY_YJSB_QYXXBG), without attachments and prefill information.
-  bool LoadYJSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,
-                      ComPtr<IYJSBQYItem>& item);
+  [[nodiscard]] bool LoadYJSBQYBGXX(const WideString& skssqq, const WideString& skssqz, const WideString& nsrid,
+                                    ComPtr<IYJSBQYItem>& item);
   // The investors of the period with their declaration status (SBLX 0 and SBZT 1 without a
   // record), then their reductions, insurance rows, treaty item and donation summary, into the
   // held list. Schedule rows of persons who are no investor of the period are dropped.
-  bool LoadYJSBTZZItems(const WideString& skssqq, const WideString& skssqz);
+  [[nodiscard]] bool LoadYJSBTZZItems(const WideString& skssqq, const WideString& skssqz);
   // The records of `sql` as new rows (UPDATESTATUS 0) in place of what `items` held (nil: a
   // new list); `items` is untouched when the query fails.
-  bool GetYJSBTZZItemsFromDB(const AnsiString& sql, ComPtr<IYJSBTZZItems>& items);
+  [[nodiscard]] bool GetYJSBTZZItemsFromDB(const AnsiString& sql, ComPtr<IYJSBTZZItems>& items);
 
   THeldPart<IYJSBQYItem> FYJSBQYItem{u"预缴申报表缺少企业信息。"};
   THeldPart<IYJSBTZZItems> FYJSBTZZItems{u"预缴申报表缺少投资者列表。"};
@@ -278,33 +279,33 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // information (a caught exception is logged only, except in DoSaveYJSBData and
   // InitDeclareInfo, which also add it with code 1000001).
  public:
-  bool DoSaveYJSBData(IYJSBTZZItems* items);
-  bool SaveYJSBTZZItems(IYJSBTZZItems* items);
+  [[nodiscard]] bool DoSaveYJSBData(IYJSBTZZItems* items);
+  [[nodiscard]] bool SaveYJSBTZZItems(IYJSBTZZItems* items);
   // The investor's stored row and schedules of its period removed (with UPDATESTATUS 2 also
   // its treaty row and donation details).
-  bool DoDeleteYJSBTZZItem(IYJSBTZZItem& item);
+  [[nodiscard]] bool DoDeleteYJSBTZZItem(IYJSBTZZItem& item);
   // The investor's row and schedules written, each under the investor's person and period.
-  bool DoSaveYJSBTZZItem(IYJSBTZZItem& item);
+  [[nodiscard]] bool DoSaveYJSBTZZItem(IYJSBTZZItem& item);
   // Records made for saved investors without one, removed for deleted ones.
-  bool SaveSCJYDeclareInfos(IYJSBTZZItems* items);
+  [[nodiscard]] bool SaveSCJYDeclareInfos(IYJSBTZZItems* items);
   // Each investor row takes its stored record and, when it has one, its status.
-  bool InitDeclareInfo(IYJSBTZZItems* items);
+  [[nodiscard]] bool InitDeclareInfo(IYJSBTZZItems* items);
   // The prepayment records of the period into `records`; false after the feedback service's
   // failure, whose error information `service` then holds.
-  static bool QueryDeclareInfos(ISCJYDecFeedManager& service, const WideString& skssqq, const WideString& skssqz,
-                                ComPtr<ISCJYDeclareInfos>& records);
+  [[nodiscard]] static bool QueryDeclareInfos(ISCJYDecFeedManager& service, const WideString& skssqq,
+                                              const WideString& skssqz, ComPtr<ISCJYDeclareInfos>& records);
   // One investor's correction started or undone, in a transaction of its own: 0, or -1 with
   // the failure (a caught exception with code 1000001) as the only entry of the error
   // information.
-  int32_t DoRunGZ(IYJSBTZZItem& item);
-  int32_t DoRollBackGZ(IYJSBTZZItem& item);
+  [[nodiscard]] int32_t DoRunGZ(IYJSBTZZItem& item);
+  [[nodiscard]] int32_t DoRollBackGZ(IYJSBTZZItem& item);
 
   // ---- Tax calculation and validation (_Calc, _Check) ----
  public:
   // The prepaid-tax step of one investor: SJYJ, SJYuJ and YYJSE from the prepaid-tax manager,
   // HXZGYJSE from the row's prepaid-tax item, UPDATESTATUS 1 when SJYJ, SJYuJ or HXZGYJSE
   // changed. 0, or -1 (logged) with the row unchanged.
-  int32_t DoCalculateYYJSE(IYJSBTZZItem* item);
+  [[nodiscard]] int32_t DoCalculateYYJSE(IYJSBTZZItem* item);
   // The months of a period, counting only the month numbers of its two dates (a period of
   // January to March gives 3; the years are not looked at). A text that is no date raises.
   static int32_t MonthCount(const WideString& skssqq, const WideString& skssqz);
@@ -349,10 +350,10 @@ class TYJSBManager final : public TManagerImpl<IYJSBManager> {
   // The first failing rule of one investor (the name of the investor in front), or nothing.
   TRuleResult InvestorRuleFailure(IYJSBTZZItem& item);
   TRuleResult DonationRuleFailure(IYJSBTZZItem& item, const WideString& name);
-  bool CheckGtgsjbzsJmsx(IYJSBTZZItem& item);
+  [[nodiscard]] bool CheckGtgsjbzsJmsx(IYJSBTZZItem& item);
   // The first failing rule of the enterprise row, or nothing.
   TRuleResult ProfitRuleFailure();
-  int32_t DoCheckYjsbData(IYJSBTZZItems* items);
+  [[nodiscard]] int32_t DoCheckYjsbData(IYJSBTZZItems* items);
 
   // ---- Building from the assessment information and the remote downloads (_HDXX, _Download) ----
  private:

@@ -243,7 +243,8 @@ void TYJSBManager::GetSBFSName(int32_t sbfs, WideString& out) {
 }
 
 void TYJSBManager::ResetTax() {
-  GuardedCall(
+  // The operation has no result: a caught exception is only logged.
+  (void)GuardedCall(
       "TYJSBManager.ResetTax", nullptr,
       [&] {
         const std::vector<ComPtr<IYJSBTZZItem>> rows = RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get());

@@ -329,7 +329,9 @@ int32_t TYJSBManager::CheckZhsdJcfy(const WideString& /*skssqq*/, const WideStri
             row->SetSFXSXZFJCFY(FlagMember(*element, u"sfXzfjJcfyCfxs"));
             // Calculated as a new row, so that the deductions the flags allow are applied.
             row->SetUPDATESTATUS(3);
-            CalculateTaxForTZZItem(row.get());
+            // Not examined: the check answers for the flags, and a row that cannot be calculated
+            // keeps its figures.
+            (void)CalculateTaxForTZZItem(row.get());
             // A row marked deleted or not yet confirmed keeps its mark; one whose figures
             // changed must be written by the next save.
             const bool changed = FiguresOf(*row) != before;

@@ -177,8 +177,9 @@ int32_t TYJSBManager::InitByHDXX(const WideString& skssqq, const WideString& sks
 
     if (!InitDeclareInfo(FYJSBTZZItems.get())) return -1;
     for (const ComPtr<IYJSBTZZItem>& row : RowsOfList(FYJSBTZZItems.get())) {
-      // Calculated while still new (UPDATESTATUS 3), so that the default deductions apply.
-      CalculateTaxForTZZItem(row.get());
+      // Calculated while still new (UPDATESTATUS 3), so that the default deductions apply. Not
+      // examined: a row that cannot be calculated keeps its figures, and the build goes on.
+      (void)CalculateTaxForTZZItem(row.get());
       row->SetUPDATESTATUS(1);
     }
     return 0;
@@ -273,7 +274,8 @@ int32_t TYJSBManager::MatchWithHDXX(const WideString& skssqq, const WideString& 
       }
       switch (InitYJSBTZZItem(row, skssqq, skssqz, *investor)) {
         case TTakeInvestor::Taken:
-          CalculateTaxForTZZItem(row.get());
+          // Not examined: a row that cannot be calculated keeps its figures, and the match goes on.
+          (void)CalculateTaxForTZZItem(row.get());
           row->SetUPDATESTATUS(1);
           FYJSBTZZItems->Add(row.get());
           break;

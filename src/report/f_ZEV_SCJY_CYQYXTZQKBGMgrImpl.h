@@ -75,17 +75,17 @@ class TCYQYXTZQKBGManager final : public TManagerImpl<ICYQYXTZQKBGManager> {
   TW_PUBLISHED(TCYQYXTZQKBGManager, TManagerImpl<ICYQYXTZQKBGManager>, TW_NO_PROPS)
 
  public:
-  int32_t QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKBGQueryCondition* condition,
-                       IProgressView* progress) override;
-  int32_t SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* progress) override;
+  [[nodiscard]] int32_t QueryQyxtzxx(ICYQYXTZQKBGItems** items, ICYQYXTZQKBGQueryCondition* condition,
+                                     IProgressView* progress) override;
+  [[nodiscard]] int32_t SaveQyxtzxx(ICYQYXTZQKBGItem* item, IProgressView* progress) override;
   void NewCYQYXTZQKBGQueryCondition(ICYQYXTZQKBGQueryCondition** out) override;
   void NewCYQYXTZQKBGItem(ICYQYXTZQKBGItem** out) override;
-  int32_t QuerySFCYQYXTZ(bool& holds, IProgressView* progress) override;
+  [[nodiscard]] int32_t QuerySFCYQYXTZ(bool& holds, IProgressView* progress) override;
 
  private:
   // A reply that cannot be read (no JSON at all, or a holding that is no object): logged under
   // the operation and answered with `message`.
-  int32_t UnreadableReply(const char* method, const WideString& message);
+  [[nodiscard]] int32_t UnreadableReply(const char* method, const WideString& message);
 };
 
 }  // namespace tarnwick

@@ -875,7 +875,8 @@ int32_t TJMSXManager::DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString
 void TJMSXManager::InitJMSX(const WideString& skssqq, const WideString& skssqz, IStringList* ywlxDms, int32_t bblb,
                             IGTGSJMSXItems* gtgsItems, IJMSXItems* refItems, WideString& text) {
   text.clear();
-  GuardedCall(
+  // Text is the answer: a caught exception is only logged and leaves it empty.
+  (void)GuardedCall(
       "TJMSXManager.InitJMSX", nullptr,
       [&]() -> int32_t {
         ComPtr<ICodeTable48> codes = ReductionCodes();
@@ -964,7 +965,8 @@ void TJMSXManager::NewGDRCJMSECALItem(IGDRCJMSECALItem** out) {
 
 void TJMSXManager::GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** out) {
   *out = nullptr;
-  GuardedCall(
+  // The out parameter is the answer: a caught exception is only logged and leaves it nil.
+  (void)GuardedCall(
       "TJMSXManager.GetGDRCJMSXXXByBMDYWLX", nullptr,
       [&] {
         if (!ywlxDms || ywlxDms->GetCount() == 0) return 0;
@@ -985,7 +987,8 @@ void TJMSXManager::GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** 
 
 void TJMSXManager::GetGDRCJMSXDMList(IStringList** out) {
   *out = nullptr;
-  GuardedCall(
+  // The out parameter is the answer: a caught exception is only logged and leaves it nil.
+  (void)GuardedCall(
       "TJMSXManager.GetGDRCJMSXDMList", nullptr,
       [&] {
         ComPtr<IStringList> codes = NewStringList();

@@ -164,20 +164,21 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
  public:
   TJMSXManager();
 
-  int32_t LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb, IJMSXItems** items) override;
-  int32_t CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) override;
-  int32_t DeleteJMSX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                     const WideString& nsrid) override;
-  int32_t SaveJMSX(IJMSXItems* items) override;
+  [[nodiscard]] int32_t LoadJMSXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                      IJMSXItems** items) override;
+  [[nodiscard]] int32_t CheckJMSX(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems) override;
+  [[nodiscard]] int32_t DeleteJMSX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                   const WideString& nsrid) override;
+  [[nodiscard]] int32_t SaveJMSX(IJMSXItems* items) override;
   void NewJMSXItem(IJMSXItem** out) override;
   void NewJMSXItems(IJMSXItems** out) override;
   void NewSSXDItem(ISSXDItem** out) override;
-  int32_t SaveSSXD(ISSXDItem* item) override;
-  int32_t LoadSSXDItem(const WideString& nsrid, const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                       ISSXDItem** item) override;
-  int32_t DeleteSSXD(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                     const WideString& nsrid) override;
-  int32_t CalcGtgshGbzs(IJMSXItems* items, Currency ynssde, Currency otherJmse) override;
+  [[nodiscard]] int32_t SaveSSXD(ISSXDItem* item) override;
+  [[nodiscard]] int32_t LoadSSXDItem(const WideString& nsrid, const WideString& skssqq, const WideString& skssqz,
+                                     int32_t bblb, ISSXDItem** item) override;
+  [[nodiscard]] int32_t DeleteSSXD(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                   const WideString& nsrid) override;
+  [[nodiscard]] int32_t CalcGtgshGbzs(IJMSXItems* items, Currency ynssde, Currency otherJmse) override;
   bool IsGtgshJbzsQY(const WideString& skssqq, const WideString& skssqz) override;
   void InitJMSX(const WideString& skssqq, const WideString& skssqz, IStringList* ywlxDms, int32_t bblb,
                 IGTGSJMSXItems* gtgsItems, IJMSXItems* refItems, WideString& text) override;
@@ -187,16 +188,16 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
   void NewGDRCJMSECALItem(IGDRCJMSECALItem** out) override;
   void GetGDRCJMSXXXByBMDYWLX(IStringList* ywlxDms, IGDRCJMSXItem** out) override;
   void GetGDRCJMSXDMList(IStringList** out) override;
-  int32_t InitTsJmCsPZ() override;
+  [[nodiscard]] int32_t InitTsJmCsPZ() override;
   bool IsAfterKCNF(const WideString& date) override;
-  int32_t DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString& nsrid, const WideString& skssqq,
-                             const WideString& skssqz, int32_t flag, IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadTsGTGSJMSX(IGTGSJMSXItems* items, const WideString& nsrid, const WideString& skssqq,
+                                           const WideString& skssqz, int32_t flag, IProgressView* progress) override;
   void NewGTGSJMSXItem(IGTGSJMSXItem** out) override;
   void NewGTGSJMSXItems(IGTGSJMSXItems** out) override;
   bool IsGtgshJbzsQYEx(const WideString& skssqq, const WideString& skssqz, int32_t jbzslx,
                        IYJXXItem* yjxxItem) override;
-  int32_t CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz, Currency ynssde,
-                          Currency otherJmse, IJMSXItems* items) override;
+  [[nodiscard]] int32_t CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz,
+                                        Currency ynssde, Currency otherJmse, IJMSXItems* items) override;
 
   // The configuration read from the host's parameters by InitTsJmCsPZ; empty until then.
   // FKCNF: the year after which the remote service's limits apply. FJMXZMCPZ: the JSON array
@@ -212,7 +213,7 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
   // error information when a row claims an individual-business item although the invested
   // unit's registration type is not one of an individual business or partnership; otherwise
   // 0; -1 with the exception's message when it fails.
-  int32_t CheckWarning(IJMSXItems* items);
+  [[nodiscard]] int32_t CheckWarning(IJMSXItems* items);
   // The halved-levy income limit of a period: the "jbzsed" of the first configured element
   // whose validity overlaps the period; 1000000 when none does or none is configured. Raises
   // when the configuration is no JSON array and when the fitting element's "jbzsed" is missing
@@ -231,7 +232,7 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
   TRuleResult FirstFailingRule(int32_t bblb, IJMSXItems* items, IGTGSJMSXItems* gtgsItems);
   // The halved levy of the list's (last) relief row: 1 when its amount changed, 0 when not or
   // when there is no relief row. Raises on failure.
-  int32_t CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse);
+  [[nodiscard]] int32_t CalcHalvedLevy(IJMSXItems& items, Currency ynssde, Currency otherJmse);
   // The tests of IsGtgshJbzsQY after the assessment mode: the catalogue, the unit's
   // registration kind, its name and its credit code.
   bool HalvedLevyAllowed(const WideString& skssqq, const WideString& skssqz);

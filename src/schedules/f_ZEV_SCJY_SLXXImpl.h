@@ -39,8 +39,8 @@ class TSLXXManager final : public TBusinessImpl<ISLXXManager> {
   TW_PUBLISHED(TSLXXManager, TBusinessImpl<ISLXXManager>, TW_NO_PROPS)
 
  public:
-  int32_t GetSLAndSSKCSByYNSSDE(Currency ynssde, Currency& sl, Currency& sskcs) override;
-  int32_t GetSLAndSSKCSByYNSE(Currency ynse, Currency& sl, Currency& sskcs) override;
+  [[nodiscard]] int32_t GetSLAndSSKCSByYNSSDE(Currency ynssde, Currency& sl, Currency& sskcs) override;
+  [[nodiscard]] int32_t GetSLAndSSKCSByYNSE(Currency ynse, Currency& sl, Currency& sskcs) override;
 };
 
 }  // namespace tarnwick

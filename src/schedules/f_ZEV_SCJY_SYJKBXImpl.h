@@ -42,22 +42,22 @@ class TSYJKBXManager final : public TManagerImpl<ISYJKBXManager> {
  public:
   TSYJKBXManager();
 
-  int32_t LoadSYJKBXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                          ISYJKBXItems** items) override {
+  [[nodiscard]] int32_t LoadSYJKBXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                        ISYJKBXItems** items) override {
     return FRows.Load("TSYJKBXManager.LoadSYJKBXItems", FErrorInfo.get(), skssqq, skssqz, bblb, items);
   }
-  int32_t CheckSYJKBX(ISYJKBXItems* items) override;
-  int32_t DeleteSYJKBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                       const WideString& nsrid) override {
+  [[nodiscard]] int32_t CheckSYJKBX(ISYJKBXItems* items) override;
+  [[nodiscard]] int32_t DeleteSYJKBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                     const WideString& nsrid) override {
     return FRows.Delete("TSYJKBXManager.DeleteSYJKBX", FErrorInfo.get(), skssqq, skssqz, bblb, nsrid);
   }
-  int32_t SaveSYJKBX(ISYJKBXItems* items) override {
+  [[nodiscard]] int32_t SaveSYJKBX(ISYJKBXItems* items) override {
     return FRows.Save("TSYJKBXManager.SaveSYJKBX", FErrorInfo.get(), items);
   }
   void NewSYJKBXItem(ISYJKBXItem** out) override { FRows.NewRow(out); }
   void NewSYJKBXItems(ISYJKBXItems** out) override { FRows.NewList(out); }
-  int32_t DownloadJFQK(const WideString& zrrdah, const WideString& year, ISuperObject** out,
-                       IProgressView* progress) override;
+  [[nodiscard]] int32_t DownloadJFQK(const WideString& zrrdah, const WideString& year, ISuperObject** out,
+                                     IProgressView* progress) override;
 
  private:
   // The first failing rule of the rows, or nothing.

@@ -43,17 +43,17 @@ class TSYYLBXManager final : public TManagerImpl<ISYYLBXManager> {
  public:
   TSYYLBXManager();
 
-  int32_t LoadSYYLBXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                          ISYYLBXItems** items) override {
+  [[nodiscard]] int32_t LoadSYYLBXItems(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                        ISYYLBXItems** items) override {
     return FRows.Load("TSYYLBXManager.LoadSYYLBXItems", FErrorInfo.get(), skssqq, skssqz, bblb, items);
   }
-  int32_t CheckSYYLBX(const WideString& skssqq, const WideString& skssqz, Currency income, Currency rate,
-                      ISYYLBXItems* items) override;
-  int32_t DeleteSYYLBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
-                       const WideString& nsrid) override {
+  [[nodiscard]] int32_t CheckSYYLBX(const WideString& skssqq, const WideString& skssqz, Currency income, Currency rate,
+                                    ISYYLBXItems* items) override;
+  [[nodiscard]] int32_t DeleteSYYLBX(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                     const WideString& nsrid) override {
     return FRows.Delete("TSYYLBXManager.DeleteSYYLBX", FErrorInfo.get(), skssqq, skssqz, bblb, nsrid);
   }
-  int32_t SaveSYYLBX(ISYYLBXItems* items) override {
+  [[nodiscard]] int32_t SaveSYYLBX(ISYYLBXItems* items) override {
     return FRows.Save("TSYYLBXManager.SaveSYYLBX", FErrorInfo.get(), items);
   }
   void NewSYYLBXItem(ISYYLBXItem** out) override { FRows.NewRow(out); }

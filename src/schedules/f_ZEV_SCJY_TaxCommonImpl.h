@@ -36,7 +36,7 @@ class TSRCKDLItem final : public TBusinessImpl<ISRCKDLItem> {
 
  public:
   bool Equals(ISRCKDLItem* other) override { return SamePropTexts(*AsBusinessObject(), other); }
-  int32_t Verify(IInterface* context, WideString& msg) override;
+  [[nodiscard]] int32_t Verify(IInterface* context, WideString& msg) override;
 
  private:
   // The row's input rules in order. A person exporter (CKFLX "0") is checked by the taxpayer
@@ -71,7 +71,7 @@ class TSRQYXTZCZSYItem final : public TBusinessImpl<ISRQYXTZCZSYItem> {
 
  public:
   bool Equals(ISRQYXTZCZSYItem* other) override { return SamePropTexts(*AsBusinessObject(), other); }
-  int32_t Verify(IInterface* context, WideString& msg) override;
+  [[nodiscard]] int32_t Verify(IInterface* context, WideString& msg) override;
 
  private:
   TRuleResult Check();
@@ -91,7 +91,7 @@ class TSRMSSXItem final : public TBusinessImpl<ISRMSSXItem> {
 
  public:
   bool Equals(ISRMSSXItem* other) override { return SamePropTexts(*AsBusinessObject(), other); }
-  int32_t Verify(IInterface* context, WideString& msg) override;
+  [[nodiscard]] int32_t Verify(IInterface* context, WideString& msg) override;
 
  private:
   TRuleResult Check();
@@ -116,20 +116,20 @@ class TSRXXManager final : public TManagerImpl<ISRXXManager> {
   void NewSRQYXTZCZSYItems(ISRQYXTZCZSYItems** out) override;
   void NewSRMSSXItem(ISRMSSXItem** out) override;
   void NewSRMSSXItems(ISRMSSXItems** out) override;
-  int32_t LoadDLCKQYSTCKQKList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRCKDLItems** list,
-                               IProgressView* progress) override;
-  int32_t SaveDLCKQYSTCKQKList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRCKDLItems* list,
-                               IProgressView* progress) override;
-  int32_t LoadQYXTZCZSYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRQYXTZCZSYItems** list,
-                            IProgressView* progress) override;
-  int32_t SaveQYXTZCZSYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRQYXTZCZSYItems* list,
-                            IProgressView* progress) override;
-  int32_t LoadMSSXList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRMSSXItems** list,
-                       IProgressView* progress) override;
-  int32_t SaveMSSXYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb, ISRMSSXItems* list,
-                        IProgressView* progress) override;
-  int32_t HasHGCKSR(const WideString& skssqq, const WideString& skssqz, int32_t bblb, bool& has,
-                    IProgressView* progress) override;
+  [[nodiscard]] int32_t LoadDLCKQYSTCKQKList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                             ISRCKDLItems** list, IProgressView* progress) override;
+  [[nodiscard]] int32_t SaveDLCKQYSTCKQKList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                             ISRCKDLItems* list, IProgressView* progress) override;
+  [[nodiscard]] int32_t LoadQYXTZCZSYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                          ISRQYXTZCZSYItems** list, IProgressView* progress) override;
+  [[nodiscard]] int32_t SaveQYXTZCZSYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                          ISRQYXTZCZSYItems* list, IProgressView* progress) override;
+  [[nodiscard]] int32_t LoadMSSXList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                     ISRMSSXItems** list, IProgressView* progress) override;
+  [[nodiscard]] int32_t SaveMSSXYList(const WideString& skssqq, const WideString& skssqz, int32_t bblb,
+                                      ISRMSSXItems* list, IProgressView* progress) override;
+  [[nodiscard]] int32_t HasHGCKSR(const WideString& skssqq, const WideString& skssqz, int32_t bblb, bool& has,
+                                  IProgressView* progress) override;
 };
 
 }  // namespace tarnwick

@@ -79,14 +79,15 @@ class TYJXXManager final : public TManagerImpl<IYJXXManager> {
  public:
   void NewYJXXItems(IYJXXItems** out) override;
   void NewYJXXItem(IYJXXItem** out) override;
-  int32_t DownLoadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
-                       const WideString& formCode, IProgressView* progress) override;
-  int32_t CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency ynse, Currency jmse, Currency fpbl, Currency& sjyj,
-                         Currency& sjyuj, Currency& yyjse) override;
-  int32_t DownLoadGZQXX(const WideString& skssqq, const WideString& skssqz, IQYXXGZRInfo** out,
-                        IProgressView* progress) override;
-  int32_t DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
-                          const WideString& formCode, bool sync, IProgressView* progress) override;
+  [[nodiscard]] int32_t DownLoadYJXX(const WideString& skssqq, const WideString& skssqz, IYJXXItems* items,
+                                     const WideString& formCode, IProgressView* progress) override;
+  [[nodiscard]] int32_t CalculateYYJSE(int32_t sblx, IYJXXItem* item, Currency ynse, Currency jmse, Currency fpbl,
+                                       Currency& sjyj, Currency& sjyuj, Currency& yyjse) override;
+  [[nodiscard]] int32_t DownLoadGZQXX(const WideString& skssqq, const WideString& skssqz, IQYXXGZRInfo** out,
+                                      IProgressView* progress) override;
+  [[nodiscard]] int32_t DownLoadGZQJBZS(int32_t jbzslx, const WideString& skssqq, const WideString& skssqz,
+                                        IYJXXItems* items, const WideString& formCode, bool sync,
+                                        IProgressView* progress) override;
 
  private:
   // The NR009 body of one batch of the items: one element per person with a taxpayer record;
@@ -96,12 +97,12 @@ class TYJXXManager final : public TManagerImpl<IYJXXManager> {
   // Applies one NR009 answer ("data", an array) to the items of the persons it names. False
   // after a malformed element or a missing amount (logged); items filled before keep their
   // new values.
-  bool DealWithFK(IYJXXItems& items, ISuperObject* data);
+  [[nodiscard]] bool DealWithFK(IYJXXItems& items, ISuperObject* data);
   // Applies one NR038 answer ("data", an object; nil for none) to the item of the person it
   // names. False, with "查询个转企信息失败" in the error information, when no person of the
   // register has its file number; false, logged and with the same text in the error
   // information, when the person has no item here.
-  bool DealWithGZQXX(IYJXXItems& items, ISuperObject* data);
+  [[nodiscard]] bool DealWithGZQXX(IYJXXItems& items, ISuperObject* data);
 };
 
 }  // namespace tarnwick

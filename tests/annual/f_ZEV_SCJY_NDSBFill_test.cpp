@@ -134,13 +134,14 @@ TEST_F(NDSBFill, TextPieceBodiesKeepTheirBytesAndAQuoteOrBackslashStaysInsideIts
   w.net->LoadFixture(Fixture("nr019_data_null.json"));
   w.net->LoadFixture(Fixture("nr023_empty.json"));
   WideString text;
-  w.mgr->FillZxfjkc(row.get(), nullptr);
-  w.mgr->VerifyDoubleDipping(row.get(), text, nullptr);
+  // Only the bodies sent are looked at here, not what the operations answer.
+  (void)w.mgr->FillZxfjkc(row.get(), nullptr);
+  (void)w.mgr->VerifyDoubleDipping(row.get(), text, nullptr);
   SetRecord(*row, 0, u"XH2024");  // not a correction: no serial number
-  w.mgr->VerifyDoubleDipping(row.get(), text, nullptr);
+  (void)w.mgr->VerifyDoubleDipping(row.get(), text, nullptr);
   SetRecord(*row, 1, u"XH2024");
-  w.mgr->VerifyDoubleDipping(row.get(), text, nullptr);
-  w.mgr->FillGrylj(row.get(), nullptr);
+  (void)w.mgr->VerifyDoubleDipping(row.get(), text, nullptr);
+  (void)w.mgr->FillGrylj(row.get(), nullptr);
 
   EXPECT_EQ(Bodies(u"NR011"), (std::vector<WideString>{
                                   u"{\"zrrdahs\":[\"71001\"],\"skssqq\":\"2024-01-01\",\"skssqz\":\"2024-12-31\","
@@ -167,9 +168,9 @@ TEST_F(NDSBFill, TextPieceBodiesKeepTheirBytesAndAQuoteOrBackslashStaysInsideIts
   ComPtr<INDSBTZZItem> other = Row(u"N002");
   SetRecord(*other, 1, u"X\\\"H");
   w.net->ClearRecording();
-  w.mgr->FillZxfjkc(other.get(), nullptr);
-  w.mgr->VerifyDoubleDipping(other.get(), text, nullptr);
-  w.mgr->FillGrylj(other.get(), nullptr);
+  (void)w.mgr->FillZxfjkc(other.get(), nullptr);
+  (void)w.mgr->VerifyDoubleDipping(other.get(), text, nullptr);
+  (void)w.mgr->FillGrylj(other.get(), nullptr);
   ComPtr<ISuperObject> nr011 = ParseJson(std::u16string_view(Bodies(u"NR011").at(0)));
   ASSERT_TRUE(nr011);
   EXPECT_EQ(nr011->MemberCount(), 9);
@@ -368,14 +369,14 @@ TEST_F(NDSBFill, TheDisplayOfEachRequestAndThePensionsActivityPosition) {
   w.net->LoadFixture(Fixture("nr023_answer.json"));
   {
     ComPtr<refhost::TRecordingProgressView> view = MakeObject<refhost::TRecordingProgressView>();
-    w.mgr->FillZxfjkc(row.get(), view.get());
+    (void)w.mgr->FillZxfjkc(row.get(), view.get());  // the display only
     EXPECT_EQ(view->Changes(),
               (std::vector<std::string>{"ShowProgress(正在获取专项附加扣除信息,100,进度)", "HideProgress()"}));
   }
   {
     ComPtr<refhost::TRecordingProgressView> view = MakeObject<refhost::TRecordingProgressView>();
     WideString text;
-    w.mgr->VerifyDoubleDipping(row.get(), text, view.get());
+    (void)w.mgr->VerifyDoubleDipping(row.get(), text, view.get());  // the display only
     EXPECT_EQ(view->Changes(), (std::vector<std::string>{"ShowProgress(正在获取综合所得年度汇算申报扣除信息,100,进度)",
                                                          "HideProgress()"}));
   }

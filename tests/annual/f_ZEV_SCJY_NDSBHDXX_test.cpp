@@ -267,7 +267,7 @@ TEST_F(NDSBHDXX, MatchingAddsNewPersonsKeepsLockedRowsAndAsksWhenTheTypeChanged)
     c.arrange();
     // A declared person's row is locked as loaded; its stored record keeps it so.
     ComPtr<INDSBTZZItem> n002 = Row(u"N002");
-    w.mgr->InitDeclareInfo(w.mgr->FNDSBTZZItems.get());
+    ASSERT_TRUE(w.mgr->InitDeclareInfo(w.mgr->FNDSBTZZItems.get()));
     const ComPtr<INDSBTZZItem> before = Held(*w.mgr, &INDSBManager::NewNDSBTZZItem);
     before->Assign(n002.get());
     const bool locked = n002->SBLock();

@@ -595,7 +595,9 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
     }
     if (listed.empty()) return;
     Arm(s.failAt);
-    this->mgr->RunGZ(list.get(), nullptr);
+    // The list's answer is -1 as soon as one investor is refused or fails; what each investor's
+    // stored rows became is what the model checks below.
+    (void)this->mgr->RunGZ(list.get(), nullptr);
     Disarm();
     const TSnapshot after = Stored();
     int missed = 0;  // investors the start should have taken but did not
@@ -670,7 +672,8 @@ class TSequence : public testing_support::TDeclarationWorld<typename T::Manager>
       if (listed.empty()) return;
     }
     Arm(s.failAt);
-    this->mgr->RollBackGZ(list.get(), nullptr);
+    // As for the start: the stored rows of each investor are checked, not the list's answer.
+    (void)this->mgr->RollBackGZ(list.get(), nullptr);
     Disarm();
     Reload();
     const TSnapshot after = Stored();

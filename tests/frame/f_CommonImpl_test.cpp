@@ -281,9 +281,10 @@ TEST(GuardedCall, CaughtExceptionIsTracedLoggedAndAdded) {
 
   // A service that keeps the log line's text in its entries.
   errors->Clear();
-  GuardedCall(
-      "TNDSBManager.FillTZDK", errors.get(), []() -> int32_t { throw EConvertError(WideString(u"坏数据")); }, -1,
-      TCaughtEntry::LogLine);
+  EXPECT_EQ(GuardedCall(
+                "TNDSBManager.FillTZDK", errors.get(), []() -> int32_t { throw EConvertError(WideString(u"坏数据")); },
+                -1, TCaughtEntry::LogLine),
+            -1);
   EXPECT_EQ(TRefHost::Entries(errors.get()),
             (std::vector{std::make_tuple(false, kErrException, WideString(u"[TNDSBManager.FillTZDK]坏数据"))}));
 }

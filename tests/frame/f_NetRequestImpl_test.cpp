@@ -505,8 +505,8 @@ TEST_F(NetRequestTest, ReplyTextsAndEscapingExceptions) {
   call.ExceptionsEscape = true;
   call.ReportExceptions = true;
   EXPECT_THROW(
-      SendRequests(call, errors_.get(), view_.get(), 2, PiecesOf(Nsrids(2)),
-                   [](const WideString&, const TBatch&) -> bool { throw EConvertError(WideString(u"坏数据")); }),
+      (void)SendRequests(call, errors_.get(), view_.get(), 2, PiecesOf(Nsrids(2)),
+                         [](const WideString&, const TBatch&) -> bool { throw EConvertError(WideString(u"坏数据")); }),
       EConvertError);
   EXPECT_FALSE(view_->Shown());
   EXPECT_EQ(net_->FreedGroups(), (std::vector<int32_t>{1, 2}));

@@ -482,15 +482,16 @@ TEST_F(YJSBGZ, TheBackupBuilderTakesOnlyTheFixedTablesAndTheirSchemaColumns) {
   EXPECT_THROW(TCorrectionBackup({"ZEV_SCJY_JMSXB"}), std::exception) << "without the status record";
   const TCorrectionBackup backup{"ZEV_SCJY_SBZB", "ZEV_SCJY_SSXDSXB"};
   const TBackupKey key{1001, u"x' OR '1'='1", kQ, kZ, 1};
-  EXPECT_THROW(backup.BackupTable("T", nullptr, u"ZEV_SCJY_SBZB; DELETE FROM ZEV_SCJY_SBZB", key), std::exception);
-  EXPECT_THROW(backup.RestoreTable("T", nullptr, u"ZEV_SCJY_JMSXB", key), std::exception)
+  EXPECT_THROW((void)backup.BackupTable("T", nullptr, u"ZEV_SCJY_SBZB; DELETE FROM ZEV_SCJY_SBZB", key),
+               std::exception);
+  EXPECT_THROW((void)backup.RestoreTable("T", nullptr, u"ZEV_SCJY_JMSXB", key), std::exception)
       << "a table of the fixed list that is not one of this declaration's";
   const std::string before = w.db->DumpFile();
   EXPECT_EQ(backup.BackupTable("T", nullptr, u"ZEV_SCJY_SBZB", key), 0);
   EXPECT_EQ(w.db->DumpFile(), before) << "a quoted value selects no row";
   // A column the schema reports that is no plain name is refused, not spliced in.
   w.Exec("ALTER TABLE ZEV_SCJY_SSXDSXB ADD COLUMN \"A) SELECT 1; --\" TEXT");
-  EXPECT_THROW(backup.BackupTable("T", nullptr, u"ZEV_SCJY_SSXDSXB", key), std::exception);
+  EXPECT_THROW((void)backup.BackupTable("T", nullptr, u"ZEV_SCJY_SSXDSXB", key), std::exception);
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ TEST(CYQYXTZQKBGDisplay, EachOperationsPositionsOnEveryWayOut) {
     TReportWorld w;
     w.net->LoadFixture(Fixture("nr021_nr034_filing.json"));
     ComPtr<TRecordingProgressView> view = MakeObject<TRecordingProgressView>();
-    w.mgr->SaveQyxtzxx(w.Holding(name).get(), view.get());
+    (void)w.mgr->SaveQyxtzxx(w.Holding(name).get(), view.get());  // the display only
     EXPECT_EQ(view->Changes(), filed) << ToAnsi(name);
   }
   {
@@ -425,7 +425,7 @@ TEST(CYQYXTZQKBGDisplay, EachOperationsPositionsOnEveryWayOut) {
        {answered, answered, answered, answered, answered, answered, answered, answered, answered, refused}) {
     ComPtr<TRecordingProgressView> view = MakeObject<TRecordingProgressView>();
     bool holds = false;
-    w.mgr->QuerySFCYQYXTZ(holds, view.get());
+    (void)w.mgr->QuerySFCYQYXTZ(holds, view.get());  // the display only
     EXPECT_EQ(view->Changes(), calls);
   }
 }

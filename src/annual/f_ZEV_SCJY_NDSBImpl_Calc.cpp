@@ -18,18 +18,13 @@
 #include "../host/f_HDXXIntf.h"
 #include "../host/f_ScheduleIntf.h"
 #include "../schedules/f_ZEV_SCJY_JMXXIntf.h"
+#include "../schedules/f_ZEV_SCJY_TaxParamsIntf.h"
 #include "f_ZEV_SCJY_NDSBImpl.h"
 
 namespace tarnwick {
 
 namespace {
 
-// The basic deduction of a year, set on a row that is new or was reset.
-constexpr Currency kBasicDeduction = Currency::FromInt(60000);
-// Tax-deferred pension insurance and personal pension count together up to this cap, from the
-// year kPensionCapYear on.
-constexpr Currency kPensionCap = Currency::FromInt(12000);
-constexpr std::u16string_view kPensionCapYear = u"2022";
 // From this date (a host parameter, valid by the end of the period) the total profit follows
 // from the operating profit and the non-operating income and expenses.
 constexpr const char16_t* kProfitRuleParam = u"SB_JYSD_SCJYB_SXRQ";
@@ -182,14 +177,18 @@ TRuleResult TNDSBManager::CalculateRow(INDSBTZZItem& item) {
     TFigures f;
 
     f.TZZJCFY = item.GetTZZJCFY();
-    if (item.GetUPDATESTATUS() == 3) f.TZZJCFY = qy.GetSRZE().IsZero() ? Currency() : kBasicDeduction;
+    if (item.GetUPDATESTATUS() == 3) f.TZZJCFY = qy.GetSRZE().IsZero() ? Currency() : kDeductionPerYear;
     f.ZXKCHJ = item.GetZXKC_JBYLAOBXF() + item.GetZXKC_JBYLBXF() + item.GetZXKC_SYBXF() + item.GetZXKC_ZFGJJ();
     f.ZXFJKCHJ = item.GetZXFJKC_ZNJY() + item.GetZXFJKC_JXJY() + item.GetZXFJKC_DBYL() + item.GetZXFJKC_ZFDKLX() +
                  item.GetZXFJKC_ZFZJ() + item.GetZXFJKC_SYLR() + item.GetZXFJKC_YYEZH();
+    // Once the personal pension is in force (by the year of the period's start), the insurance
+    // and the pension count together up to the year's cap; before, without a cap.
     const Currency pension = item.GetYFQDDQTKC_SYYLBX() + item.GetYFQDDQTKC_GRYLJ();
-    const bool capped = std::u16string_view(Text(item, &INDSBTZZItem::GetSKSSQQ)).substr(0, 4) >= kPensionCapYear;
+    const bool capped =
+        ValueOn<bool>(kPersonalPensionInForce, std::u16string_view(Text(item, &INDSBTZZItem::GetSKSSQQ)).substr(0, 4))
+            .value_or(false);
     f.YFQDDQTKCHJ = item.GetYFQDDQTKC_SYJKBX() + item.GetYFQDDQTKC_QT() +
-                    (capped ? std::min(pension, kPensionCap) : pension) + item.GetXZFJJCFY();
+                    (capped ? std::min(pension, kPensionCapPerYear) : pension) + item.GetXZFJJCFY();
     f.YXKCDGRFYJQTKC = f.TZZJCFY + f.ZXKCHJ + f.ZXFJKCHJ + f.YFQDDQTKCHJ;
 
     const Decimal share = ShareByFPBL(Decimal(qy.GetNSTZHSD() - qy.GetYQNDKS()), item.GetFPBL());

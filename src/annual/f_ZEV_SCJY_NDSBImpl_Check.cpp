@@ -17,27 +17,17 @@
 #include "../host/f_GlobalAccessIntf.h"
 #include "../host/f_ScheduleIntf.h"
 #include "../host/f_TaxNsrIntf.h"
+#include "../schedules/f_ZEV_SCJY_TaxParamsIntf.h"
 #include "f_ZEV_SCJY_NDSBImpl.h"
 
 namespace tarnwick {
 
 namespace {
 
-// The caps of the special additional deductions, in yuan; that of supporting the elderly by the
-// year the period starts in.
-constexpr int64_t kContinuingEducationCap = 8400;
-constexpr int64_t kHousingLoanInterestCap = 12000;
-constexpr int64_t kHousingRentCap = 18000;
-constexpr TDatedValue<int64_t> kElderlySupportCap[] = {{u"", 24000}, {u"2023", 36000}};
-constexpr int64_t kHealthInsuranceCap = 2400;
-// The tax-deferred pension insurance: at most this much a year; until the personal pension came
-// in (2022) the insurance and the pension together too, and the insurance also within 6 % of the
-// investor's share of the income (SRZE × FPBL / 100 × 0.06 = SRZE × FPBL × 0.0006).
-constexpr int64_t kPensionCap = 12000;
-constexpr TDatedValue<bool> kPensionCapsOfOldRule[] = {{u"", true}, {u"2022", false}};
-const Decimal kPensionShareOfIncome(6, 4);
-// The largest amount an income statement figure may hold (ten thousand million).
-constexpr int64_t kFigureLimit = 10000000000;
+// The tax-deferred pension insurance: at most the year's cap; until the personal pension came in
+// the insurance and the pension together too, and the insurance also within its share of the
+// investor's share of the income (SRZE × FPBL / 100 × 6 / 100, FPBL in per cent).
+const Decimal kPensionShareOfIncome(kPensionPercentOfIncome, 4);
 // The upper bound of the shares of a partnership, in per cent.
 constexpr int64_t kWholeShare = 100;
 // The report kind of the annual declaration, as the reductions service knows it.
@@ -133,10 +123,9 @@ TRuleResult FigureFailure(INDSBQYItem& qy, const TFigureRule& rule) {
   const WideString label = rule.Label;
   for (TBound bound : rule.Bounds) {
     if (bound == TBound::N && value < Currency()) return FailsWith(label + u"不能小于0。");
-    if (bound == TBound::R && value > Currency::FromInt(kFigureLimit))
-      return FailsWith(label + u"值超出了范围，允许范围：[0]至[" + Currency::FromInt(kFigureLimit).ToText(2) + u"]");
-    if (bound == TBound::L && value > Currency::FromInt(kFigureLimit))
-      return FailsWith(label + u"不可超过限额100亿元，请修改");
+    if (bound == TBound::R && value > kLargestIncomeFigure)
+      return FailsWith(label + u"值超出了范围，允许范围：[0]至[" + kLargestIncomeFigure.ToText(2) + u"]");
+    if (bound == TBound::L && value > kLargestIncomeFigure) return FailsWith(label + u"不可超过限额100亿元，请修改");
   }
   return Passes();
 }
@@ -258,24 +247,22 @@ TNDSBManager::TInvestorFindings TNDSBManager::CheckInvestor(INDSBTZZItem* item) 
 
 TRuleResult TNDSBManager::InvestorRuleFailure(INDSBTZZItem& item, const WideString& name) {
   const auto fails = [&](const WideString& text) { return FailsWith(name + text); };
-  const auto above = [](Currency value, int64_t cap) { return value > Currency::FromInt(cap); };
   const Currency zero;
   const WideString startYear = TextOf(item, &INDSBTZZItem::GetSKSSQQ).substr(0, 4);
   const WideString endYear = TextOf(item, &INDSBTZZItem::GetSKSSQZ).substr(0, 4);
 
   // The caps of the special additional deductions.
-  if (above(item.GetZXFJKC_JXJY(), kContinuingEducationCap))
-    return fails(u" [继续教育]不能超过" + PlainNumber(Currency::FromInt(kContinuingEducationCap)) + u"元！");
-  if (above(item.GetZXFJKC_ZFDKLX(), kHousingLoanInterestCap))
-    return fails(u" [住房贷款利息]不能超过" + PlainNumber(Currency::FromInt(kHousingLoanInterestCap)) + u"元！");
-  if (above(item.GetZXFJKC_ZFZJ(), kHousingRentCap))
-    return fails(u" [住房租金]不能超过" + PlainNumber(Currency::FromInt(kHousingRentCap)) + u"元！");
+  if (item.GetZXFJKC_JXJY() > kContinuingEducationCap)
+    return fails(u" [继续教育]不能超过" + PlainNumber(kContinuingEducationCap) + u"元！");
+  if (item.GetZXFJKC_ZFDKLX() > kHousingLoanInterestCap)
+    return fails(u" [住房贷款利息]不能超过" + PlainNumber(kHousingLoanInterestCap) + u"元！");
+  if (item.GetZXFJKC_ZFZJ() > kHousingRentCap)
+    return fails(u" [住房租金]不能超过" + PlainNumber(kHousingRentCap) + u"元！");
   if (item.GetZXFJKC_ZFDKLX() > zero && item.GetZXFJKC_ZFZJ() > zero)
     return fails(u" [住房贷款利息]与[住房租金]不能同时填写！");
-  const int64_t elderlyCap = ValueOn<int64_t>(kElderlySupportCap, startYear).value_or(kElderlySupportCap[0].Value);
-  if (above(item.GetZXFJKC_SYLR(), elderlyCap))
-    return fails(u" [赡养老人]不能超过" + PlainNumber(Currency::FromInt(elderlyCap)) + u"元！");
-  if (above(item.GetYFQDDQTKC_SYJKBX(), kHealthInsuranceCap)) return fails(u" [商业健康保险]不能超过2400！");
+  const Currency elderlyCap = ValueOn<Currency>(kElderlySupportCap, startYear).value_or(kElderlySupportCap[0].Value);
+  if (item.GetZXFJKC_SYLR() > elderlyCap) return fails(u" [赡养老人]不能超过" + PlainNumber(elderlyCap) + u"元！");
+  if (item.GetYFQDDQTKC_SYJKBX() > kHealthInsuranceCap) return fails(u" [商业健康保险]不能超过2400！");
 
   // The signs, up to the pension deductions.
   const struct {
@@ -302,10 +289,9 @@ TRuleResult TNDSBManager::InvestorRuleFailure(INDSBTZZItem& item, const WideStri
   for (const auto& sign : signs)
     if (sign.Value < zero) return fails(sign.Text);
 
-  const bool oldPensionRule = ValueOn<bool>(kPensionCapsOfOldRule, startYear).value_or(true);
-  if (oldPensionRule && above(item.GetYFQDDQTKC_SYYLBX() + item.GetYFQDDQTKC_GRYLJ(), kPensionCap))
-    return fails(
-        ToWide(Format(" [个人养老金]与[税延养老保险]合计不可超过%.2f元，请确认。", {Currency::FromInt(kPensionCap)})));
+  const bool oldPensionRule = !ValueOn<bool>(kPersonalPensionInForce, startYear).value_or(false);
+  if (oldPensionRule && item.GetYFQDDQTKC_SYYLBX() + item.GetYFQDDQTKC_GRYLJ() > kPensionCapPerYear)
+    return fails(ToWide(Format(" [个人养老金]与[税延养老保险]合计不可超过%.2f元，请确认。", {kPensionCapPerYear})));
 
   // The signs of the remaining deductions and of the tax figures. A prepaid tax below 0 stands
   // for a business whose halved levy was paid back.
@@ -334,8 +320,8 @@ TRuleResult TNDSBManager::InvestorRuleFailure(INDSBTZZItem& item, const WideStri
   const ComPtr<ISYJKBXItems> health = OutOf(&item, &INDSBTZZItem::GetSYJKBXItems);
   if (item.GetYFQDDQTKC_SYJKBX() != (health ? health->SumJZBQKCJE() : zero))
     return fails(u" [商业健康保险]的主、附表填写金额不一致。");
-  Currency pensionCap = Currency::FromInt(kPensionCap);
-  if (ValueOn<bool>(kPensionCapsOfOldRule, endYear).value_or(true)) {
+  Currency pensionCap = kPensionCapPerYear;
+  if (!ValueOn<bool>(kPersonalPensionInForce, endYear).value_or(false)) {
     const Currency share =
         (Decimal(FNDSBQYItem->GetSRZE()) * Decimal(item.GetFPBL()) * kPensionShareOfIncome).RoundTo(2);
     pensionCap = std::min(pensionCap, share);

@@ -17,6 +17,7 @@
 #include "../host/f_NetMgrIntf.h"
 #include "../platform/p_Application.h"
 #include "../platform/p_Json.h"
+#include "../schedules/f_ZEV_SCJY_TaxParamsIntf.h"
 #include "f_ZEV_SCJY_NDSBImpl.h"
 
 namespace tarnwick {
@@ -60,9 +61,6 @@ const std::array<TZxfjkcMember, 7> kZxfjkcMembers = {{
 }};
 const std::vector<WideString> kZxfjkcTypes = {u"0201", u"0202", u"0203", u"0204", u"0205", u"0206", u"0207"};
 constexpr size_t kHousingLoan = 3, kHousingRent = 4;
-
-// The cap of the personal pension deduction taken from an answer.
-const Currency kGryljCap = Currency::FromInt(12000);
 
 // ---- The deduction groups of the double-dipping guards, in their order ----
 
@@ -323,7 +321,7 @@ int32_t TNDSBManager::FillGrylj(INDSBTZZItem* item, IProgressView* progress) {
     ComPtr<ISuperObject> data = ParseJson(std::u16string_view(dataText));
     Currency amount;
     if (data && data->DataType() == TJsonType::Array && data->Length() > 0)
-      amount = std::min(MemberAmount(*funcs, data->At(0).get(), u"dkje"), kGryljCap);
+      amount = std::min(MemberAmount(*funcs, data->At(0).get(), u"dkje"), kPensionCapPerYear);
     item->SetYFQDDQTKC_GRYLJ(amount);
     // No deduction: the row keeps its totals until it is calculated again.
     if (amount.IsZero()) return Fail(kNoGrylj);
@@ -394,7 +392,7 @@ int32_t TNDSBManager::VerifyDoubleDipping(INDSBTZZItem* item, WideString& text, 
     FErrorInfo->Clear();
     if (!item) return -1;
     const WideString year = TextOf(*item, &INDSBTZZItem::GetSKSSQZ).substr(0, 4);
-    if (year < u"2021") return 0;
+    if (!ValueOn<bool>(kDoubleDippingGuarded, year).value_or(false)) return 0;
 
     WideString answer;
     DoGetZHSDDeclareInfoByYear(item, progress, answer);

@@ -107,10 +107,6 @@ bool ServiceFailed(IErrorInfo& errors, S& service) {
 
 // ---- What the checks of both declarations share ----
 
-// Whether the donation caps are those the donation summary works out for its detail rows (from
-// the year the detail schedule came in) or the base alone, by the year of the period.
-inline constexpr TDatedValue<bool> kDonationCapsByRows[] = {{u"", false}, {u"2021", true}};
-
 // An amount with only the decimals it needs, as messages print it: "120000", "120000.5".
 WideString PlainNumber(Currency amount);
 

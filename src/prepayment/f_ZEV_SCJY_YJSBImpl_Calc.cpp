@@ -14,6 +14,7 @@
 #include "../host/f_HDXXIntf.h"
 #include "../platform/p_DateTime.h"
 #include "../schedules/f_ZEV_SCJY_JMXXIntf.h"
+#include "../schedules/f_ZEV_SCJY_TaxParamsIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {
@@ -29,9 +30,6 @@ struct TLevyMode {
 };
 
 const TLevyMode* LevyMode(int32_t sbfs);
-
-// The default deduction of the investor's expenses: so much a month of the period.
-constexpr int64_t kDeductionPerMonth = 5000;
 
 ComPtr<IJMSXManager> Reductions() { return Required(GetJMSXManager(), u"减免事项服务"); }
 
@@ -113,7 +111,7 @@ Decimal ShareOf(const Decimal& amount, IYJSBTZZItem& item) { return ShareByFPBL(
 void DefaultDeduction(IYJSBTZZItem& item) {
   const int32_t months =
       TYJSBManager::MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
-  item.SetTZZJCFY(item.GetSFZHSDWXSJCFY() ? Currency::FromInt(kDeductionPerMonth) * months : Currency());
+  item.SetTZZJCFY(item.GetSFZHSDWXSJCFY() ? kDeductionPerMonth * months : Currency());
 }
 
 }  // namespace

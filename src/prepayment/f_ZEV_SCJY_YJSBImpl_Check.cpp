@@ -9,22 +9,16 @@
 #include "../frame/f_CommonIntf.h"
 #include "../frame/f_ServiceIntf.h"
 #include "../host/f_ScheduleIntf.h"
+#include "../schedules/f_ZEV_SCJY_TaxParamsIntf.h"
 #include "f_ZEV_SCJY_YJSBImpl.h"
 
 namespace tarnwick {
 
 namespace {
 
-// The investor's deduction of expenses: whole multiples of this, at most one a month.
-constexpr int64_t kDeductionPerMonth = 5000;
-// The commercial health insurance deductible in a year.
-constexpr int64_t kHealthInsuranceCap = 2400;
-// The tax-deferred pension insurance: 6 % of the investor's share of the income (SRZE × FPBL
-// × 0.0006, FPBL in per cent), at most so much a month of the year up to the period's end.
-const Decimal kPensionShareOfIncome(6, 4);
-constexpr int64_t kPensionCapPerMonth = 1000;
-// The largest income figure the declaration takes (ten thousand million).
-constexpr int64_t kIncomeFigureLimit = 10000000000;
+// The tax-deferred pension insurance: its share of the investor's share of the income (SRZE ×
+// FPBL / 100 × 6 / 100, FPBL in per cent).
+const Decimal kPensionShareOfIncome(kPensionPercentOfIncome, 4);
 
 // The halved levy of individual businesses: its reduction item and nature.
 constexpr const char16_t* kHalvedLevyJMSXDM = u"SXA031901222";
@@ -74,11 +68,11 @@ TRuleResult TYJSBManager::InvestorRuleFailure(IYJSBTZZItem& item) {
   const auto fails = [&](const WideString& text) { return FailsWith(name + text); };
 
   // The deduction of expenses: whole multiples of the monthly amount, at most one a month.
-  const Currency cap = Currency::FromInt(kDeductionPerMonth) *
-                       MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
+  const Currency cap =
+      kDeductionPerMonth * MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ));
   const Currency deduction = item.GetTZZJCFY();
   const bool whole = deduction.Raw() % Currency::kScale == 0;
-  if (deduction > cap || !whole || (deduction.Raw() / Currency::kScale) % kDeductionPerMonth != 0)
+  if (deduction > cap || !whole || deduction.Raw() % kDeductionPerMonth.Raw() != 0)
     return fails(u" [投资者减除费用]必须是5000的倍数且不能超过" + cap.ToText(0) + u"元！");
 
   if (item.GetJMSE() > item.GetYNSE()) return fails(u" [减免税额]不能超过应纳税额！");
@@ -86,14 +80,14 @@ TRuleResult TYJSBManager::InvestorRuleFailure(IYJSBTZZItem& item) {
   if (item.GetJMSE() != (reductions ? reductions->SumJMSE() : Currency()) + TreatyJmse(item))
     return fails(u" [减免税额]的主、附表填写金额不一致。");
 
-  if (item.GetSYJKBX() > Currency::FromInt(kHealthInsuranceCap)) return fails(u" [商业健康保险]不能超过2400！");
+  if (item.GetSYJKBX() > kHealthInsuranceCap) return fails(u" [商业健康保险]不能超过2400！");
   const ComPtr<ISYJKBXItems> health = Held(item, &IYJSBTZZItem::GetSYJKBXItems);
   if (item.GetSYJKBX() != (health ? health->SumJZBQKCJE() : Currency()))
     return fails(u" [商业健康保险]的主、附表填写金额不一致。");
 
   const Currency pensionCap =
       std::min((Decimal(qy.GetSRZE()) * Decimal(item.GetFPBL()) * kPensionShareOfIncome).RoundTo(2),
-               Currency::FromInt(kPensionCapPerMonth) * MonthOf(TextOf(qy, &IYJSBQYItem::GetSKSSQZ)));
+               kPensionCapPerMonth * MonthOf(TextOf(qy, &IYJSBQYItem::GetSKSSQZ)));
   if (item.GetSYYLBX() > pensionCap) return fails(u" [税延养老保险]不能超过Min（收入总额*分配比例*6%，12000）！");
 
   // The signs. A prepaid tax below 0 stands for a business whose halved levy was paid back.
@@ -142,7 +136,7 @@ TRuleResult TYJSBManager::DonationRuleFailure(IYJSBTZZItem& item, const WideStri
   Currency base;
   if (qy.GetSBFS() == 1) {
     if (item.GetUPDATESTATUS() == 3)
-      item.SetTZZJCFY(Currency::FromInt(kDeductionPerMonth) *
+      item.SetTZZJCFY(kDeductionPerMonth *
                       MonthCount(TextOf(item, &IYJSBTZZItem::GetSKSSQQ), TextOf(item, &IYJSBTZZItem::GetSKSSQZ)));
     const Decimal share = Decimal(qy.GetLRZE() - qy.GetYQNDKS()) * Decimal(item.GetFPBL()) * Decimal(1, 2);
     base = std::max((share - Decimal(item.GetTZZJCFY() + item.GetZXKCHJ() + item.GetYFQDDQTKCHJ())).RoundTo(4),
@@ -216,7 +210,7 @@ int32_t TYJSBManager::CheckYjsbData4Profit() {
 
 TRuleResult TYJSBManager::ProfitRuleFailure() {
   IYJSBQYItem& qy = *FYJSBQYItem;
-  const Currency limit = Currency::FromInt(kIncomeFigureLimit);
+  const Currency limit = kLargestIncomeFigure;
   const auto outOfRange = [](const char16_t* field) {
     return FailsWith(WideString(field) + u"值超出了范围，允许范围：[0]至[10000000000.00]");
   };

@@ -22,6 +22,7 @@
 #include "../module/TarnwickUnits.h"
 #include "../platform/p_Exceptions.h"
 #include "f_ZEV_SCJY_SLXXImpl.h"
+#include "f_ZEV_SCJY_TaxParamsIntf.h"
 #include "f_ZEV_SCJY_YJXXIntf.h"
 
 namespace tarnwick {
@@ -322,8 +323,6 @@ constexpr TCategoryRelief kCategoryReliefs[] = {
     {u"SXA031901410", u"孤老", &INsrItem::IsLonelyOld},
     {u"SXA031901411", u"烈属", &INsrItem::IsMartyrFamily},
 };
-// The halved-levy income limit of every period for which none is configured.
-constexpr Currency kDefaultHalvedLevyLimit = Currency::FromInt(1000000);
 
 // The nature codes of the individual-business items as the remote service names them, with the
 // item code of each.

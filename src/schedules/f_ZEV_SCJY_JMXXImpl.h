@@ -215,9 +215,9 @@ class TJMSXManager final : public TManagerImpl<IJMSXManager> {
   // 0; -1 with the exception's message when it fails.
   [[nodiscard]] int32_t CheckWarning(IJMSXItems* items);
   // The halved-levy income limit of a period: the "jbzsed" of the first configured element
-  // whose validity overlaps the period; 1000000 when none does or none is configured. Raises
-  // when the configuration is no JSON array and when the fitting element's "jbzsed" is missing
-  // or no amount.
+  // whose validity overlaps the period; the default limit (kDefaultHalvedLevyLimit) when none
+  // does or none is configured. Raises when the configuration is no JSON array and when the
+  // fitting element's "jbzsed" is missing or no amount.
   Currency HalvedLevyLimit(const WideString& skssqq, const WideString& skssqz);
   // The configured limit of a reduction nature in a period; 0 for none. Raises when the
   // configuration is no JSON array.

@@ -11,6 +11,7 @@
 #include "../host/f_TaxNsrIntf.h"
 #include "../module/TarnwickUnits.h"
 #include "../prepayment/f_ZEV_SCJY_YJSBIntf.h"
+#include "f_ZEV_SCJY_TaxParamsIntf.h"
 
 namespace tarnwick {
 
@@ -37,8 +38,6 @@ constexpr size_t kCodeLength = 18;
 constexpr int32_t kFirstCodeYear = 2015;
 // The largest premium or deduction the table takes.
 constexpr Currency kLargestAmount = Currency::FromRaw(99999999999999999);
-// The deductions of a list in one period at most.
-constexpr int64_t kPeriodDeductionCap = 2400;
 // A database failure inside a check (it names no rule of the check).
 constexpr int32_t kErrDatabase = 1000002;
 
@@ -106,7 +105,7 @@ TRuleResult TSYJKBXManager::RowsRuleFailure(ISYJKBXItems* items) {
     seen.push_back(code);
     total += jzbqkcje;
   }
-  if (total > Currency::FromInt(kPeriodDeductionCap)) return FailsWith(u"本期扣除金额合计不能超过上限2400.00。");
+  if (total > kHealthInsuranceCap) return FailsWith(u"本期扣除金额合计不能超过上限2400.00。");
   return Passes();
 }
 

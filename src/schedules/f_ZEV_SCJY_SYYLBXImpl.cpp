@@ -1,7 +1,6 @@
 #include "f_ZEV_SCJY_SYYLBXImpl.h"
 
 #include <algorithm>
-#include <optional>
 #include <set>
 
 #include "../frame/f_CommonIntf.h"
@@ -11,6 +10,7 @@
 #include "../host/f_GlobalAccessIntf.h"
 #include "../module/TarnwickUnits.h"
 #include "../platform/p_DateTime.h"
+#include "f_ZEV_SCJY_TaxParamsIntf.h"
 
 namespace tarnwick {
 
@@ -84,23 +84,19 @@ TRuleResult RowRules(ISYYLBXItems& items) {
   return Passes();
 }
 
-// The deduction cap: the lower of 6 % of the income base (income × rate / 100) and 1000 for each
-// month up to the period end's month; for an annual declaration, the annual cap of the period
-// end's year where there is one; in every case no more than the rows' annual premiums together.
-// The base is an amount (four decimals, halves to even) before the share is taken; the share of
-// it is exact and rounded once to the cent, halves away from zero.
-constexpr int64_t kCapPerMonth = 1000;
-// The annual cap by the year of the period end (its first four characters, compared as text):
-// none before 2022.
-constexpr TDatedValue<int64_t> kAnnualCap[] = {{u"2022", 12000}};
+// The deduction cap: the lower of the pension's share of the income base (income × rate / 100)
+// and the monthly cap for each month up to the period end's month; for an annual declaration
+// once the personal pension is in force by the year of the period end (its first four
+// characters, compared as text), the year's cap instead; in every case no more than the rows'
+// annual premiums together. The base is an amount (four decimals, halves to even) before the
+// share is taken; the share of it is exact and rounded once to the cent, halves away from zero.
 
 Currency DeductionCap(const WideString& skssqz, int month, bool annual, Currency income, Currency rate,
                       Currency premium) {
   const Currency base = (Decimal(income) * Decimal(rate) * Decimal(1, 2)).ToAmount();
-  Currency cap = std::min((Decimal(6, 2) * Decimal(base)).RoundTo(2), Currency::FromInt(month * kCapPerMonth));
-  if (annual)
-    if (std::optional<int64_t> yearly = ValueOn<int64_t>(kAnnualCap, skssqz.substr(0, 4)))
-      cap = Currency::FromInt(*yearly);
+  Currency cap =
+      std::min((Decimal(kPensionPercentOfIncome, 2) * Decimal(base)).RoundTo(2), kPensionCapPerMonth * month);
+  if (annual && ValueOn<bool>(kPersonalPensionInForce, skssqz.substr(0, 4)).value_or(false)) cap = kPensionCapPerYear;
   return std::min(cap, premium);
 }
 

@@ -358,6 +358,15 @@ TEST_F(NDSBCheck, AnInvestorFailsAtItsFirstFailingRuleWithItsExactMessage) {
          r.SetZYKCDGRJZZC(Amount(u"5500"));
        },
        u"张三【捐赠扣除附表】第2行：[实际扣除金额]不能超过上限【4500.00】！"},
+      {"donation row above its cap in 2021, the first year of the rows",
+       [](NDSBCheck&, R& r) {
+         SetPeriod(r, u"2021-01-01", u"2021-12-31");
+         r.SetYXKCDGRFYJQTKC(Amount(u"35000"));
+         AddDonation(r, u"1000", 2, u"1000");
+         AddDonation(r, u"50000", 1, u"4500.01");
+         r.SetZYKCDGRJZZC(Amount(u"5500"));
+       },
+       u"张三【捐赠扣除附表】第2行：[实际扣除金额]不能超过上限【4500.00】！"},
       {"donation rows within their caps",
        [](NDSBCheck&, R& r) {
          r.SetYXKCDGRFYJQTKC(Amount(u"35000"));

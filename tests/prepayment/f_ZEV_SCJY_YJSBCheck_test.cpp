@@ -233,6 +233,18 @@ TEST_F(YJSBCheck, AnInvestorFailsAtItsFirstFailingRuleWithItsNameInFront) {
          r.SetZYKCDGRJZZC(Amount(u"11000"));
        },
        u"张三【捐赠扣除附表】第2行：[实际扣除金额]不能超过上限【10500.00】！"},
+      {"donation row above its cap in 2021, the first year of the rows",
+       [](YJSBCheck& t, IYJSBTZZItem& r) {
+         r.SetSKSSQQ(u"2021-01-01");
+         r.SetSKSSQZ(u"2021-03-31");
+         t.QY().SetSBFS(1);
+         t.QY().SetLRZE(Amount(u"100000"));
+         r.SetUPDATESTATUS(3);  // takes the deduction of its three months
+         AddDonation(r, u"1000", 2, u"1000");
+         AddDonation(r, u"50000", 1, u"10500.01");
+         r.SetZYKCDGRJZZC(Amount(u"11000"));
+       },
+       u"张三【捐赠扣除附表】第2行：[实际扣除金额]不能超过上限【10500.00】！"},
       {"donation rows within their caps",
        [](YJSBCheck& t, IYJSBTZZItem& r) {
          t.QY().SetSBFS(1);

@@ -3,15 +3,18 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "../src/platform/p_Exceptions.h"
+#include "rh_PrivateFile.h"
 
 #ifndef TW_SOURCE_DIR
 #error "TW_SOURCE_DIR must name the source tree, where the host's schema file lives"
@@ -256,6 +259,13 @@ bool RealText(double real, AnsiString& out) {
   return true;
 }
 
+// After a statement failed on a damaged page. SQLite keeps a page that failed its cell check in
+// its cache as read, and a later statement would then use it unchecked: the cache is let go so
+// that each statement reads the page anew and fails alike.
+void ForgetDamagedPages(sqlite3* db) {
+  if ((sqlite3_errcode(db) & 0xFF) == SQLITE_CORRUPT) sqlite3_db_release_memory(db);
+}
+
 TCell ReadCell(sqlite3_stmt* stmt, int column) {
   TCell cell;
   cell.type = sqlite3_column_type(stmt, column);
@@ -301,7 +311,10 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
   sqlite3* db = db_->Connection();
   WideString error;
   sqlite3_stmt* stmt = PrepareOne(db, ToAnsi(sql), error);
-  if (!stmt) return Fail(std::move(error));
+  if (!stmt) {
+    ForgetDamagedPages(db);
+    return Fail(std::move(error));
+  }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
 
   // A command keeps no result: its rows, if any, are stepped over.
@@ -324,6 +337,7 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
   }
   if (rc != SQLITE_DONE) {
     WideString error = ErrorText(db);
+    ForgetDamagedPages(db);
     db_->NoteEndedBySQLite(error);
     return Fail(std::move(error));
   }
@@ -354,12 +368,24 @@ std::string ReadWholeFile(const std::string& path) {
 }  // namespace
 
 TDatabase::TDatabase(const std::string& path) : path_(path) {
+  // The file holds names and identity numbers: a new one is made owner-only before SQLite opens
+  // it, and SQLite gives its journal and WAL files the mode of the database file.
+  if (path != ":memory:" && !path.empty()) {
+    if (const int failure = PreparePrivateFile(path, TExistingFile::Keep))
+      throw Exception(u"无法打开数据库" + ToWide(path) + u"：" + ToWide(std::strerror(failure)));
+  }
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     const WideString message = db_ ? ErrorText(db_) : WideString(u"out of memory");
     sqlite3_close(db_);
     throw Exception(u"无法打开数据库" + ToWide(path) + u"：" + message);
   }
   try {
+    // Another program may hold a lock on the file for a moment (a reader, a save of its own):
+    // wait for it rather than fail at once.
+    SetBusyTimeout(kDefaultBusyTimeout);
+    // A damaged page then fails every read of it alike ("database disk image is malformed"),
+    // checked when the page is read rather than depending on which cell a statement touches.
+    Execute("PRAGMA cell_size_check = ON");
     WideString error;
     sqlite3_stmt* stmt = PrepareOne(db_, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", error);
     if (!stmt) throw Exception(error);
@@ -461,18 +487,26 @@ void TDatabase::LimitFileGrowth(int64_t pages) {
   Execute("PRAGMA max_page_count = " + std::to_string(sqlite3_column_int64(stmt, 0) + pages));
 }
 
+void TDatabase::SetBusyTimeout(std::chrono::milliseconds timeout) {
+  busyTimeout_ = std::max(timeout, std::chrono::milliseconds(0));
+  if (!reader_) sqlite3_busy_timeout(db_, static_cast<int>(std::min<int64_t>(busyTimeout_.count(), INT_MAX)));
+}
+
 void TDatabase::HoldReadLock(bool hold) {
   if (!hold) {
     if (reader_) sqlite3_close(reader_);  // ends its read transaction
     reader_ = nullptr;
+    SetBusyTimeout(busyTimeout_);
     return;
   }
   if (reader_) return;
+  sqlite3_busy_timeout(db_, 0);  // the hold outlasts any wait: refused at once, as after it
   if (sqlite3_open_v2(path_.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
       sqlite3_exec(reader_, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     const WideString message = reader_ ? ErrorText(reader_) : WideString(u"out of memory");
     sqlite3_close(reader_);
     reader_ = nullptr;
+    SetBusyTimeout(busyTimeout_);
     throw Exception(u"无法读取数据库" + ToWide(path_) + u"：" + message);
   }
 }

@@ -6,6 +6,7 @@
 // statements run through the statement objects and can make the n-th of them fail.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -46,8 +47,16 @@ class TDBQuery;
 // ends it as well.)
 class TDatabase final : public TInterfacedImpl<IDBMechanism> {
  public:
-  // Opens the database file at `path`, creating it when missing; a database without any table
-  // gets the host's schema. Raises a tarnwick::Exception with SQLite's message on failure.
+  // How long a statement or a commit waits, unless told otherwise, for a lock that another
+  // connection holds (another program reading or saving) before it fails with SQLite's
+  // "database is locked".
+  static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+  // Opens the database file at `path`, creating it when missing (owner-only, mode 0600, whatever
+  // the umask; an existing file keeps its mode); a database without any table gets the host's
+  // schema. The connection waits kDefaultBusyTimeout for locks and checks the cells of every
+  // page it reads, so that a damaged page fails alike each time. Raises a tarnwick::Exception
+  // with SQLite's message (or the system's, when the file cannot be made) on failure.
   explicit TDatabase(const std::string& path);
   // Rolls back a transaction left open, closes the connection, and removes the file and its
   // folder when OpenTemp made them.
@@ -63,6 +72,10 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // 0 outside a transaction, 1 inside the outermost one, one more for each nested BeginTrans.
   int32_t TransactionDepth() const { return depth_; }
 
+  // The wait for another connection's lock (a negative one is none).
+  void SetBusyTimeout(std::chrono::milliseconds timeout);
+  std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
+
   // ---- For the tests and their fixtures ----
   // Runs SQL text of one or more statements directly on the connection, outside the counting,
   // the log and the failure injection. Raises a tarnwick::Exception with SQLite's message.
@@ -75,8 +88,9 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   // lifts the limit.
   void LimitFileGrowth(int64_t pages);
   // With `hold`, a second connection to the file keeps a read transaction open, as another
-  // program reading the database would; while it holds, SQLite refuses the outermost Commit of
-  // a transaction that wrote ("database is locked"). False releases it.
+  // program reading the database for longer than the busy timeout would; while it holds, SQLite
+  // refuses the outermost Commit of a transaction that wrote ("database is locked") without
+  // sitting out the wait. False releases it and restores the wait.
   void HoldReadLock(bool hold);
   // ExecSQL and Open calls so far, failed ones included, and their SQL texts in order.
   int64_t StatementCount() const { return statementCount_; }
@@ -121,6 +135,7 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   std::string tempDir_;  // made by OpenTemp; removed with the file
   sqlite3* db_ = nullptr;
   int32_t depth_ = 0;
+  std::chrono::milliseconds busyTimeout_ = kDefaultBusyTimeout;
   std::optional<WideString> broken_;  // why the open transaction is broken
   sqlite3* reader_ = nullptr;         // HoldReadLock's second connection
   int64_t statementCount_ = 0;

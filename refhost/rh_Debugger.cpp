@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "rh_Host.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost {
 
@@ -25,10 +26,16 @@ void TDebugger::LogErrorW(const WideString& message, const WideString& extra, in
 // One line per error: "error <level> <text>", the extra text after a tab when there is one.
 void TDebugger::WriteError(const TLogLine& line) {
   if (logFile_.empty() && !echo_) return;
-  std::string text = "error " + std::to_string(line.level) + " " + ToAnsi(line.text);
+  const std::string head = "error " + std::to_string(line.level) + " ";
+  if (echo_) {
+    // The terminal's copy: a message may quote names, whose controls must not reach it raw.
+    std::string shown = head + EscapeForTerminal(ToAnsi(line.text));
+    if (!line.extra.empty()) shown += "\t" + EscapeForTerminal(ToAnsi(line.extra));
+    std::fputs((shown + "\n").c_str(), stderr);
+  }
+  std::string text = head + ToAnsi(line.text);
   if (!line.extra.empty()) text += "\t" + ToAnsi(line.extra);
   text += "\n";
-  if (echo_) std::fputs(text.c_str(), stderr);
   if (logFile_.empty()) return;
   // Opened per line so that the file is complete whenever the process stops; a file that
   // cannot be opened loses the line, never the call.

@@ -15,6 +15,7 @@
 
 #include "../src/platform/p_Exceptions.h"
 #include "../src/platform/p_Json.h"
+#include "rh_PrivateFile.h"
 
 #ifndef TW_SOURCE_DIR
 #error "TW_SOURCE_DIR must name the source tree, where the host's templates live"
@@ -516,6 +517,8 @@ void TExcelService::OpenFile(const WideString& fileName) {
 bool TExcelService::SaveAs(const WideString& fileName) {
   ++saves_;
   if (!IsOpen() || fileName.empty()) return false;
+  // The workbook holds names and identity numbers: owner-only before the writer fills it.
+  if (PreparePrivateFile(ToAnsi(fileName), TExistingFile::Private) != 0) return false;
   lxw_workbook* book = workbook_new(ToAnsi(fileName).c_str());
   if (!book) return false;
   TFormats formats(book);

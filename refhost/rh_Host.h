@@ -51,7 +51,8 @@ struct TLogLine {
 // The host's logger. Every call is recorded, trace calls included whatever the switch says:
 // testing GetEnabled before tracing is the library's duty, and a test must be able to see a
 // trace line written while tracing is off. Error lines are also appended, in order, to the log
-// file when one is set (UTF-8, one line each), and echoed to stderr when asked.
+// file when one is set (UTF-8, one line each), and echoed to stderr when asked (there with
+// control and bidirectional characters escaped, EscapeForTerminal).
 class TDebugger : public TInterfacedImpl<IDebugger> {
  public:
   TDebugger() = default;

@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "../../src/platform/p_Exceptions.h"
+#include "support/t_TempDir.h"
 
 namespace tarnwick::refhost {
 namespace {
 
 std::string Fixture(const std::string& name) { return std::string(TW_SOURCE_DIR) + "/tests/fixtures/" + name; }
-
-std::string TempFile(const std::string& tag, const std::string& content) {
-  const std::string path = ::testing::TempDir() + "rh_appservices_" + tag + "_" + std::to_string(::getpid()) + ".json";
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
 
 // ---- RoundTo ----
 
@@ -137,8 +129,9 @@ TEST(BaseFuncs, GetJsonStrGivesEachKindAsText) {
 // ---- Withholding agent and options ----
 
 TEST(KjywrInfo, ReadsItsIdentifierFromAFixture) {
+  const testing_support::TTempDir dir;
   EXPECT_EQ(TKjywrInfo::LoadFromFile(Fixture("kjywr/agent.json"))->GetKJYWRID(), 1001);
-  EXPECT_EQ(TKjywrInfo::LoadFromFile(TempFile("text", R"({"KJYWRID":"-42"})"))->GetKJYWRID(), -42);
+  EXPECT_EQ(TKjywrInfo::LoadFromFile(dir.Write("agent.json", R"({"KJYWRID":"-42"})"))->GetKJYWRID(), -42);
 
   const std::string refused[] = {
       R"({"KJYWRID":1.5})",
@@ -151,7 +144,7 @@ TEST(KjywrInfo, ReadsItsIdentifierFromAFixture) {
       "not json",
   };
   for (const std::string& content : refused) {
-    EXPECT_THROW(TKjywrInfo::LoadFromFile(TempFile("bad", content)), Exception) << content;
+    EXPECT_THROW(TKjywrInfo::LoadFromFile(dir.Write("agent.json", content)), Exception) << content;
   }
   EXPECT_THROW(TKjywrInfo::LoadFromFile(Fixture("kjywr/no-such-file.json")), Exception);
 }

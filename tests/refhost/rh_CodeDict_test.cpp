@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 
 #include "../../src/platform/p_Exceptions.h"
+#include "support/t_TempDir.h"
 
 namespace tarnwick::refhost {
 namespace {
 
 const std::string kFixture = std::string(TW_SOURCE_DIR) + "/tests/fixtures/codedict/codedict.json";
-
-std::string TempFile(const std::string& content) {
-  static int n = 0;
-  const std::string path =
-      ::testing::TempDir() + "rh_codedict_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + ".json";
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
 
 template <class T, class F>
 WideString Ask(ICodeDict& dict, void (ICodeDict::*get)(T**), F&& ask) {
@@ -112,6 +102,7 @@ TEST(CodeDict, CatalogueAnswersByPeriodUnderItsKeyOnly) {
 }
 
 TEST(CodeDict, MalformedFixturesAreRefusedNamingTheFile) {
+  const testing_support::TTempDir dir;
   const char* contents[] = {
       "[]",
       "{\"treaties\": []}",
@@ -122,7 +113,7 @@ TEST(CodeDict, MalformedFixturesAreRefusedNamingTheFile) {
       "not json",
   };
   for (const char* content : contents) {
-    const std::string path = TempFile(content);
+    const std::string path = dir.Write("codedict.json", content);
     try {
       TCodeDict::LoadFromFile(path);
       ADD_FAILURE() << "accepted: " << content;
@@ -131,7 +122,7 @@ TEST(CodeDict, MalformedFixturesAreRefusedNamingTheFile) {
     }
   }
   EXPECT_THROW(TCodeDict::LoadFromFile(::testing::TempDir() + "no_such_codedict.json"), Exception);
-  ComPtr<TCodeDict> empty = TCodeDict::LoadFromFile(TempFile("{}"));
+  ComPtr<TCodeDict> empty = TCodeDict::LoadFromFile(dir.Write("codedict.json", "{}"));
   EXPECT_EQ(empty->Data().Text71, u"A");
   EXPECT_TRUE(empty->Data().Treaties.empty());
 }

@@ -1,14 +1,19 @@
 #include "rh_Database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "../../src/platform/p_Exceptions.h"
+#include "support/t_TempDir.h"
 
 namespace tarnwick::refhost {
 namespace {
@@ -608,6 +613,163 @@ TEST(DatabaseFile, SchemaIsAppliedOnceAndTheTempFileGoesWithItsObject) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
   EXPECT_THROW(MakeObject<TDatabase>("/nonexistent-folder/x.db"), Exception);
   EXPECT_NE(FileBytes(TDatabase::SchemaPath()).find("CREATE TABLE ZEV_SCJY_SBZB"), std::string::npos);
+}
+
+// Owner-only whatever the umask: the file the host makes, and the journal and WAL files SQLite
+// makes beside it; a file the user made keeps its own mode.
+TEST(DatabaseFile, TheHostsFilesAreOwnerOnlyWhateverTheUmask) {
+  const auto mode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+  };
+  const testing_support::TTempDir dir;
+  const mode_t umaskBefore = ::umask(0);  // would leave 0644 to the files SQLite creates
+  {
+    ComPtr<TDatabase> db = MakeObject<TDatabase>(dir.File("host.db"));
+    EXPECT_EQ(mode(db->Path()), 0600u);
+    ComPtr<IDBQuery> cmd = NewCommand(*db);
+    db->BeginTrans();
+    ASSERT_TRUE(cmd->ExecSQL(InsertStatus(u"A")));
+    EXPECT_EQ(mode(db->Path() + "-journal"), 0600u) << "the rollback journal of an open transaction";
+    db->Commit();
+    db->Execute("PRAGMA journal_mode = WAL");
+    ASSERT_TRUE(cmd->ExecSQL(InsertStatus(u"B")));
+    EXPECT_EQ(mode(db->Path() + "-wal"), 0600u);
+    EXPECT_EQ(mode(db->Path() + "-shm"), 0600u);
+  }
+  ::umask(0277);  // would leave the owner unable to write
+  EXPECT_EQ(mode(MakeObject<TDatabase>(dir.File("strict.db"))->Path()), 0600u);
+  ::umask(umaskBefore);
+  ASSERT_EQ(::chmod(dir.Write("mine.db", "").c_str(), 0640), 0);
+  EXPECT_EQ(mode(MakeObject<TDatabase>(dir.File("mine.db"))->Path()), 0640u);
+  EXPECT_EQ(mode(TDatabase::OpenTemp()->Path()), 0600u);
+}
+
+// A damaged page fails every statement that reads it with the same reason, the first as the
+// later ones, whichever of its cells they need: here a count, which reads no cell at all.
+TEST(DatabaseFile, ADamagedPageFailsEveryReadAlike) {
+  const testing_support::TTempDir dir;
+  const std::string path = dir.File("host.db");
+  int64_t root = 0, pageSize = 0;
+  {
+    ComPtr<TDatabase> db = MakeObject<TDatabase>(path);
+    db->Execute("CREATE TABLE T_DAMAGED (X TEXT); INSERT INTO T_DAMAGED VALUES ('a'), ('b'), ('c'), ('d')");
+    const Rows layout = Select(*db,
+                               u"SELECT (SELECT rootpage FROM sqlite_master WHERE name = 'T_DAMAGED'), "
+                               u"(SELECT page_size FROM pragma_page_size)");
+    ASSERT_EQ(layout.size(), 1u);
+    root = std::stoll(ToAnsi(layout[0][0]));
+    pageSize = std::stoll(ToAnsi(layout[0][1]));
+  }
+  {
+    // The table's one page is a leaf: its first cell pointer (after the 8-byte page header) is
+    // made to point past the page's end.
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp((root - 1) * pageSize + 8);
+    const char beyond[2] = {static_cast<char>((pageSize - 1) >> 8), static_cast<char>((pageSize - 1) & 0xFF)};
+    file.write(beyond, 2);
+    ASSERT_TRUE(file.good());
+  }
+  ComPtr<TDatabase> db = MakeObject<TDatabase>(path);
+  ComPtr<IDBQuery> q = NewQuery(*db);
+  for (const char16_t* sql : {u"SELECT X FROM T_DAMAGED WHERE rowid = 3", u"SELECT COUNT(*) FROM T_DAMAGED",
+                              u"SELECT X FROM T_DAMAGED WHERE rowid = 3", u"SELECT * FROM T_DAMAGED"}) {
+    EXPECT_FALSE(q->Open(sql)) << ToAnsi(sql);
+    EXPECT_EQ(LastError(q.get()), u"database disk image is malformed") << ToAnsi(sql);
+  }
+}
+
+// ---- Waiting for another program's lock ----
+
+// Another program's connection to the file, holding a lock from the start: a read transaction
+// (a program reading) or a write one (a program saving).
+class TOtherProgram {
+ public:
+  TOtherProgram(const std::string& path, bool writing) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const char* lock = writing ? "BEGIN IMMEDIATE" : "BEGIN; SELECT COUNT(*) FROM sqlite_master";
+    EXPECT_EQ(sqlite3_exec(db_, lock, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+  }
+  ~TOtherProgram() {
+    if (releaser_.joinable()) releaser_.join();
+    sqlite3_close(db_);  // ends its transaction, if still open
+  }
+  TOtherProgram(const TOtherProgram&) = delete;
+  TOtherProgram& operator=(const TOtherProgram&) = delete;
+
+  // Ends the transaction after `after`, on a thread of its own.
+  void ReleaseAfter(std::chrono::milliseconds after) {
+    releaser_ = std::thread([this, after] {
+      std::this_thread::sleep_for(after);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::thread releaser_;
+};
+
+struct TLockCase {
+  bool writing;
+  const char* why;
+};
+constexpr TLockCase kLockCases[] = {
+    {false, "a reader: the commit waits for its read lock"},
+    {true, "a writer: the first write waits for its write lock"},
+};
+
+// A lock held for a moment: the save waits for it and goes through.
+TEST(DatabaseLocks, ASaveWaitsForALockHeldForAMoment) {
+  for (const TLockCase& c : kLockCases) {
+    ComPtr<TDatabase> db = TDatabase::OpenTemp();
+    EXPECT_EQ(db->BusyTimeout(), TDatabase::kDefaultBusyTimeout);
+    ComPtr<IDBQuery> cmd = NewCommand(*db);
+    const std::chrono::milliseconds hold(300);
+    const auto start = std::chrono::steady_clock::now();
+    {
+      TOtherProgram other(db->Path(), c.writing);
+      other.ReleaseAfter(hold);
+      db->BeginTrans();
+      EXPECT_TRUE(cmd->ExecSQL(InsertStatus(u"A"))) << c.why << ": " << ToAnsi(LastError(cmd.get()));
+      EXPECT_NO_THROW(db->Commit()) << c.why;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, hold) << c.why;
+    EXPECT_NE(db->DumpFile().find("T:A"), std::string::npos) << c.why;
+  }
+}
+
+// A lock held beyond the wait: the save fails after it with the database's reason, and nothing
+// is kept.
+TEST(DatabaseLocks, ALockHeldBeyondTheWaitFailsTheSaveWithTheDatabasesReason) {
+  for (const TLockCase& c : kLockCases) {
+    ComPtr<TDatabase> db = TDatabase::OpenTemp();
+    const std::string before = db->DumpFile();
+    const std::chrono::milliseconds wait(200);
+    db->SetBusyTimeout(wait);
+    ComPtr<IDBQuery> cmd = NewCommand(*db);
+    TOtherProgram other(db->Path(), c.writing);
+    const auto start = std::chrono::steady_clock::now();
+    db->BeginTrans();
+    std::string reason;
+    if (!cmd->ExecSQL(InsertStatus(u"A"))) {
+      reason = ToAnsi(LastError(cmd.get()));
+      db->Rollback();
+    } else {
+      try {
+        db->Commit();
+      } catch (const Exception& e) {
+        reason = ToAnsi(e.Message());
+      }
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reason, c.writing ? "database is locked" : "提交事务失败：database is locked") << c.why;
+    EXPECT_GE(waited, wait) << c.why;
+    EXPECT_LT(waited, TDatabase::kDefaultBusyTimeout) << c.why << ": the wait set, not the default";
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    EXPECT_EQ(db->DumpFile(), before) << c.why;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "rh_Host.h"
+#include "support/t_TempDir.h"
 
 namespace tarnwick::refhost {
 namespace {
@@ -63,6 +64,19 @@ TEST(Debugger, AppendsOnlyErrorLinesToTheLogFileInOrder) {
   d->LogErrorA("third", "", 0);
   EXPECT_EQ(ReadFile(path), "earlier\nerror 0 first\nerror 1 [T.M]第二\tmore\nerror 0 third\n");
   std::remove(path.c_str());
+}
+
+// The echo on the terminal shows a name's control characters escaped; the log file keeps them.
+TEST(Debugger, TheEchoOnTheTerminalEscapesControlsTheFileKeepsThem) {
+  const testing_support::TTempDir dir;
+  const std::string path = dir.File("host.log");
+  auto d = MakeObject<TDebugger>();
+  d->SetLogFile(path);
+  d->SetEchoToStderr(true);
+  ::testing::internal::CaptureStderr();
+  d->LogErrorW(u"[T.M]张\x1b]0;x\a三\u202e", u"a\nb", 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error 2 [T.M]张\\u{1B}]0;x\\u{07}三\\u{202E}\ta\\u{0A}b\n");
+  EXPECT_EQ(ReadFile(path), "error 2 [T.M]张\x1b]0;x\a三\xe2\x80\xae\ta\nb\n");
 }
 
 TEST(Debugger, WithoutALogFileNothingIsWritten) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -224,6 +225,26 @@ TEST_F(ExcelServiceTest, SavesAnOpenWorkbookAndResetClosesIt) {
   EXPECT_FALSE(excel->IsOpen());
   EXPECT_FALSE(excel->SaveAs(ToWide(dir_ + "/after_reset.xlsx")));
   EXPECT_FALSE(fs::exists(dir_ + "/after_reset.xlsx"));
+}
+
+// A workbook holds names and identity numbers: owner-only whatever the umask, a file it
+// replaces included.
+TEST_F(ExcelServiceTest, SavedWorkbooksAreOwnerOnlyWhateverTheUmask) {
+  auto excel = MakeObject<TExcelService>();
+  excel->OpenFile(ToWide(Template("save", R"({"sheets": [{"name": "A", "cells": {"A1": "x"}}]})")));
+  const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+  const std::string fresh = dir_ + "/fresh.xlsx", replaced = dir_ + "/replaced.xlsx";
+  std::ofstream(replaced) << "an earlier export";
+  fs::permissions(replaced,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const mode_t umaskBefore = ::umask(0);
+  EXPECT_TRUE(excel->SaveAs(ToWide(fresh)));
+  EXPECT_TRUE(excel->SaveAs(ToWide(replaced)));
+  ::umask(umaskBefore);
+  for (const std::string& path : {fresh, replaced}) {
+    EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write) << path;
+    EXPECT_GT(fs::file_size(path), 100u) << path;
+  }
 }
 
 TEST(ExcelServiceInHost, EveryHostRegistersItsServiceUnderTheNameDefault) {

@@ -2,27 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 
 #include "../../src/platform/p_Exceptions.h"
 #include "../../src/platform/p_Guid.h"
 #include "rh_Host.h"
+#include "support/t_TempDir.h"
 
 namespace tarnwick::refhost {
 namespace {
 
 const std::string kPersons = std::string(TW_SOURCE_DIR) + "/tests/fixtures/nsr/persons.json";
-
-std::string TempFile(const std::string& content) {
-  static int n = 0;
-  const std::string path =
-      ::testing::TempDir() + "rh_taxnsr_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + ".json";
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
 
 ComPtr<INsrItem> Find(ITaxNsrManager& reg, const WideString& nsrid) {
   ComPtr<INsrItem> item;
@@ -104,18 +94,19 @@ TEST(TaxNsrManager, AddReplacesThePersonOfTheSameKey) {
 }
 
 TEST(TaxNsrManager, RefusesMalformedFixtures) {
+  const testing_support::TTempDir dir;
   const std::string refused[] = {
       R"({"NSRID":"A"})",   R"([{"NSRID":"A"}, 5])",           R"([{"XM":"no key"}])",
       R"([{"NSRID":""}])",  R"([{"NSRID":"A","ZRRDAH":[1]}])", R"([{"NSRID":{"k":1}}])",
       "[{\"NSRID\":\"A\"}",
   };
   for (const std::string& content : refused) {
-    EXPECT_THROW(TTaxNsrManager::LoadFromFile(TempFile(content)), Exception) << content;
+    EXPECT_THROW(TTaxNsrManager::LoadFromFile(dir.Write("persons.json", content)), Exception) << content;
   }
   EXPECT_THROW(TTaxNsrManager::LoadFromFile(kPersons + ".missing"), Exception);
   // null members are empty, an empty array an empty register.
-  EXPECT_EQ(TTaxNsrManager::LoadFromFile(TempFile(R"([{"NSRID":"A","ZRRDAH":null}])"))->Count(), 1);
-  EXPECT_EQ(TTaxNsrManager::LoadFromFile(TempFile("[]"))->Count(), 0);
+  EXPECT_EQ(TTaxNsrManager::LoadFromFile(dir.Write("persons.json", R"([{"NSRID":"A","ZRRDAH":null}])"))->Count(), 1);
+  EXPECT_EQ(TTaxNsrManager::LoadFromFile(dir.Write("persons.json", "[]"))->Count(), 0);
 }
 
 TEST(TaxNsrManager, HostHandsItOutAsItsService) {

@@ -155,11 +155,34 @@ TEST_F(HostProgram, HelpNamesEveryCommandAndOptionServicesAreListedAndABadComman
   EXPECT_FALSE(fs::exists(db)) << "listing the services opens no database";
 
   for (const char* bad : {"", "declare", "open --period", "--period 2024-01-01 open", "--colour open",
-                          "--year 23 annual-open", "--report-period 2023 report-query"}) {
+                          "--year 23 annual-open", "--report-period 2023 report-query", "--period x:y open",
+                          "--period=2024-02-30:2024-03-31 open", "--period 2024-06-30:2024-04-01 open",
+                          "--report-period 2023-01-01:2023-13-31 report-query", "open -- --stored", "--"}) {
     const TRun run = Host(bad);
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_NE(run.err.find("--help explains"), std::string::npos) << bad << ": " << run.err;
   }
+}
+
+// The options in the forms every command line takes: a value joined by "=", an option after
+// the commands, "--" before the commands, the version; the help shows examples.
+TEST_F(HostProgram, TheOptionsTakeTheUsualForms) {
+  const TRun version = Host("--version");
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out.rfind("tarnwick-host ", 0), 0u) << version.out;
+  EXPECT_NE(Host("--help").out.find("\nExamples:\n  tarnwick-host "), std::string::npos);
+
+  // The later --db wins over the one the test gives.
+  const std::string other = dir + "/other.db";
+  const TRun joined = Host("--db=" + other + " --period=2024-01-01:2024-03-31 open --investor=P002");
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_NE(joined.out.find("period 2024-01-01 to 2024-03-31"), std::string::npos) << joined.out;
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_FALSE(fs::exists(db));
+
+  const TRun ended = Host("--sample individual-business -- open");
+  ASSERT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.out.find("1 investors"), std::string::npos) << ended.out;
 }
 
 // The whole road on each shipped sample: the declaration built from the assessment
@@ -249,7 +272,7 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
        "check failed: 当前投资者分配比例合计超过100%，请修改分配比例后再申报。"},
       {"save", "", "", "", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
       {"export", "", "", "", "", "--out /nonexistent/folder export",
-       "export of investor P001 failed: the library answered the failure without a message"},
+       "tarnwick-host: no folder /nonexistent/folder for the workbooks: make it first, or give --out a folder"},
       {"correct", "", "", "", "", "--investor P001 correct",
        "correct of investor P001 failed: 张明 未申报成功，不能启动更正预缴申报。"},
       {"undo", "", "", "", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",

@@ -526,6 +526,14 @@ bool TSession::Stored(const char* table, const WideString& from, const WideStrin
   return v->AsInteger() > 0;
 }
 
+ComPtr<ISuperObject> TSession::Entries(const char* name) const {
+  if (!Has(name)) return nullptr;
+  ComPtr<ISuperObject> entries = ReadJsonFixture(File(name));
+  if (entries->DataType() != TJsonType::Object)
+    throw Exception(ToWide(File(name) + " holds no JSON object: the entries are {\"enterprise\": ..., ...}"));
+  return entries;
+}
+
 IProgressView* TSession::Progress() {
   const bool draw = options_.Progress.value_or(isatty(fileno(err_)) != 0);
   if (!draw) return nullptr;

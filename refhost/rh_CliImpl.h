@@ -134,6 +134,9 @@ class TSession {
   // A file of the sample folder, and whether the sample has it.
   std::string File(const char* name) const { return folder_ + "/" + name; }
   bool Has(const char* name) const { return fs::exists(File(name)); }
+  // What the user enters, from the sample's file `name` (entries.json, annual-entries.json):
+  // nil when the sample has none; raises when the file holds no JSON object.
+  ComPtr<ISuperObject> Entries(const char* name) const;
   // The folder the workbooks go to.
   std::string OutFolder() const;
   // Whether the database holds rows of `table` for the agent and the period.

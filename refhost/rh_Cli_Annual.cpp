@@ -163,8 +163,8 @@ void TAnnual::AnnualOpen() {
 }
 
 void TAnnual::AnnualEnter() {
-  if (!s_.Has("annual-entries.json")) return;
-  ComPtr<ISuperObject> entries = ReadJsonFixture(s_.File("annual-entries.json"));
+  const ComPtr<ISuperObject> entries = s_.Entries("annual-entries.json");
+  if (!entries) return;
   // The person's key of a schedule's row is set apart.
   const auto fill = [](IBusinessObject& row, ISuperObject* values, const std::string& what) {
     FillEntries(row, values, "annual-entries.json: " + what, what == "an investor row" ? nullptr : u"NSRID");
@@ -253,8 +253,9 @@ void TAnnual::AnnualLoss() {
   if (ndsb_->DoLoadMBYQNDKCFromDB(lines.put(), s_.Progress()) != 0) AnnualFailed("annual-loss");
   // On a prefilled schedule the user enters the losses of earlier years made up this year (the
   // sample's annual-entries.json: {"lossMadeUp": {YEAR: AMOUNT...}}).
-  if (prefilled && s_.Has("annual-entries.json")) {
-    const ComPtr<ISuperObject> madeUp = ReadJsonFixture(s_.File("annual-entries.json"))->Get(u"lossMadeUp");
+  const ComPtr<ISuperObject> entries = prefilled ? s_.Entries("annual-entries.json") : nullptr;
+  if (entries) {
+    const ComPtr<ISuperObject> madeUp = entries->Get(u"lossMadeUp");
     for (int32_t i = 0; madeUp && i < lines->GetCount(); ++i) {
       ComPtr<IMBYQNDKSItem> line;
       lines->GetItem(i, line.put());

@@ -104,8 +104,8 @@ void TPrepayment::Download() {
 }
 
 void TPrepayment::Enter() {
-  if (!s_.Has("entries.json")) return;
-  ComPtr<ISuperObject> entries = ReadJsonFixture(s_.File("entries.json"));
+  const ComPtr<ISuperObject> entries = s_.Entries("entries.json");
+  if (!entries) return;
   const auto fill = [](IBusinessObject& row, ISuperObject* values, const std::string& what) {
     FillEntries(row, values, "entries.json: " + what);
   };

@@ -52,8 +52,8 @@ class HostProgram : public testing::Test {
   // The program with `args` (quoted by the caller where needed), over this test's database
   // and with the workbooks in this test's folder unless the arguments say otherwise.
   TRun Host(const std::string& args) {
-    const std::string command = kProgram + " --db " + db + " --out " + dir + " --no-progress " + args + " >" + dir +
-                                "/out.txt 2>" + dir + "/err.txt";
+    const std::string command = env + kProgram + " --db " + db + " --out " + dir + " --no-progress " + args + " >" +
+                                dir + "/out.txt 2>" + dir + "/err.txt";
     TRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -68,6 +68,7 @@ class HostProgram : public testing::Test {
 
   std::string dir;
   std::string db;
+  std::string env;  // variables of the environment before the program ("NAME=value ")
 };
 
 // The cells of the investors' table by investor: name, share, taxable income, rate, tax,
@@ -368,6 +369,45 @@ TEST_F(HostProgram, ACorrectionOfInvestorsTheChecksRefuseStopsBeforeAnyIsChanged
   const TRun undone = Host(q1 + "--investor P001 undo");
   ASSERT_EQ(undone.status, 0) << undone.err;
   EXPECT_EQ(InvestorTable(undone.out).at("P001").back(), "declared") << undone.out;
+}
+
+// With its own database the program makes no temporary one (none is left behind when the
+// program is killed): it runs where no temporary folder can be made.
+TEST_F(HostProgram, WithItsOwnDatabaseTheProgramMakesNoTemporaryOne) {
+  env = "TMPDIR=" + dir + "/no-such-folder ";
+  int n = 0;
+  for (const char* args : {"services", "run", "--sample individual-business annual-run report-query"}) {
+    db = dir + "/" + std::to_string(++n) + ".db";
+    const TRun run = Host(args);
+    EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+  }
+}
+
+// A sample's entries that are no JSON object are refused, naming the file, before anything is
+// calculated or saved.
+TEST_F(HostProgram, EntriesThatAreNoJsonObjectAreRefused) {
+  struct TCase {
+    const char* sample;
+    const char* file;
+    const char* command;
+  };
+  const TCase cases[] = {{"partnership", "entries.json", "run"},
+                         {"individual-business", "annual-entries.json", "annual-run"}};
+  for (const TCase& c : cases) {
+    for (const char* text : {"[{\"enterprise\": {}}]", "\"entries\"", "17"}) {
+      SCOPED_TRACE(std::string(c.file) + " " + text);
+      TearDown();
+      SetUp();
+      const std::string sample = dir + "/sample";
+      fs::copy(std::string(TW_SOURCE_DIR) + "/samples/" + c.sample, sample);
+      std::ofstream(sample + "/" + c.file) << text;
+      const TRun run = Host("--sample " + sample + " " + c.command);
+      EXPECT_EQ(run.status, 1) << run.out << run.err;
+      EXPECT_NE(run.err.find("tarnwick-host: " + sample + "/" + c.file + " holds no JSON object"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.out.find("saved"), std::string::npos) << run.out;
+    }
+  }
 }
 
 // A copy of a shipped sample in the test's folder, `from` replaced by `to` in one of its files.

@@ -33,6 +33,10 @@ class TPrepayment final : public TRoadState {
   // claim, as the user types them into the client before calculating.
   void Enter();
   void Correct(bool undo);
+  // Before `command` (check, save, export) uses the figures: a declaration built in this run
+  // and not yet calculated is calculated first; a stored one whose figures were never
+  // calculated is refused, since calculating it unasked would rewrite what was stored.
+  void NeedFigures(const char* command);
   void PrintMessages();
   std::vector<ComPtr<IYJSBTZZItem>> Investors();
   std::vector<ComPtr<IYJSBTZZItem>> ChosenInvestors();
@@ -44,6 +48,8 @@ class TPrepayment final : public TRoadState {
   const WideString& title_ = s_.Dates().Title;
   ComPtr<IYJSBManager> mgr_;
   ComPtr<IErrorInfo> errors_;
+  bool built_ = false;       // built from the assessment information in this run
+  bool calculated_ = false;  // calculated in this run
 };
 
 std::vector<ComPtr<IYJSBTZZItem>> TPrepayment::Investors() {
@@ -80,6 +86,7 @@ void TPrepayment::Open() {
       built = match == 1 && !locked;
     }
   }
+  built_ = built;
   if (built) Enter();
   std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(skssqq_).c_str(), ToAnsi(skssqz_).c_str(), Investors().size(),
@@ -148,10 +155,34 @@ void TPrepayment::Enter() {
 
 void TPrepayment::Calculate() {
   if (mgr_->CalculateTax() != 0) Failed("calc");
+  calculated_ = true;
   // A recalculated investor is one the user changed: the save writes it.
   for (const ComPtr<IYJSBTZZItem>& row : Investors())
     if (!row->SBLock() && row->GetUPDATESTATUS() != 2) row->SetUPDATESTATUS(1);
   std::fprintf(out_, "calculated the tax of the investors\n");
+}
+
+void TPrepayment::NeedFigures(const char* command) {
+  if (calculated_) return;
+  if (built_) {
+    Calculate();
+    return;
+  }
+  // Stored figures that were never calculated: income or costs entered, but no profit and no
+  // taxable income or tax on any investor the calculation would work on.
+  ComPtr<IYJSBQYItem> qy;
+  mgr_->GetYJSBQYItem(qy.put());
+  if (!qy || !qy->GetLRZE().IsZero() || (qy->GetSRZE().IsZero() && qy->GetCBFYZE().IsZero())) return;
+  bool open = false;
+  for (const ComPtr<IYJSBTZZItem>& row : Investors()) {
+    if (row->SBLock()) continue;
+    if (!row->GetYNSSDE().IsZero() || !row->GetYNSE().IsZero()) return;
+    open = true;
+  }
+  if (open)
+    throw Exception(ToWide(std::string(command) + ": the figures of the period stored in the database were never " +
+                           "calculated (profit 0.00 beside income " + Amount(qy->GetSRZE()) + "): run calc first, " +
+                           "as in: tarnwick-host calc " + command));
 }
 
 void TPrepayment::PrintMessages() {
@@ -161,6 +192,7 @@ void TPrepayment::PrintMessages() {
 }
 
 void TPrepayment::Check() {
+  NeedFigures("check");
   const int32_t result = mgr_->CheckYJSBData();
   std::fprintf(out_, "check:%s\n", result == 0 && TRefHost::Entries(Errors()).empty() ? " every check passes" : "");
   PrintMessages();
@@ -168,12 +200,14 @@ void TPrepayment::Check() {
 }
 
 void TPrepayment::Save() {
+  NeedFigures("save");
   if (options_.FailStatement > 0) s_.Database().FailStatement(options_.FailStatement);
   if (mgr_->SaveObject() != 0) Failed("save");
   std::fprintf(out_, "saved the declaration into %s\n", AbsolutePath(options_.Database).c_str());
 }
 
 void TPrepayment::Export() {
+  NeedFigures("export");
   const std::string dir = s_.OutFolder();
   for (const ComPtr<IYJSBTZZItem>& row : ChosenInvestors()) {
     WideString nsrid;

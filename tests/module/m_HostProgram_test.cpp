@@ -249,6 +249,40 @@ TEST_F(HostProgram, AStoredDeclarationIsLoadedCalculatedAndSaved) {
   EXPECT_EQ(InvestorTable(Host("open").out), table);
 }
 
+// check, save and export alone: a period built in this run is calculated first, and gives the
+// figures of the road with calc; a stored period never calculated is refused, left as it was,
+// until calc has run; stored figures calculated before are used as they are.
+TEST_F(HostProgram, FiguresNeverCalculatedAreCalculatedWhenBuiltAndRefusedWhenStored) {
+  const TRun calculated = Host("open calc check save export");
+  ASSERT_EQ(calculated.status, 0) << calculated.err;
+  for (const char* command : {"check", "save", "export"}) {
+    SCOPED_TRACE(command);
+    db = dir + "/" + command + ".db";
+    const TRun built = Host(command);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("calculated the tax of the investors"), std::string::npos) << built.out;
+    EXPECT_EQ(InvestorTable(built.out), InvestorTable(calculated.out)) << built.out;
+
+    db = dir + "/stored-" + command + ".db";
+    ASSERT_EQ(Host("--stored open").status, 0);
+    const std::string before = Dump();
+    const TRun stored = Host(command);
+    EXPECT_EQ(stored.status, 1) << stored.out;
+    EXPECT_NE(stored.err.find(std::string("tarnwick-host: ") + command +
+                              ": the figures of the period stored in the database were never calculated"),
+              std::string::npos)
+        << stored.err;
+    EXPECT_NE(stored.err.find(std::string("run calc first, as in: tarnwick-host calc ") + command), std::string::npos)
+        << stored.err;
+    EXPECT_TRUE(Dump() == before) << "the refusal changed the database file";
+  }
+  ASSERT_EQ(Host("calc save").status, 0);
+  const TRun exported = Host("export");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out.find("calculated the tax"), std::string::npos) << exported.out;
+  EXPECT_EQ(Workbooks(exported.out).size(), 3u) << exported.out;
+}
+
 // Every operation's failure: the library's message on stderr after the operation's name and exit
 // status 1; where the library gives no message, the host's text names the operation.
 TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
@@ -272,7 +306,7 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
       {"check", "", "", "", "UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL=80 WHERE NSRID='P001'", "calc check",
        "check failed: 当前投资者分配比例合计超过100%，请修改分配比例后再申报。"},
       {"save", "", "", "", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
-      {"export", "", "", "", "", "--out /nonexistent/folder export",
+      {"export", "", "", "", "", "--out /nonexistent/folder calc export",
        "tarnwick-host: no folder /nonexistent/folder for the workbooks: make it first, or give --out a folder"},
       {"correct", "", "", "", "", "--investor P001 correct",
        "correct of investor P001 failed: 张明 未申报成功，不能启动更正预缴申报。"},

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rh_AppServices.h"
 #include "rh_CliImpl.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost {
 
@@ -336,14 +338,36 @@ std::string Padded(const std::string& text, size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
+// The reason in the last error line the library logged after its `from`-th line: the text it
+// gives after the message (the database's own words, such as "database is locked"), else the
+// message without the method it names.
+std::string LoggedReason(const TDebugger& debugger, size_t from) {
+  const std::vector<TLogLine>& lines = debugger.Lines();
+  for (size_t i = lines.size(); i > from; --i) {
+    const TLogLine& line = lines[i - 1];
+    if (line.kind != TLogLine::Kind::ErrorA && line.kind != TLogLine::Kind::ErrorW) continue;
+    WideString reason = line.extra.empty() ? line.text : line.extra;
+    if (line.extra.empty() && !reason.empty() && reason[0] == u'[' && reason.find(u']') != WideString::npos)
+      reason = reason.substr(reason.find(u']') + 1);
+    return EscapeForTerminal(TerminalText(reason));
+  }
+  return {};
+}
+
 // Runs the steps in their order, each road's declaration opened before its first step, then
 // prints the declarations worked on.
 void RunSteps(TSession& session, const std::vector<TStep>& steps) {
   std::vector<const TRoad*> worked;
   for (const auto& [road, command] : steps) {
     const bool opened = std::find(worked.begin(), worked.end(), road) != worked.end();
-    if (road->Open && !opened) road->Open(session);
-    if (command->Run != road->Open) command->Run(session);
+    const size_t logged = session.Host().Debugger().Lines().size();
+    try {
+      if (road->Open && !opened) road->Open(session);
+      if (command->Run != road->Open) command->Run(session);
+    } catch (TOperationFailed& failed) {
+      failed.AddLoggedReason(LoggedReason(session.Host().Debugger(), logged));
+      throw;
+    }
     if (!opened) worked.push_back(road);
   }
   for (const TRoad* road : Roads())
@@ -404,9 +428,21 @@ std::string TerminalText(const WideString& message) {
 }
 
 TOperationFailed::TOperationFailed(const std::string& operation, const WideString& reason)
-    : text_(operation + " failed: " +
-            (TerminalText(reason).empty() ? std::string("the library answered the failure without a message")
-                                          : TerminalText(reason))) {}
+    : operation_(operation),
+      message_(TerminalText(reason)),
+      text_(operation + " failed: " +
+            (message_.empty() ? std::string("the library answered the failure without a message") : message_)) {}
+
+void TOperationFailed::AddLoggedReason(const std::string& logged) {
+  if (logged.empty() || message_.find(logged) != std::string::npos) return;
+  // A message that names its cause goes on after what failed ("失败，失败原因为[…]").
+  constexpr std::string_view kFailed = "失败。";
+  const bool namesNoCause =
+      message_.empty() || (message_.size() >= kFailed.size() &&
+                           message_.compare(message_.size() - kFailed.size(), kFailed.size(), kFailed) == 0);
+  if (!namesNoCause) return;
+  text_ = operation_ + " failed: " + (message_.empty() ? logged : message_ + " (the library's log: " + logged + ")");
+}
 
 WideString EntryText(ISuperObject* o, const char16_t* key) {
   const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;

@@ -83,8 +83,14 @@ class TOperationFailed : public std::exception {
  public:
   TOperationFailed(const std::string& operation, const WideString& reason);
   const char* what() const noexcept override { return text_.c_str(); }
+  // Adds the reason the library wrote into its log during the operation (`logged`, as the
+  // terminal shows it) when its message gives none: no message at all, or one that only says
+  // what failed.
+  void AddLoggedReason(const std::string& logged);
 
  private:
+  std::string operation_;
+  std::string message_;  // the library's, on the terminal
   std::string text_;
 };
 

@@ -284,7 +284,8 @@ TEST_F(HostProgram, FiguresNeverCalculatedAreCalculatedWhenBuiltAndRefusedWhenSt
 }
 
 // Every operation's failure: the library's message on stderr after the operation's name and exit
-// status 1; where the library gives no message, the host's text names the operation.
+// status 1; where the library gives no message, the host's text names the operation; where the
+// message names no cause, the reason the library logged follows it.
 TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
   struct TCase {
     const char* name;
@@ -305,7 +306,8 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
        "calc", "calc failed: 核定应税所得率为100%，无法由成本费用换算收入总额，请检查核定信息。"},
       {"check", "", "", "", "UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL=80 WHERE NSRID='P001'", "calc check",
        "check failed: 当前投资者分配比例合计超过100%，请修改分配比例后再申报。"},
-      {"save", "", "", "", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
+      {"save", "", "", "", "", "calc save --fail-statement 1",
+       "save failed: 保存预缴申报企业信息失败。 (the library's log: disk I/O error)"},
       {"export", "", "", "", "", "--out /nonexistent/folder calc export",
        "tarnwick-host: no folder /nonexistent/folder for the workbooks: make it first, or give --out a folder"},
       {"correct", "", "", "", "", "--investor P001 correct",
@@ -338,6 +340,20 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
+}
+
+// A save that meets another program's write lock on the file says so, through the library's log.
+TEST_F(HostProgram, ASaveThatMeetsALockSaysTheDatabaseIsLocked) {
+  ASSERT_EQ(Host("--stored open").status, 0);
+  ComPtr<refhost::TDatabase> other = MakeObject<refhost::TDatabase>(db);
+  other->Execute("BEGIN IMMEDIATE");
+  const TRun run = Host("calc save");
+  other->Execute("ROLLBACK");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(
+      run.err.find("tarnwick-host: save failed: 保存预缴申报企业信息失败。 (the library's log: database is locked)"),
+      std::string::npos)
+      << run.err;
 }
 
 // The save killed at each of its statements in turn, through the host's failure injection:
@@ -598,7 +614,7 @@ TEST_F(HostProgram, EveryAnnualAndReportFailureReachesTheTerminal) {
       {"check", "annual-entries.json", "\"YFQDDQTKC_SYJKBX\": \"2400.00\"", "\"YFQDDQTKC_SYJKBX\": \"2500.00\"",
        "annual-calc annual-check", "annual-check failed: 赵建国 [商业健康保险]不能超过2400！"},
       {"save", "", "", "", "annual-calc annual-save --fail-statement 1",
-       "annual-save failed: 保存年度汇缴申报企业信息失败。"},
+       "annual-save failed: 保存年度汇缴申报企业信息失败。 (the library's log: disk I/O error)"},
       {"correct", "", "", "", "annual-correct", "annual-correct failed: 赵建国 未申报成功，不能启动更正"},
       {"undo", "", "", "", "annual-undo", "annual-undo failed: 赵建国 未启动更正，无需撤销更正。"},
       {"report", "replies.json", "\"NR021\"", "\"NR021 unrecorded\"", "report-file",

@@ -349,7 +349,7 @@ std::string LoggedReason(const TDebugger& debugger, size_t from) {
     WideString reason = line.extra.empty() ? line.text : line.extra;
     if (line.extra.empty() && !reason.empty() && reason[0] == u'[' && reason.find(u']') != WideString::npos)
       reason = reason.substr(reason.find(u']') + 1);
-    return EscapeForTerminal(TerminalText(reason));
+    return TerminalText(reason);
   }
   return {};
 }
@@ -382,7 +382,10 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-void PrintTable(std::FILE* out, const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right) {
+void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right) {
+  // The cells hold names from the data.
+  for (auto& row : rows)
+    for (std::string& cell : row) cell = EscapeForTerminal(cell);
   std::vector<size_t> widths(right.size(), 0);
   for (const auto& row : rows)
     for (size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
@@ -424,8 +427,10 @@ std::string TerminalText(const WideString& message) {
     if (c != '\r') t += c;
   const size_t first = t.find_first_not_of('\n');
   if (first == std::string::npos) return {};
-  return t.substr(first, t.find_last_not_of('\n') - first + 1);
+  return EscapeForTerminal(t.substr(first, t.find_last_not_of('\n') - first + 1), TLineBreaks::Keep);
 }
+
+std::string Shown(const WideString& text) { return EscapeForTerminal(ToAnsi(text)); }
 
 TOperationFailed::TOperationFailed(const std::string& operation, const WideString& reason)
     : operation_(operation),

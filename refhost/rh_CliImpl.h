@@ -69,14 +69,19 @@ std::string AbsolutePath(const std::string& path);
 
 // Prints rows of cells as aligned columns; the first row is the heading. Columns marked in
 // `right` are aligned to the right.
-void PrintTable(std::FILE* out, const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right);
+// Control characters of the cells are shown escaped.
+void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right);
 std::string Amount(Currency c);
 // A rate kept as a fraction, shown in per cent.
 std::string Percent(Currency fraction);
 WideString ErrorTextOf(IErrorInfo* info);
 // A message of the library as lines on a terminal: its line breaks ("\n\r" between the
 // entries of a list) as plain "\n", none at either end.
+// Its control characters are written as visible escapes (rh_Terminal.h), as every text from the
+// data the program prints is.
 std::string TerminalText(const WideString& message);
+// A text from the data (a name, a title, an identity number) as the terminal shows it.
+std::string Shown(const WideString& text);
 
 // An operation that failed: the library's message, or the host's text naming it.
 class TOperationFailed : public std::exception {
@@ -274,7 +279,7 @@ void AskBeforeCorrecting(std::FILE* out, const std::vector<ComPtr<IRow>>& rows, 
     if (can == 4) {
       WideString nsrid;
       row->GetNSRID(nsrid);
-      std::fprintf(out, "  notice: investor %s has been corrected before\n", ToAnsi(nsrid).c_str());
+      std::fprintf(out, "  notice: investor %s has been corrected before\n", Shown(nsrid).c_str());
     }
     chosen.Add(row.get());
   }

@@ -15,6 +15,7 @@
 #include "../src/schedules/f_ZEV_SCJY_SYYLBXIntf.h"
 #include "rh_AppServices.h"
 #include "rh_CliImpl.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost::cli {
 
@@ -127,7 +128,8 @@ void TAnnual::PrintAnnualMessages(bool confirmations) {
       body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
       std::fprintf(out_, "  hint file:\n");
       std::istringstream lines(body);
-      for (std::string line; std::getline(lines, line);) std::fprintf(out_, "    %s\n", line.c_str());
+      for (std::string line; std::getline(lines, line);)
+        std::fprintf(out_, "    %s\n", EscapeForTerminal(line).c_str());
       continue;
     }
     std::fprintf(out_, "  %s %s\n",
@@ -156,7 +158,7 @@ void TAnnual::AnnualOpen() {
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
   if (HoldsNoAmount(*qy)) AnnualEnter();
-  std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
+  std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", Shown(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(ndqq_).c_str(), ToAnsi(ndqz_).c_str(), AnnualInvestors().size(),
                built ? "built from the assessment information" : "stored in the database");
   for (const std::string& n : notices) std::fprintf(out_, "  notice: %s\n", n.c_str());
@@ -318,7 +320,7 @@ void TAnnual::AnnualPrefill() {
     }
     if (row->GetUPDATESTATUS() == 0) row->SetUPDATESTATUS(1);
     std::fprintf(out_, "prefilled %s: special additional deductions %s, personal pension %s, investment deduction %s\n",
-                 ToAnsi(nsrid).c_str(), Amount(row->GetZXFJKCHJ()).c_str(), Amount(row->GetYFQDDQTKC_GRYLJ()).c_str(),
+                 Shown(nsrid).c_str(), Amount(row->GetZXFJKCHJ()).c_str(), Amount(row->GetYFQDDQTKC_GRYLJ()).c_str(),
                  Amount(row->GetTZDK()).c_str());
   }
 }

@@ -88,7 +88,7 @@ void TPrepayment::Open() {
   }
   built_ = built;
   if (built) Enter();
-  std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
+  std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", Shown(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(skssqq_).c_str(), ToAnsi(skssqz_).c_str(), Investors().size(),
                built ? "built from the assessment information" : "stored in the database");
   if (!notice.empty()) std::fprintf(out_, "  notice: %s\n", notice.c_str());

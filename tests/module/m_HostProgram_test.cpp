@@ -477,6 +477,32 @@ std::string ChangedSample(const std::string& dir, const char* sample, const char
   return copy;
 }
 
+// A name that carries an escape sequence and a bidirectional override reaches the terminal with
+// both written as visible escapes: in the investors' table and in the library's messages.
+TEST_F(HostProgram, ControlCharactersOfNamesAreShownEscaped) {
+  const std::string sample = ChangedSample(dir, "partnership", "persons.json", "\"XM\": \"张明\"",
+                                           "\"XM\": \"张\\u001b]0;x\\u0007明\\u202e\"");
+  // The declaration's rows take the name from the assessment information.
+  std::string hdxx = ReadAll(sample + "/hdxx.json");
+  for (size_t at = hdxx.find("\"张明\""); at != std::string::npos; at = hdxx.find("\"张明\"", at))
+    hdxx.replace(at, std::strlen("\"张明\""), "\"张\\u001b]0;x\\u0007明\\u202e\"");
+  std::ofstream(sample + "/hdxx.json") << hdxx;
+  const TRun opened = Host("--sample " + sample + " open");
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  const TRun refused = Host("--sample " + sample + " --investor P001 correct");
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  for (const TRun* run : {&opened, &refused}) {
+    const std::string all = run->out + run->err;
+    EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+    EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+    EXPECT_EQ(all.find("\u202e"), std::string::npos) << all;
+  }
+  EXPECT_NE(opened.out.find("张\\u{1B}]0;x\\u{07}明\\u{202E}"), std::string::npos) << opened.out;
+  EXPECT_NE(refused.err.find("correct of investor P001 failed: 张\\u{1B}]0;x\\u{07}明\\u{202E} 未申报成功"),
+            std::string::npos)
+      << refused.err;
+}
+
 // The annual road on the sample individual business: built from the assessment information,
 // prefilled, downloaded, its loss make-up schedule prefilled from the year before, calculated,
 // checked, saved and exported. The figures as worked by hand, the form-B workbook readable by

@@ -228,6 +228,11 @@ void TAnnual::AnnualEnter() {
       row->SetSSXDItem(treaty.get());
     }
     fill(*treaty, t.get(), "a treaty row");
+    // The treaty sheet of form B names the taxpayer from the register's record, which a stored
+    // treaty row is loaded with and a new one must be given.
+    ComPtr<INsrItem> person;
+    s_.Host().TaxNsr().FindNsrByNSRID(EntryText(t.get(), u"NSRID"), person.put());
+    if (person) treaty->SetNsrItem(person.get());
   }
   // An insurance service, had only when the entries hold rows of its kind.
   const auto insurer = [&]<class IManager>(const char16_t* key, const char* what, IManager*) {

@@ -552,6 +552,13 @@ TEST_F(HostProgram, TheAnnualRoadPrintsTheInvestorsFiguresAndTheLossScheduleAndW
       "assert \"B表\" in wb.sheetnames, wb.sheetnames' '" +
       books[0] + "'";
   EXPECT_EQ(std::system(read.c_str()), 0) << "openpyxl cannot read the form-B workbook";
+  // The treaty sheet names the taxpayer the treaty entry was made for in this run.
+  const std::string treaty =
+      "timeout 120 /usr/bin/python3 -c 'import openpyxl, sys\nws = openpyxl.load_workbook(sys.argv[1])[\"税收协定\"]\n"
+      "assert (ws[\"B4\"].value, ws[\"E4\"].value) == (\"赵建国\", \"320104197507074566\"), "
+      "(ws[\"B4\"].value, ws[\"E4\"].value)' '" +
+      books[0] + "'";
+  EXPECT_EQ(std::system(treaty.c_str()), 0) << "the treaty sheet does not name the taxpayer";
 
   const TRun again = Host("--sample individual-business annual-open");
   ASSERT_EQ(again.status, 0) << again.err;

@@ -5,12 +5,15 @@
 #include "rh_Cli.h"
 
 #include <getopt.h>
+#include <locale.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -77,10 +80,11 @@ sample's fixture folder, over an SQLite database file.
 
 The commands run in the order given, each declaration's on the one declaration the program
 holds; the period (the year) is opened before the first command on it whatever the commands.
-Afterwards the investors' table of each declaration worked on is printed: the prepayment's with
-taxable income, rate, tax, reductions, prepaid tax and tax due of each investor; the annual
-one's with income share, deductions, taxable income, rate, tax, reliefs, prepaid tax and tax
-due, and the loss make-up schedule's lines.
+Afterwards the investors' table of each declaration worked on is printed, its columns headed
+by the form's terms over English words, amounts in yuan (元): the prepayment's with taxable
+income, rate, tax, reliefs, prepaid tax, tax due and status of each investor; the annual
+one's with income share, deductions, taxable income, rate, tax, reliefs, prepaid tax, tax due
+and status, and the loss make-up schedule's lines.
 
 )";
 
@@ -319,16 +323,28 @@ std::string SampleFolder(const std::string& sample) {
 
 // ---- Output ----
 
-// The columns a text takes on a terminal: East Asian wide characters take two.
+// The columns a text takes on a terminal, character by character as wcwidth counts them in
+// UTF-8 (East Asian wide characters take two, those of the supplementary planes too; combining
+// marks none). A character wcwidth does not know takes one.
 size_t DisplayWidth(const std::string& utf8) {
+  static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  const locale_t previous = kUtf8 ? uselocale(kUtf8) : nullptr;
   size_t width = 0;
-  for (const char16_t c : ToWide(utf8)) {
-    if (c >= 0xDC00 && c < 0xE000) continue;  // the second half of a pair
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6);
-    width += wide ? 2 : 1;
+  std::mbstate_t state{};
+  for (size_t at = 0; at < utf8.size();) {
+    wchar_t c = 0;
+    const size_t used = std::mbrtowc(&c, utf8.data() + at, utf8.size() - at, &state);
+    if (used == 0 || used > utf8.size() - at) {  // a NUL, or no character here: one column
+      state = {};
+      ++at;
+      ++width;
+      continue;
+    }
+    const int w = wcwidth(c);
+    width += w < 0 ? 1 : static_cast<size_t>(w);
+    at += used;
   }
+  if (previous) uselocale(previous);
   return width;
 }
 
@@ -382,7 +398,8 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right) {
+void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right,
+                size_t headings) {
   // The cells hold names from the data.
   for (auto& row : rows)
     for (std::string& cell : row) cell = EscapeForTerminal(cell);
@@ -395,7 +412,7 @@ void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, cons
       line += (c ? "  " : "") + Padded(rows[r][c], widths[c], right[c]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::fprintf(out, "%s\n", line.c_str());
-    if (r == 0) {
+    if (r + 1 == headings) {
       size_t total = 0;
       for (size_t w : widths) total += w;
       std::fprintf(out, "%s\n", std::string(total + 2 * (widths.size() - 1), '-').c_str());

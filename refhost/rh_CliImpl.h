@@ -67,10 +67,13 @@ std::string AbsolutePath(const std::string& path);
 
 // ---- Output ----
 
-// Prints rows of cells as aligned columns; the first row is the heading. Columns marked in
-// `right` are aligned to the right.
-// Control characters of the cells are shown escaped.
-void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right);
+// Prints rows of cells as aligned columns; the first `headings` rows are the heading (the form's
+// terms, then their English words), underlined. Columns marked in `right` are aligned to the
+// right. Control characters of the cells are shown escaped.
+void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right,
+                size_t headings = 1);
+// The line before a table of amounts: their unit.
+constexpr const char* kAmountUnit = "金额单位：元\n";
 std::string Amount(Currency c);
 // A rate kept as a fraction, shown in per cent.
 std::string Percent(Currency fraction);
@@ -292,7 +295,7 @@ const char* StatusOf(IRow& row) {
   return sbzt == 4            ? (row.GetSBLX() == 1 ? "correction declared" : "declared")
          : sbzt == 2          ? "awaiting answer"
          : row.GetSBLX() == 1 ? "correcting"
-                              : "";
+                              : "undeclared";
 }
 
 // What the user enters, from the sample's entries: the text of `key` in `o` (empty when either

@@ -282,13 +282,16 @@ void TAnnual::AnnualLoss() {
   MarkAnnualChanged();
   std::fprintf(out_, "loss make-up schedule of %s: %d lines; loss made up this year %s\n",
                ToAnsi(ndqq_.substr(0, 4)).c_str(), lines->GetCount(), Amount(qy->GetYQNDKS()).c_str());
-  PrintLossSchedule(lines.get());
+  // The schedule's lines are printed with the investors' table, once.
   if (checked == 1) PrintAnnualMessages(true);
 }
 
 void TAnnual::PrintLossSchedule(IMBYQNDKSItems* lines) {
-  std::vector<std::vector<std::string>> rows{{"line", "year", "caption", "income after adjustments", "loss",
-                                              "loss to make up", "made up this year", "carried forward", "counts"}};
+  std::vector<std::vector<std::string>> rows{
+      {"行次", "年度", "项目", "纳税调整后所得", "当年度亏损额", "当年度待弥补的亏损额",
+       "用本年度所得额弥补的以前年度亏损额", "可结转以后年度弥补的亏损额", "是否计入"},
+      {"line", "year", "caption", "income after adjustments", "loss", "loss to make up", "made up this year",
+       "carried forward", "counts"}};
   for (int32_t i = 0; lines && i < lines->GetCount(); ++i) {
     ComPtr<IMBYQNDKSItem> l;
     lines->GetItem(i, l.put());
@@ -302,7 +305,8 @@ void TAnnual::PrintLossSchedule(IMBYQNDKSItems* lines) {
                     Amount(l->GetDNDMBKSE()), Amount(l->GetBNDSDMBYQKSE()), Amount(l->GetKJZYHNDMBKSE()),
                     sfkt == u"0" ? "no" : "yes"});
   }
-  PrintTable(out_, rows, {false, false, false, true, true, true, true, true, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, false, true, true, true, true, true, false}, 2);
 }
 
 void TAnnual::AnnualPrefill() {
@@ -410,9 +414,11 @@ void TAnnual::AnnualCorrect(bool undo) {
 }
 
 void TAnnual::PrintAnnualInvestors() {
-  std::vector<std::vector<std::string>> rows{{"investor", "name", "share", "income share", "deductions",
-                                              "taxable income", "rate", "tax", "reliefs", "prepaid tax", "tax due",
-                                              "status"}};
+  std::vector<std::vector<std::string>> rows{
+      {"投资者", "姓名", "分配比例", "分配的所得", "扣除合计", "应纳税所得额", "税率", "应纳税额", "减免税额",
+       "已预缴税额", "应补(退)税额", "状态"},
+      {"investor", "name", "share", "income share", "deductions", "taxable income", "rate", "tax", "reliefs",
+       "prepaid tax", "tax due", "status"}};
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
   Currency income, deductions, ynssde, ynse, jmse, yyjse, ybtse;
@@ -440,7 +446,8 @@ void TAnnual::PrintAnnualInvestors() {
                "%s\n",
                ToAnsi(ndqq_.substr(0, 4)).c_str(), Amount(qy->GetSRZE()).c_str(), Amount(qy->GetCBFYZE()).c_str(),
                Amount(qy->GetLRZE()).c_str(), Amount(qy->GetNSTZHSD()).c_str(), Amount(qy->GetYQNDKS()).c_str());
-  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, true, true, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, true, true, false}, 2);
   ComPtr<IMBYQNDKSItems> lines;
   qy->GetMBYQNDKSItems(lines.put());
   if (lines && lines->GetCount() > 0) {

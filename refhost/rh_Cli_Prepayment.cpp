@@ -247,7 +247,9 @@ void TPrepayment::Correct(bool undo) {
 
 void TPrepayment::PrintInvestors() {
   std::vector<std::vector<std::string>> rows{
-      {"investor", "name", "share", "taxable income", "rate", "tax", "reductions", "prepaid tax", "tax due", "status"}};
+      {"投资者", "姓名", "分配比例", "应纳税所得额", "税率", "应纳税额", "减免税额", "已预缴税额", "应补(退)税额",
+       "状态"},
+      {"investor", "name", "share", "taxable income", "rate", "tax", "reliefs", "prepaid tax", "tax due", "status"}};
   Currency ynssde, ynse, jmse, yyjse, ybtse;
   for (const ComPtr<IYJSBTZZItem>& r : Investors()) {
     WideString nsrid;
@@ -270,7 +272,8 @@ void TPrepayment::PrintInvestors() {
   std::fprintf(out_, "\nlevy mode: %s; income %s, costs %s, profit %s, income to share %s\n", ToAnsi(mode).c_str(),
                Amount(qy->GetSRZE()).c_str(), Amount(qy->GetCBFYZE()).c_str(), Amount(qy->GetLRZE()).c_str(),
                Amount(qy->GetBTZDWJYSD()).c_str());
-  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, false}, 2);
 }
 
 }  // namespace

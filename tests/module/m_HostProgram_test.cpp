@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -501,6 +502,57 @@ TEST_F(HostProgram, ControlCharactersOfNamesAreShownEscaped) {
   EXPECT_NE(refused.err.find("correct of investor P001 failed: 张\\u{1B}]0;x\\u{07}明\\u{202E} 未申报成功"),
             std::string::npos)
       << refused.err;
+}
+
+// The columns a line takes on a terminal, for the texts of these tests: every character from
+// U+1100 up (Chinese, and those of the supplementary planes) takes two.
+size_t Columns(const std::string& utf8) {
+  size_t columns = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length && at + i < utf8.size(); ++i) cp = (cp << 6) | (utf8[at + i] & 0x3F);
+    columns += cp >= 0x1100 ? 2 : 1;
+    at += length;
+  }
+  return columns;
+}
+
+// The tables as the forms name their columns: the form's terms over the English words, the unit,
+// one word for the reliefs, a status on every investor, the columns aligned by the width the
+// characters take on a terminal (a name with a character of a supplementary plane among them),
+// and the loss make-up schedule printed once.
+TEST_F(HostProgram, TheTablesUseTheFormsTermsAndAlignWideCharacters) {
+  const std::string sample =
+      ChangedSample(dir, "partnership", "persons.json", "\"XM\": \"张明\"", "\"XM\": \"\\ud840\\udc00明\"");
+  const TRun run = Host("--sample " + sample + " open calc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* term :
+       {"金额单位：元\n投资者", "应纳税所得额", "减免税额", "已预缴税额", "应补(退)税额", " reliefs "})
+    EXPECT_NE(run.out.find(term), std::string::npos) << term << ": " << run.out;
+  EXPECT_EQ(run.out.find("reductions"), std::string::npos) << run.out;
+  const auto table = InvestorTable(run.out);
+  ASSERT_EQ(table.count("P001"), 1u) << run.out;
+  EXPECT_EQ(table.at("P001").back(), "undeclared") << run.out;
+  // The share ends in the same column on each investor's line.
+  std::vector<size_t> ends;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("P00", 0) == 0) ends.push_back(Columns(line.substr(0, line.find('%') + 1)));
+  ASSERT_EQ(ends.size(), 3u) << run.out;
+  EXPECT_EQ(ends[0], ends[1]) << run.out;
+  EXPECT_EQ(ends[1], ends[2]) << run.out;
+
+  db = dir + "/annual.db";
+  const TRun annual = Host("--sample individual-business annual-run");
+  ASSERT_EQ(annual.status, 0) << annual.err;
+  EXPECT_NE(annual.out.find("用本年度所得额弥补的以前年度亏损额"), std::string::npos) << annual.out;
+  EXPECT_NE(annual.out.find(" reliefs "), std::string::npos) << annual.out;
+  size_t printed = 0;
+  for (size_t at = annual.out.find("\nY00 "); at != std::string::npos; at = annual.out.find("\nY00 ", at + 1))
+    ++printed;
+  EXPECT_EQ(printed, 1u) << annual.out;
 }
 
 // The annual road on the sample individual business: built from the assessment information,

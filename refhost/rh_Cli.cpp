@@ -466,6 +466,12 @@ void TOperationFailed::AddLoggedReason(const std::string& logged) {
   text_ = operation_ + " failed: " + (message_.empty() ? logged : message_ + " (the library's log: " + logged + ")");
 }
 
+void RefuseUncalculated(const std::string& command, const char* calc, Currency income) {
+  throw Exception(ToWide(command + ": the figures of the " + (std::string(calc) == "calc" ? "period" : "year") +
+                         " stored in the database were never calculated (profit 0.00 beside income " + Amount(income) +
+                         "): run " + calc + " first, as in: tarnwick-host " + calc + " " + command));
+}
+
 WideString EntryText(ISuperObject* o, const char16_t* key) {
   const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
   return v ? v->AsString() : WideString();

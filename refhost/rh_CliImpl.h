@@ -288,6 +288,25 @@ void AskBeforeCorrecting(std::FILE* out, const std::vector<ComPtr<IRow>>& rows, 
   }
 }
 
+// Whether the figures of a stored declaration were never calculated: income or costs entered,
+// but no profit on the enterprise row (`qy`) and no taxable income or tax on any investor the
+// calculation works on (those not locked by a declaration); false when there is none.
+template <class IQY, class IRow>
+bool NeverCalculated(IQY* qy, const std::vector<ComPtr<IRow>>& rows) {
+  if (!qy || !qy->GetLRZE().IsZero() || (qy->GetSRZE().IsZero() && qy->GetCBFYZE().IsZero())) return false;
+  bool open = false;
+  for (const ComPtr<IRow>& row : rows) {
+    if (row->SBLock()) continue;
+    if (!row->GetYNSSDE().IsZero() || !row->GetYNSE().IsZero()) return false;
+    open = true;
+  }
+  return open;
+}
+
+// Refuses `command` on stored figures never calculated: calculating them unasked would rewrite
+// what was stored, so the user is told to run `calc` (the road's calculation command) first.
+[[noreturn]] void RefuseUncalculated(const std::string& command, const char* calc, Currency income);
+
 // The status column of an investor's row in the investors' table.
 template <class IRow>
 const char* StatusOf(IRow& row) {

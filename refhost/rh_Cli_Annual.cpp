@@ -96,8 +96,14 @@ class TAnnual final : public TRoadState {
   const WideString& ndqq_ = s_.Dates().NDQQ;
   const WideString& ndqz_ = s_.Dates().NDQZ;
   const WideString& title_ = s_.Dates().Title;
+  // As the prepayment's: a year entered in this run is calculated first, one stored with figures
+  // never calculated is refused.
+  void NeedAnnualFigures(const char* command);
+
   ComPtr<INDSBManager> ndsb_;
   ComPtr<IErrorInfo> ndsbErrors_;
+  bool entered_ = false;     // built, or taking the sample's entries, in this run
+  bool calculated_ = false;  // calculated in this run (annual-loss calculates too)
 };
 
 std::vector<ComPtr<INDSBTZZItem>> TAnnual::AnnualInvestors() {
@@ -157,7 +163,8 @@ void TAnnual::AnnualOpen() {
   // takes the sample's entries. One that was entered keeps what it holds.
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
-  if (HoldsNoAmount(*qy)) AnnualEnter();
+  entered_ = HoldsNoAmount(*qy);
+  if (entered_) AnnualEnter();
   std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", Shown(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(ndqq_).c_str(), ToAnsi(ndqz_).c_str(), AnnualInvestors().size(),
                built ? "built from the assessment information" : "stored in the database");
@@ -253,6 +260,7 @@ void TAnnual::AnnualLoss() {
   // The current year's line repeats the income after the tax adjustments, which the
   // calculation works out from the income statement.
   if (ndsb_->CalculateTax() != 0) AnnualFailed("annual-loss (calculating the enterprise's income)");
+  calculated_ = true;
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
   const bool prefilled = !s_.Stored("ZEV_SCJY_MBYQNDKCFB", ndqq_, ndqz_);
@@ -360,11 +368,24 @@ void TAnnual::AnnualDownload() {
 
 void TAnnual::AnnualCalculate() {
   if (ndsb_->CalculateTax() != 0) AnnualFailed("annual-calc");
+  calculated_ = true;
   MarkAnnualChanged();
   std::fprintf(out_, "calculated the annual tax of the investors\n");
 }
 
+void TAnnual::NeedAnnualFigures(const char* command) {
+  if (calculated_) return;
+  if (entered_) {
+    AnnualCalculate();
+    return;
+  }
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  if (NeverCalculated(qy.get(), AnnualInvestors())) RefuseUncalculated(command, "annual-calc", qy->GetSRZE());
+}
+
 void TAnnual::AnnualCheck() {
+  NeedAnnualFigures("annual-check");
   const int32_t result = ndsb_->CheckNDSBData();
   const bool clean = result == 0 && TRefHost::Entries(ndsbErrors_.get()).empty();
   std::fprintf(out_, "annual-check:%s\n", clean ? " every check passes" : result == 4 ? " confirm the hints" : "");
@@ -374,12 +395,14 @@ void TAnnual::AnnualCheck() {
 }
 
 void TAnnual::AnnualSave() {
+  NeedAnnualFigures("annual-save");
   if (options_.FailStatement > 0) s_.Database().FailStatement(options_.FailStatement);
   if (ndsb_->SaveNDSBData() != 0) AnnualFailed("annual-save");
   std::fprintf(out_, "saved the annual declaration into %s\n", AbsolutePath(options_.Database).c_str());
 }
 
 void TAnnual::AnnualExport() {
+  NeedAnnualFigures("annual-export");
   const std::string dir = s_.OutFolder();
   for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
     WideString nsrid;

@@ -168,21 +168,9 @@ void TPrepayment::NeedFigures(const char* command) {
     Calculate();
     return;
   }
-  // Stored figures that were never calculated: income or costs entered, but no profit and no
-  // taxable income or tax on any investor the calculation would work on.
   ComPtr<IYJSBQYItem> qy;
   mgr_->GetYJSBQYItem(qy.put());
-  if (!qy || !qy->GetLRZE().IsZero() || (qy->GetSRZE().IsZero() && qy->GetCBFYZE().IsZero())) return;
-  bool open = false;
-  for (const ComPtr<IYJSBTZZItem>& row : Investors()) {
-    if (row->SBLock()) continue;
-    if (!row->GetYNSSDE().IsZero() || !row->GetYNSE().IsZero()) return;
-    open = true;
-  }
-  if (open)
-    throw Exception(ToWide(std::string(command) + ": the figures of the period stored in the database were never " +
-                           "calculated (profit 0.00 beside income " + Amount(qy->GetSRZE()) + "): run calc first, " +
-                           "as in: tarnwick-host calc " + command));
+  if (NeverCalculated(qy.get(), Investors())) RefuseUncalculated(command, "calc", qy->GetSRZE());
 }
 
 void TPrepayment::PrintMessages() {

@@ -282,6 +282,30 @@ TEST_F(HostProgram, FiguresNeverCalculatedAreCalculatedWhenBuiltAndRefusedWhenSt
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out.find("calculated the tax"), std::string::npos) << exported.out;
   EXPECT_EQ(Workbooks(exported.out).size(), 3u) << exported.out;
+
+  // The annual road alike; its stored year made one never calculated by clearing the figures.
+  const std::string annual = "--sample individual-business ";
+  for (const std::string command : {"annual-check", "annual-save", "annual-export"}) {
+    SCOPED_TRACE(command);
+    db = dir + "/" + command + ".db";
+    const TRun built = Host(annual + command);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("calculated the annual tax of the investors"), std::string::npos) << built.out;
+
+    db = dir + "/stored-" + command + ".db";
+    ASSERT_EQ(Host(annual + "annual-run").status, 0);
+    Sql("UPDATE ZEV_SCJY_NDSB_TZZXX SET YNSSDE=0, YNSE=0; UPDATE ZEV_SCJY_NDSB_QYXX SET LRZE=0");
+    const std::string before = Dump();
+    const TRun stored = Host(annual + command);
+    EXPECT_EQ(stored.status, 1) << stored.out;
+    EXPECT_NE(stored.err.find("tarnwick-host: " + command +
+                              ": the figures of the year stored in the database were never calculated"),
+              std::string::npos)
+        << stored.err;
+    EXPECT_NE(stored.err.find("run annual-calc first, as in: tarnwick-host annual-calc " + command), std::string::npos)
+        << stored.err;
+    EXPECT_TRUE(Dump() == before) << "the refusal changed the database file";
+  }
 }
 
 // Every operation's failure: the library's message on stderr after the operation's name and exit

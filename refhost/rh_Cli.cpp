@@ -4,18 +4,24 @@
 // steps. The commands themselves are in the roads' sources (see rh_CliImpl.h).
 #include "rh_Cli.h"
 
+#include <getopt.h>
+#include <locale.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rh_AppServices.h"
 #include "rh_CliImpl.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost {
 
@@ -26,6 +32,9 @@ namespace {
 // The application window handle the host hands to the plug-in; any non-zero value will do on a
 // platform without windows.
 constexpr THandle kHostAppHandle = 0x00010001;
+
+// The program's version, shown by --version.
+constexpr const char* kVersion = "0.1.0";
 
 // ---- The program's own commands ----
 
@@ -71,10 +80,11 @@ sample's fixture folder, over an SQLite database file.
 
 The commands run in the order given, each declaration's on the one declaration the program
 holds; the period (the year) is opened before the first command on it whatever the commands.
-Afterwards the investors' table of each declaration worked on is printed: the prepayment's with
-taxable income, rate, tax, reductions, prepaid tax and tax due of each investor; the annual
-one's with income share, deductions, taxable income, rate, tax, reliefs, prepaid tax and tax
-due, and the loss make-up schedule's lines.
+Afterwards the investors' table of each declaration worked on is printed, its columns headed
+by the form's terms over English words, amounts in yuan (元): the prepayment's with taxable
+income, rate, tax, reliefs, prepaid tax, tax due and status of each investor; the annual
+one's with income share, deductions, taxable income, rate, tax, reliefs, prepaid tax, tax due
+and status, and the loss make-up schedule's lines.
 
 )";
 
@@ -98,7 +108,11 @@ constexpr const char* kHelpOptions = R"(Options:
                     database, so that open loads it rather than building it.
   --progress        Draws the progress bar even when stderr is no terminal.
   --no-progress     Draws no progress bar.
+  --version         Shows the program's version and the library it loads.
   --help, -h        Shows this text.
+
+An option's value may follow it (--db FILE) or be joined to it (--db=FILE); options and
+commands may come in any order, and "--" ends the options.
 
 A sample folder holds agent.json (the withholding agent), persons.json (the taxpayer register),
 hdxx.json (the assessment information), codedict.json (the code tables), company.json (the
@@ -111,6 +125,18 @@ same for the annual declaration, with "reductions" rows of any fields, and "trea
 "healthInsurance" and "pensionInsurance": [{"NSRID": ..., FIELD: VALUE...}...]),
 holdings.json (see report-file), history.sql (earlier periods and years, written into a new
 database file) and declaration.sql (see --stored).
+
+Examples:
+  tarnwick-host --db q2.db run
+                    The whole prepayment road of the sample partnership's own period; the
+                    workbooks go beside q2.db.
+  tarnwick-host --db q2.db --period 2024-01-01:2024-03-31 --investor P002 correct
+                    Starts the correction of investor P002 of the first quarter.
+  tarnwick-host --db year.db --sample individual-business --out books annual-run
+                    The whole annual road of the sample individual business; the form-B
+                    workbook goes into the folder books, which must exist.
+  tarnwick-host --db year.db --sample individual-business report-query report-file
+                    Queries the holdings report of the annual year and files the holdings.
 
 Exit status: 0 on success; 1 when an operation or the start-up fails, with the library's
 message (or the host's own, naming the operation) on stderr; 2 for a bad command line.
@@ -152,54 +178,141 @@ void AddCommand(const std::string& name, std::vector<TStep>& steps) {
   for (const char* part : step.Command->StandsFor) AddCommand(part, steps);
 }
 
-// Answers false for --help.
-bool ParseCommandLine(int argc, char** argv, TOptions& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw TUsageError("option " + a + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") return false;
-    if (a == "--library") {
-      o.Library = value();
-    } else if (a == "--db") {
-      o.Database = value();
-    } else if (a == "--sample") {
-      o.Sample = value();
-    } else if (a == "--period") {
-      o.Period = value();
-    } else if (a == "--investor") {
-      o.Investors.push_back(value());
-    } else if (a == "--out") {
-      o.OutDir = value();
-    } else if (a == "--stored") {
-      o.Stored = true;
-    } else if (a == "--progress") {
-      o.Progress = true;
-    } else if (a == "--no-progress") {
-      o.Progress = false;
-    } else if (a == "--fail-statement") {
-      const std::string n = value();
-      char* end = nullptr;
-      const long v = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end || v < 1 || v > INT32_MAX) throw TUsageError("--fail-statement needs a count from 1");
-      o.FailStatement = static_cast<int32_t>(v);
-    } else if (a == "--year") {
-      o.Year = value();
-      if (o.Year.size() != 4 || o.Year.find_first_not_of("0123456789") != std::string::npos)
-        throw TUsageError("--year needs a year of four digits");
-    } else if (a == "--report-period") {
-      o.ReportPeriod = value();
-      if (o.ReportPeriod.find(':') == std::string::npos) throw TUsageError("--report-period needs FROM:TO");
-    } else if (!a.empty() && a[0] == '-') {
-      throw TUsageError("unknown option " + a);
-    } else {
-      AddCommand(a, o.Steps);
+// Whether `text` is a date of the calendar written yyyy-mm-dd.
+bool IsDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (const size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8));
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// A period FROM:TO of two dates, the first not after the second.
+std::string PeriodValue(const char* option, const std::string& value) {
+  const size_t colon = value.find(':');
+  const std::string from = value.substr(0, colon), to = colon == std::string::npos ? "" : value.substr(colon + 1);
+  if (colon == std::string::npos || !IsDate(from) || !IsDate(to) || to < from)
+    throw TUsageError(std::string(option) +
+                      " needs FROM:TO, two dates yyyy-mm-dd, the first not after the second (not " + value + ")");
+  return value;
+}
+
+// The options as getopt_long reads them: --name VALUE, --name=VALUE, an unambiguous beginning of
+// a name; options and commands in any order; "--" ends the options.
+enum : int {
+  kOptLibrary = 256,
+  kOptDb,
+  kOptSample,
+  kOptPeriod,
+  kOptYear,
+  kOptReportPeriod,
+  kOptInvestor,
+  kOptOut,
+  kOptStored,
+  kOptProgress,
+  kOptNoProgress,
+  kOptFailStatement,
+  kOptVersion,
+};
+constexpr option kLongOptions[] = {
+    {"library", required_argument, nullptr, kOptLibrary},
+    {"db", required_argument, nullptr, kOptDb},
+    {"sample", required_argument, nullptr, kOptSample},
+    {"period", required_argument, nullptr, kOptPeriod},
+    {"year", required_argument, nullptr, kOptYear},
+    {"report-period", required_argument, nullptr, kOptReportPeriod},
+    {"investor", required_argument, nullptr, kOptInvestor},
+    {"out", required_argument, nullptr, kOptOut},
+    {"stored", no_argument, nullptr, kOptStored},
+    {"progress", no_argument, nullptr, kOptProgress},
+    {"no-progress", no_argument, nullptr, kOptNoProgress},
+    {"fail-statement", required_argument, nullptr, kOptFailStatement},
+    {"version", no_argument, nullptr, kOptVersion},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What the command line asks for: the steps to run (in `o`), the help or the version.
+enum class TAsked { Steps, Help, Version };
+
+TAsked ParseCommandLine(int argc, char** argv, TOptions& o) {
+  opterr = 0;  // the program words its own refusals
+  optind = 0;  // getopt_long starts afresh
+  for (;;) {
+    const int at = optind ? optind : 1;
+    const int c = getopt_long(argc, argv, "+:h", kLongOptions, nullptr);
+    if (c == -1) {
+      // A command; the options go on after it, up to "--".
+      if (optind >= argc) break;
+      if (std::strcmp(argv[optind - 1], "--") == 0 && optind - 1 >= at) {
+        for (int i = optind; i < argc; ++i) AddCommand(argv[i], o.Steps);
+        break;
+      }
+      AddCommand(argv[optind++], o.Steps);
+      continue;
+    }
+    const std::string given = at < argc ? argv[at] : "";
+    const std::string value = optarg ? optarg : "";
+    switch (c) {
+      case 'h':
+        return TAsked::Help;
+      case kOptVersion:
+        return TAsked::Version;
+      case ':':
+        throw TUsageError("option " + given.substr(0, given.find('=')) + " needs a value");
+      case '?':
+        throw TUsageError("unknown option " + given);
+      case kOptLibrary:
+        o.Library = value;
+        break;
+      case kOptDb:
+        o.Database = value;
+        break;
+      case kOptSample:
+        o.Sample = value;
+        break;
+      case kOptPeriod:
+        o.Period = PeriodValue("--period", value);
+        break;
+      case kOptYear:
+        if (value.size() != 4 || value.find_first_not_of("0123456789") != std::string::npos || value == "0000")
+          throw TUsageError("--year needs a year of four digits");
+        o.Year = value;
+        break;
+      case kOptReportPeriod:
+        o.ReportPeriod = PeriodValue("--report-period", value);
+        break;
+      case kOptInvestor:
+        o.Investors.push_back(value);
+        break;
+      case kOptOut:
+        o.OutDir = value;
+        break;
+      case kOptStored:
+        o.Stored = true;
+        break;
+      case kOptProgress:
+        o.Progress = true;
+        break;
+      case kOptNoProgress:
+        o.Progress = false;
+        break;
+      case kOptFailStatement: {
+        char* end = nullptr;
+        const long v = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || v < 1 || v > INT32_MAX) throw TUsageError("--fail-statement needs a count from 1");
+        o.FailStatement = static_cast<int32_t>(v);
+        break;
+      }
+      default:
+        throw TUsageError("unknown option " + given);
     }
   }
   if (o.Steps.empty()) throw TUsageError("no command given");
-  return true;
+  return TAsked::Steps;
 }
 
 // A sample named without a slash is one of the project's own.
@@ -210,16 +323,28 @@ std::string SampleFolder(const std::string& sample) {
 
 // ---- Output ----
 
-// The columns a text takes on a terminal: East Asian wide characters take two.
+// The columns a text takes on a terminal, character by character as wcwidth counts them in
+// UTF-8 (East Asian wide characters take two, those of the supplementary planes too; combining
+// marks none). A character wcwidth does not know takes one.
 size_t DisplayWidth(const std::string& utf8) {
+  static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  const locale_t previous = kUtf8 ? uselocale(kUtf8) : nullptr;
   size_t width = 0;
-  for (const char16_t c : ToWide(utf8)) {
-    if (c >= 0xDC00 && c < 0xE000) continue;  // the second half of a pair
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6);
-    width += wide ? 2 : 1;
+  std::mbstate_t state{};
+  for (size_t at = 0; at < utf8.size();) {
+    wchar_t c = 0;
+    const size_t used = std::mbrtowc(&c, utf8.data() + at, utf8.size() - at, &state);
+    if (used == 0 || used > utf8.size() - at) {  // a NUL, or no character here: one column
+      state = {};
+      ++at;
+      ++width;
+      continue;
+    }
+    const int w = wcwidth(c);
+    width += w < 0 ? 1 : static_cast<size_t>(w);
+    at += used;
   }
+  if (previous) uselocale(previous);
   return width;
 }
 
@@ -229,14 +354,36 @@ std::string Padded(const std::string& text, size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
+// The reason in the last error line the library logged after its `from`-th line: the text it
+// gives after the message (the database's own words, such as "database is locked"), else the
+// message without the method it names.
+std::string LoggedReason(const TDebugger& debugger, size_t from) {
+  const std::vector<TLogLine>& lines = debugger.Lines();
+  for (size_t i = lines.size(); i > from; --i) {
+    const TLogLine& line = lines[i - 1];
+    if (line.kind != TLogLine::Kind::ErrorA && line.kind != TLogLine::Kind::ErrorW) continue;
+    WideString reason = line.extra.empty() ? line.text : line.extra;
+    if (line.extra.empty() && !reason.empty() && reason[0] == u'[' && reason.find(u']') != WideString::npos)
+      reason = reason.substr(reason.find(u']') + 1);
+    return TerminalText(reason);
+  }
+  return {};
+}
+
 // Runs the steps in their order, each road's declaration opened before its first step, then
 // prints the declarations worked on.
 void RunSteps(TSession& session, const std::vector<TStep>& steps) {
   std::vector<const TRoad*> worked;
   for (const auto& [road, command] : steps) {
     const bool opened = std::find(worked.begin(), worked.end(), road) != worked.end();
-    if (road->Open && !opened) road->Open(session);
-    if (command->Run != road->Open) command->Run(session);
+    const size_t logged = session.Host().Debugger().Lines().size();
+    try {
+      if (road->Open && !opened) road->Open(session);
+      if (command->Run != road->Open) command->Run(session);
+    } catch (TOperationFailed& failed) {
+      failed.AddLoggedReason(LoggedReason(session.Host().Debugger(), logged));
+      throw;
+    }
     if (!opened) worked.push_back(road);
   }
   for (const TRoad* road : Roads())
@@ -251,7 +398,11 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-void PrintTable(std::FILE* out, const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right) {
+void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right,
+                size_t headings) {
+  // The cells hold names from the data.
+  for (auto& row : rows)
+    for (std::string& cell : row) cell = EscapeForTerminal(cell);
   std::vector<size_t> widths(right.size(), 0);
   for (const auto& row : rows)
     for (size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
@@ -261,7 +412,7 @@ void PrintTable(std::FILE* out, const std::vector<std::vector<std::string>>& row
       line += (c ? "  " : "") + Padded(rows[r][c], widths[c], right[c]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::fprintf(out, "%s\n", line.c_str());
-    if (r == 0) {
+    if (r + 1 == headings) {
       size_t total = 0;
       for (size_t w : widths) total += w;
       std::fprintf(out, "%s\n", std::string(total + 2 * (widths.size() - 1), '-').c_str());
@@ -293,13 +444,33 @@ std::string TerminalText(const WideString& message) {
     if (c != '\r') t += c;
   const size_t first = t.find_first_not_of('\n');
   if (first == std::string::npos) return {};
-  return t.substr(first, t.find_last_not_of('\n') - first + 1);
+  return EscapeForTerminal(t.substr(first, t.find_last_not_of('\n') - first + 1), TLineBreaks::Keep);
 }
 
+std::string Shown(const WideString& text) { return EscapeForTerminal(ToAnsi(text)); }
+
 TOperationFailed::TOperationFailed(const std::string& operation, const WideString& reason)
-    : text_(operation + " failed: " +
-            (TerminalText(reason).empty() ? std::string("the library answered the failure without a message")
-                                          : TerminalText(reason))) {}
+    : operation_(operation),
+      message_(TerminalText(reason)),
+      text_(operation + " failed: " +
+            (message_.empty() ? std::string("the library answered the failure without a message") : message_)) {}
+
+void TOperationFailed::AddLoggedReason(const std::string& logged) {
+  if (logged.empty() || message_.find(logged) != std::string::npos) return;
+  // A message that names its cause goes on after what failed ("失败，失败原因为[…]").
+  constexpr std::string_view kFailed = "失败。";
+  const bool namesNoCause =
+      message_.empty() || (message_.size() >= kFailed.size() &&
+                           message_.compare(message_.size() - kFailed.size(), kFailed.size(), kFailed) == 0);
+  if (!namesNoCause) return;
+  text_ = operation_ + " failed: " + (message_.empty() ? logged : message_ + " (the library's log: " + logged + ")");
+}
+
+void RefuseUncalculated(const std::string& command, const char* calc, Currency income) {
+  throw Exception(ToWide(command + ": the figures of the " + (std::string(calc) == "calc" ? "period" : "year") +
+                         " stored in the database were never calculated (profit 0.00 beside income " + Amount(income) +
+                         "): run " + calc + " first, as in: tarnwick-host " + calc + " " + command));
+}
 
 WideString EntryText(ISuperObject* o, const char16_t* key) {
   const ComPtr<ISuperObject> v = o ? o->Get(key) : nullptr;
@@ -419,6 +590,14 @@ bool TSession::Stored(const char* table, const WideString& from, const WideStrin
   return v->AsInteger() > 0;
 }
 
+ComPtr<ISuperObject> TSession::Entries(const char* name) const {
+  if (!Has(name)) return nullptr;
+  ComPtr<ISuperObject> entries = ReadJsonFixture(File(name));
+  if (entries->DataType() != TJsonType::Object)
+    throw Exception(ToWide(File(name) + " holds no JSON object: the entries are {\"enterprise\": ..., ...}"));
+  return entries;
+}
+
 IProgressView* TSession::Progress() {
   const bool draw = options_.Progress.value_or(isatty(fileno(err_)) != 0);
   if (!draw) return nullptr;
@@ -428,8 +607,14 @@ IProgressView* TSession::Progress() {
 }
 
 std::string TSession::OutFolder() const {
-  return AbsolutePath(options_.OutDir.empty() ? fs::path(AbsolutePath(options_.Database)).parent_path().string()
-                                              : options_.OutDir);
+  const std::string folder = AbsolutePath(
+      options_.OutDir.empty() ? fs::path(AbsolutePath(options_.Database)).parent_path().string() : options_.OutDir);
+  // The library's writer would only say that the workbook could not be closed.
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw Exception(ToWide("no folder " + folder + " for the workbooks" +
+                           (fs::exists(folder, ec) ? " (it is a file)" : ": make it first, or give --out a folder")));
+  return folder;
 }
 
 }  // namespace cli
@@ -438,9 +623,16 @@ int RunCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
   using namespace cli;
   TOptions options;
   try {
-    if (!ParseCommandLine(argc, argv, options)) {
-      std::fputs(HelpText().c_str(), out);
-      return 0;
+    switch (ParseCommandLine(argc, argv, options)) {
+      case TAsked::Help:
+        std::fputs(HelpText().c_str(), out);
+        return 0;
+      case TAsked::Version:
+        std::fprintf(out, "tarnwick-host %s\nthe plug-in library: %s\n", kVersion,
+                     AbsolutePath(options.Library).c_str());
+        return 0;
+      case TAsked::Steps:
+        break;
     }
   } catch (const TUsageError& e) {
     std::fprintf(err, "tarnwick-host: %s (tarnwick-host --help explains the commands)\n", e.what());

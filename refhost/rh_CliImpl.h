@@ -67,24 +67,38 @@ std::string AbsolutePath(const std::string& path);
 
 // ---- Output ----
 
-// Prints rows of cells as aligned columns; the first row is the heading. Columns marked in
-// `right` are aligned to the right.
-void PrintTable(std::FILE* out, const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right);
+// Prints rows of cells as aligned columns; the first `headings` rows are the heading (the form's
+// terms, then their English words), underlined. Columns marked in `right` are aligned to the
+// right. Control characters of the cells are shown escaped.
+void PrintTable(std::FILE* out, std::vector<std::vector<std::string>> rows, const std::vector<bool>& right,
+                size_t headings = 1);
+// The line before a table of amounts: their unit.
+constexpr const char* kAmountUnit = "金额单位：元\n";
 std::string Amount(Currency c);
 // A rate kept as a fraction, shown in per cent.
 std::string Percent(Currency fraction);
 WideString ErrorTextOf(IErrorInfo* info);
 // A message of the library as lines on a terminal: its line breaks ("\n\r" between the
 // entries of a list) as plain "\n", none at either end.
+// Its control characters are written as visible escapes (rh_Terminal.h), as every text from the
+// data the program prints is.
 std::string TerminalText(const WideString& message);
+// A text from the data (a name, a title, an identity number) as the terminal shows it.
+std::string Shown(const WideString& text);
 
 // An operation that failed: the library's message, or the host's text naming it.
 class TOperationFailed : public std::exception {
  public:
   TOperationFailed(const std::string& operation, const WideString& reason);
   const char* what() const noexcept override { return text_.c_str(); }
+  // Adds the reason the library wrote into its log during the operation (`logged`, as the
+  // terminal shows it) when its message gives none: no message at all, or one that only says
+  // what failed.
+  void AddLoggedReason(const std::string& logged);
 
  private:
+  std::string operation_;
+  std::string message_;  // the library's, on the terminal
   std::string text_;
 };
 
@@ -134,6 +148,9 @@ class TSession {
   // A file of the sample folder, and whether the sample has it.
   std::string File(const char* name) const { return folder_ + "/" + name; }
   bool Has(const char* name) const { return fs::exists(File(name)); }
+  // What the user enters, from the sample's file `name` (entries.json, annual-entries.json):
+  // nil when the sample has none; raises when the file holds no JSON object.
+  ComPtr<ISuperObject> Entries(const char* name) const;
   // The folder the workbooks go to.
   std::string OutFolder() const;
   // Whether the database holds rows of `table` for the agent and the period.
@@ -265,11 +282,30 @@ void AskBeforeCorrecting(std::FILE* out, const std::vector<ComPtr<IRow>>& rows, 
     if (can == 4) {
       WideString nsrid;
       row->GetNSRID(nsrid);
-      std::fprintf(out, "  notice: investor %s has been corrected before\n", ToAnsi(nsrid).c_str());
+      std::fprintf(out, "  notice: investor %s has been corrected before\n", Shown(nsrid).c_str());
     }
     chosen.Add(row.get());
   }
 }
+
+// Whether the figures of a stored declaration were never calculated: income or costs entered,
+// but no profit on the enterprise row (`qy`) and no taxable income or tax on any investor the
+// calculation works on (those not locked by a declaration); false when there is none.
+template <class IQY, class IRow>
+bool NeverCalculated(IQY* qy, const std::vector<ComPtr<IRow>>& rows) {
+  if (!qy || !qy->GetLRZE().IsZero() || (qy->GetSRZE().IsZero() && qy->GetCBFYZE().IsZero())) return false;
+  bool open = false;
+  for (const ComPtr<IRow>& row : rows) {
+    if (row->SBLock()) continue;
+    if (!row->GetYNSSDE().IsZero() || !row->GetYNSE().IsZero()) return false;
+    open = true;
+  }
+  return open;
+}
+
+// Refuses `command` on stored figures never calculated: calculating them unasked would rewrite
+// what was stored, so the user is told to run `calc` (the road's calculation command) first.
+[[noreturn]] void RefuseUncalculated(const std::string& command, const char* calc, Currency income);
 
 // The status column of an investor's row in the investors' table.
 template <class IRow>
@@ -278,7 +314,7 @@ const char* StatusOf(IRow& row) {
   return sbzt == 4            ? (row.GetSBLX() == 1 ? "correction declared" : "declared")
          : sbzt == 2          ? "awaiting answer"
          : row.GetSBLX() == 1 ? "correcting"
-                              : "";
+                              : "undeclared";
 }
 
 // What the user enters, from the sample's entries: the text of `key` in `o` (empty when either

@@ -15,6 +15,7 @@
 #include "../src/schedules/f_ZEV_SCJY_SYYLBXIntf.h"
 #include "rh_AppServices.h"
 #include "rh_CliImpl.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost::cli {
 
@@ -95,8 +96,14 @@ class TAnnual final : public TRoadState {
   const WideString& ndqq_ = s_.Dates().NDQQ;
   const WideString& ndqz_ = s_.Dates().NDQZ;
   const WideString& title_ = s_.Dates().Title;
+  // As the prepayment's: a year entered in this run is calculated first, one stored with figures
+  // never calculated is refused.
+  void NeedAnnualFigures(const char* command);
+
   ComPtr<INDSBManager> ndsb_;
   ComPtr<IErrorInfo> ndsbErrors_;
+  bool entered_ = false;     // built, or taking the sample's entries, in this run
+  bool calculated_ = false;  // calculated in this run (annual-loss calculates too)
 };
 
 std::vector<ComPtr<INDSBTZZItem>> TAnnual::AnnualInvestors() {
@@ -127,7 +134,8 @@ void TAnnual::PrintAnnualMessages(bool confirmations) {
       body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
       std::fprintf(out_, "  hint file:\n");
       std::istringstream lines(body);
-      for (std::string line; std::getline(lines, line);) std::fprintf(out_, "    %s\n", line.c_str());
+      for (std::string line; std::getline(lines, line);)
+        std::fprintf(out_, "    %s\n", EscapeForTerminal(line).c_str());
       continue;
     }
     std::fprintf(out_, "  %s %s\n",
@@ -155,16 +163,17 @@ void TAnnual::AnnualOpen() {
   // takes the sample's entries. One that was entered keeps what it holds.
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
-  if (HoldsNoAmount(*qy)) AnnualEnter();
-  std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
+  entered_ = HoldsNoAmount(*qy);
+  if (entered_) AnnualEnter();
+  std::fprintf(out_, "%s%syear %s to %s: %zu investors, %s\n", Shown(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(ndqq_).c_str(), ToAnsi(ndqz_).c_str(), AnnualInvestors().size(),
                built ? "built from the assessment information" : "stored in the database");
   for (const std::string& n : notices) std::fprintf(out_, "  notice: %s\n", n.c_str());
 }
 
 void TAnnual::AnnualEnter() {
-  if (!s_.Has("annual-entries.json")) return;
-  ComPtr<ISuperObject> entries = ReadJsonFixture(s_.File("annual-entries.json"));
+  const ComPtr<ISuperObject> entries = s_.Entries("annual-entries.json");
+  if (!entries) return;
   // The person's key of a schedule's row is set apart.
   const auto fill = [](IBusinessObject& row, ISuperObject* values, const std::string& what) {
     FillEntries(row, values, "annual-entries.json: " + what, what == "an investor row" ? nullptr : u"NSRID");
@@ -226,6 +235,11 @@ void TAnnual::AnnualEnter() {
       row->SetSSXDItem(treaty.get());
     }
     fill(*treaty, t.get(), "a treaty row");
+    // The treaty sheet of form B names the taxpayer from the register's record, which a stored
+    // treaty row is loaded with and a new one must be given.
+    ComPtr<INsrItem> person;
+    s_.Host().TaxNsr().FindNsrByNSRID(EntryText(t.get(), u"NSRID"), person.put());
+    if (person) treaty->SetNsrItem(person.get());
   }
   // An insurance service, had only when the entries hold rows of its kind.
   const auto insurer = [&]<class IManager>(const char16_t* key, const char* what, IManager*) {
@@ -246,6 +260,7 @@ void TAnnual::AnnualLoss() {
   // The current year's line repeats the income after the tax adjustments, which the
   // calculation works out from the income statement.
   if (ndsb_->CalculateTax() != 0) AnnualFailed("annual-loss (calculating the enterprise's income)");
+  calculated_ = true;
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
   const bool prefilled = !s_.Stored("ZEV_SCJY_MBYQNDKCFB", ndqq_, ndqz_);
@@ -253,8 +268,9 @@ void TAnnual::AnnualLoss() {
   if (ndsb_->DoLoadMBYQNDKCFromDB(lines.put(), s_.Progress()) != 0) AnnualFailed("annual-loss");
   // On a prefilled schedule the user enters the losses of earlier years made up this year (the
   // sample's annual-entries.json: {"lossMadeUp": {YEAR: AMOUNT...}}).
-  if (prefilled && s_.Has("annual-entries.json")) {
-    const ComPtr<ISuperObject> madeUp = ReadJsonFixture(s_.File("annual-entries.json"))->Get(u"lossMadeUp");
+  const ComPtr<ISuperObject> entries = prefilled ? s_.Entries("annual-entries.json") : nullptr;
+  if (entries) {
+    const ComPtr<ISuperObject> madeUp = entries->Get(u"lossMadeUp");
     for (int32_t i = 0; madeUp && i < lines->GetCount(); ++i) {
       ComPtr<IMBYQNDKSItem> line;
       lines->GetItem(i, line.put());
@@ -274,13 +290,16 @@ void TAnnual::AnnualLoss() {
   MarkAnnualChanged();
   std::fprintf(out_, "loss make-up schedule of %s: %d lines; loss made up this year %s\n",
                ToAnsi(ndqq_.substr(0, 4)).c_str(), lines->GetCount(), Amount(qy->GetYQNDKS()).c_str());
-  PrintLossSchedule(lines.get());
+  // The schedule's lines are printed with the investors' table, once.
   if (checked == 1) PrintAnnualMessages(true);
 }
 
 void TAnnual::PrintLossSchedule(IMBYQNDKSItems* lines) {
-  std::vector<std::vector<std::string>> rows{{"line", "year", "caption", "income after adjustments", "loss",
-                                              "loss to make up", "made up this year", "carried forward", "counts"}};
+  std::vector<std::vector<std::string>> rows{
+      {"行次", "年度", "项目", "纳税调整后所得", "当年度亏损额", "当年度待弥补的亏损额",
+       "用本年度所得额弥补的以前年度亏损额", "可结转以后年度弥补的亏损额", "是否计入"},
+      {"line", "year", "caption", "income after adjustments", "loss", "loss to make up", "made up this year",
+       "carried forward", "counts"}};
   for (int32_t i = 0; lines && i < lines->GetCount(); ++i) {
     ComPtr<IMBYQNDKSItem> l;
     lines->GetItem(i, l.put());
@@ -294,7 +313,8 @@ void TAnnual::PrintLossSchedule(IMBYQNDKSItems* lines) {
                     Amount(l->GetDNDMBKSE()), Amount(l->GetBNDSDMBYQKSE()), Amount(l->GetKJZYHNDMBKSE()),
                     sfkt == u"0" ? "no" : "yes"});
   }
-  PrintTable(out_, rows, {false, false, false, true, true, true, true, true, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, false, true, true, true, true, true, false}, 2);
 }
 
 void TAnnual::AnnualPrefill() {
@@ -317,7 +337,7 @@ void TAnnual::AnnualPrefill() {
     }
     if (row->GetUPDATESTATUS() == 0) row->SetUPDATESTATUS(1);
     std::fprintf(out_, "prefilled %s: special additional deductions %s, personal pension %s, investment deduction %s\n",
-                 ToAnsi(nsrid).c_str(), Amount(row->GetZXFJKCHJ()).c_str(), Amount(row->GetYFQDDQTKC_GRYLJ()).c_str(),
+                 Shown(nsrid).c_str(), Amount(row->GetZXFJKCHJ()).c_str(), Amount(row->GetYFQDDQTKC_GRYLJ()).c_str(),
                  Amount(row->GetTZDK()).c_str());
   }
 }
@@ -348,11 +368,24 @@ void TAnnual::AnnualDownload() {
 
 void TAnnual::AnnualCalculate() {
   if (ndsb_->CalculateTax() != 0) AnnualFailed("annual-calc");
+  calculated_ = true;
   MarkAnnualChanged();
   std::fprintf(out_, "calculated the annual tax of the investors\n");
 }
 
+void TAnnual::NeedAnnualFigures(const char* command) {
+  if (calculated_) return;
+  if (entered_) {
+    AnnualCalculate();
+    return;
+  }
+  ComPtr<INDSBQYItem> qy;
+  ndsb_->GetNDSBQYItem(qy.put());
+  if (NeverCalculated(qy.get(), AnnualInvestors())) RefuseUncalculated(command, "annual-calc", qy->GetSRZE());
+}
+
 void TAnnual::AnnualCheck() {
+  NeedAnnualFigures("annual-check");
   const int32_t result = ndsb_->CheckNDSBData();
   const bool clean = result == 0 && TRefHost::Entries(ndsbErrors_.get()).empty();
   std::fprintf(out_, "annual-check:%s\n", clean ? " every check passes" : result == 4 ? " confirm the hints" : "");
@@ -362,12 +395,14 @@ void TAnnual::AnnualCheck() {
 }
 
 void TAnnual::AnnualSave() {
+  NeedAnnualFigures("annual-save");
   if (options_.FailStatement > 0) s_.Database().FailStatement(options_.FailStatement);
   if (ndsb_->SaveNDSBData() != 0) AnnualFailed("annual-save");
   std::fprintf(out_, "saved the annual declaration into %s\n", AbsolutePath(options_.Database).c_str());
 }
 
 void TAnnual::AnnualExport() {
+  NeedAnnualFigures("annual-export");
   const std::string dir = s_.OutFolder();
   for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
     WideString nsrid;
@@ -402,9 +437,11 @@ void TAnnual::AnnualCorrect(bool undo) {
 }
 
 void TAnnual::PrintAnnualInvestors() {
-  std::vector<std::vector<std::string>> rows{{"investor", "name", "share", "income share", "deductions",
-                                              "taxable income", "rate", "tax", "reliefs", "prepaid tax", "tax due",
-                                              "status"}};
+  std::vector<std::vector<std::string>> rows{
+      {"投资者", "姓名", "分配比例", "分配的所得", "扣除合计", "应纳税所得额", "税率", "应纳税额", "减免税额",
+       "已预缴税额", "应补(退)税额", "状态"},
+      {"investor", "name", "share", "income share", "deductions", "taxable income", "rate", "tax", "reliefs",
+       "prepaid tax", "tax due", "status"}};
   ComPtr<INDSBQYItem> qy;
   ndsb_->GetNDSBQYItem(qy.put());
   Currency income, deductions, ynssde, ynse, jmse, yyjse, ybtse;
@@ -432,7 +469,8 @@ void TAnnual::PrintAnnualInvestors() {
                "%s\n",
                ToAnsi(ndqq_.substr(0, 4)).c_str(), Amount(qy->GetSRZE()).c_str(), Amount(qy->GetCBFYZE()).c_str(),
                Amount(qy->GetLRZE()).c_str(), Amount(qy->GetNSTZHSD()).c_str(), Amount(qy->GetYQNDKS()).c_str());
-  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, true, true, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, true, true, false}, 2);
   ComPtr<IMBYQNDKSItems> lines;
   qy->GetMBYQNDKSItems(lines.put());
   if (lines && lines->GetCount() > 0) {

@@ -33,6 +33,10 @@ class TPrepayment final : public TRoadState {
   // claim, as the user types them into the client before calculating.
   void Enter();
   void Correct(bool undo);
+  // Before `command` (check, save, export) uses the figures: a declaration built in this run
+  // and not yet calculated is calculated first; a stored one whose figures were never
+  // calculated is refused, since calculating it unasked would rewrite what was stored.
+  void NeedFigures(const char* command);
   void PrintMessages();
   std::vector<ComPtr<IYJSBTZZItem>> Investors();
   std::vector<ComPtr<IYJSBTZZItem>> ChosenInvestors();
@@ -44,6 +48,8 @@ class TPrepayment final : public TRoadState {
   const WideString& title_ = s_.Dates().Title;
   ComPtr<IYJSBManager> mgr_;
   ComPtr<IErrorInfo> errors_;
+  bool built_ = false;       // built from the assessment information in this run
+  bool calculated_ = false;  // calculated in this run
 };
 
 std::vector<ComPtr<IYJSBTZZItem>> TPrepayment::Investors() {
@@ -80,8 +86,9 @@ void TPrepayment::Open() {
       built = match == 1 && !locked;
     }
   }
+  built_ = built;
   if (built) Enter();
-  std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", ToAnsi(title_).c_str(), title_.empty() ? "" : ", ",
+  std::fprintf(out_, "%s%speriod %s to %s: %zu investors, %s\n", Shown(title_).c_str(), title_.empty() ? "" : ", ",
                ToAnsi(skssqq_).c_str(), ToAnsi(skssqz_).c_str(), Investors().size(),
                built ? "built from the assessment information" : "stored in the database");
   if (!notice.empty()) std::fprintf(out_, "  notice: %s\n", notice.c_str());
@@ -104,8 +111,8 @@ void TPrepayment::Download() {
 }
 
 void TPrepayment::Enter() {
-  if (!s_.Has("entries.json")) return;
-  ComPtr<ISuperObject> entries = ReadJsonFixture(s_.File("entries.json"));
+  const ComPtr<ISuperObject> entries = s_.Entries("entries.json");
+  if (!entries) return;
   const auto fill = [](IBusinessObject& row, ISuperObject* values, const std::string& what) {
     FillEntries(row, values, "entries.json: " + what);
   };
@@ -148,10 +155,22 @@ void TPrepayment::Enter() {
 
 void TPrepayment::Calculate() {
   if (mgr_->CalculateTax() != 0) Failed("calc");
+  calculated_ = true;
   // A recalculated investor is one the user changed: the save writes it.
   for (const ComPtr<IYJSBTZZItem>& row : Investors())
     if (!row->SBLock() && row->GetUPDATESTATUS() != 2) row->SetUPDATESTATUS(1);
   std::fprintf(out_, "calculated the tax of the investors\n");
+}
+
+void TPrepayment::NeedFigures(const char* command) {
+  if (calculated_) return;
+  if (built_) {
+    Calculate();
+    return;
+  }
+  ComPtr<IYJSBQYItem> qy;
+  mgr_->GetYJSBQYItem(qy.put());
+  if (NeverCalculated(qy.get(), Investors())) RefuseUncalculated(command, "calc", qy->GetSRZE());
 }
 
 void TPrepayment::PrintMessages() {
@@ -161,6 +180,7 @@ void TPrepayment::PrintMessages() {
 }
 
 void TPrepayment::Check() {
+  NeedFigures("check");
   const int32_t result = mgr_->CheckYJSBData();
   std::fprintf(out_, "check:%s\n", result == 0 && TRefHost::Entries(Errors()).empty() ? " every check passes" : "");
   PrintMessages();
@@ -168,12 +188,14 @@ void TPrepayment::Check() {
 }
 
 void TPrepayment::Save() {
+  NeedFigures("save");
   if (options_.FailStatement > 0) s_.Database().FailStatement(options_.FailStatement);
   if (mgr_->SaveObject() != 0) Failed("save");
   std::fprintf(out_, "saved the declaration into %s\n", AbsolutePath(options_.Database).c_str());
 }
 
 void TPrepayment::Export() {
+  NeedFigures("export");
   const std::string dir = s_.OutFolder();
   for (const ComPtr<IYJSBTZZItem>& row : ChosenInvestors()) {
     WideString nsrid;
@@ -213,7 +235,9 @@ void TPrepayment::Correct(bool undo) {
 
 void TPrepayment::PrintInvestors() {
   std::vector<std::vector<std::string>> rows{
-      {"investor", "name", "share", "taxable income", "rate", "tax", "reductions", "prepaid tax", "tax due", "status"}};
+      {"投资者", "姓名", "分配比例", "应纳税所得额", "税率", "应纳税额", "减免税额", "已预缴税额", "应补(退)税额",
+       "状态"},
+      {"investor", "name", "share", "taxable income", "rate", "tax", "reliefs", "prepaid tax", "tax due", "status"}};
   Currency ynssde, ynse, jmse, yyjse, ybtse;
   for (const ComPtr<IYJSBTZZItem>& r : Investors()) {
     WideString nsrid;
@@ -236,7 +260,8 @@ void TPrepayment::PrintInvestors() {
   std::fprintf(out_, "\nlevy mode: %s; income %s, costs %s, profit %s, income to share %s\n", ToAnsi(mode).c_str(),
                Amount(qy->GetSRZE()).c_str(), Amount(qy->GetCBFYZE()).c_str(), Amount(qy->GetLRZE()).c_str(),
                Amount(qy->GetBTZDWJYSD()).c_str());
-  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, true, true, true, true, true, true, true, false}, 2);
 }
 
 }  // namespace

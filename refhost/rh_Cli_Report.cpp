@@ -153,8 +153,8 @@ void TReport::ReportSave(bool change) {
   WideString xh, name;
   holding->GetQYXTZXXXH(xh);
   holding->GetBTZDWMC(name);
-  std::fprintf(out_, "%s the holding in %s: serial number %s\n", change ? "changed" : "filed", ToAnsi(name).c_str(),
-               ToAnsi(xh).c_str());
+  std::fprintf(out_, "%s the holding in %s: serial number %s\n", change ? "changed" : "filed", Shown(name).c_str(),
+               Shown(xh).c_str());
   PrintHoldings({holding});
 }
 

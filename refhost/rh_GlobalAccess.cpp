@@ -7,15 +7,30 @@
 
 namespace tarnwick::refhost {
 TGlobalAccess::TGlobalAccess()
-    : db_(TDatabase::OpenTemp()),
-      appService_(MakeObject<TAppService>()),
+    : appService_(MakeObject<TAppService>()),
       baseFuncs_(MakeObject<TBaseFuncs>()),
       kjywr_(MakeObject<TKjywrInfo>()),
       appPaths_(MakeObject<TAppPaths>()),
       appOptions_(MakeObject<TAppOptions>()),
-      net_(MakeObject<TScriptedNetManager>()) {
-  // The shared query runs on the same connection as every other statement.
-  db_->CreateQuery(0, query_.put());
+      net_(MakeObject<TScriptedNetManager>()) {}
+
+void TGlobalAccess::GetDBMechanism(IDBMechanism** out) {
+  if (!db_ && !dbSet_) {
+    db_ = TDatabase::OpenTemp();
+    dbSet_ = true;
+  }
+  db_.copy_to(out);
+}
+
+void TGlobalAccess::GetDBQuery(IDBQuery** out) {
+  if (!query_ && !querySet_) {
+    // The shared query runs on the same connection as every other statement.
+    ComPtr<IDBMechanism> db;
+    GetDBMechanism(db.put());
+    if (db) db->CreateQuery(0, query_.put());
+    querySet_ = true;
+  }
+  query_.copy_to(out);
 }
 
 void TGlobalAccess::GetKjywrInfo(IKjywrInfo** out) {

@@ -48,8 +48,11 @@ void TConsoleProgressView::EndRange() {
 
 void TConsoleProgressView::HideProgress() {
   if (!shown_) return;
-  shown_ = false;
   ranges_.clear();
+  // Hidden, the work is over, though the positions may not have reached the end: the bar is
+  // closed full rather than left where the last position put it.
+  if (percent_ < 100) Draw(maximum_);
+  shown_ = false;
   std::fputc('\n', out_);
   std::fflush(out_);
 }
@@ -62,7 +65,8 @@ void TConsoleProgressView::Draw(int32_t value) {
   const int filled = static_cast<int>(std::lround(whole * width_));
   std::string bar(static_cast<size_t>(filled), '#');
   bar.append(static_cast<size_t>(width_ - filled), '.');
-  std::fprintf(out_, "\r[%s] %3ld%%", bar.c_str(), std::lround(whole * 100));
+  percent_ = std::lround(whole * 100);
+  std::fprintf(out_, "\r[%s] %3ld%%", bar.c_str(), percent_);
   std::fflush(out_);
 }
 

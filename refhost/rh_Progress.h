@@ -12,7 +12,7 @@
 namespace tarnwick::refhost {
 
 // Draws "caption: message" and a bar of `width` cells on the stream, redrawn in place on each
-// change of either position; HideProgress ends the line. Inside BeginRange(from, to) the
+// change of either position; HideProgress closes the bar full and ends the line. Inside BeginRange(from, to) the
 // positions 0 to the maximum are drawn within from..to of the outer scale; ranges nest.
 class TConsoleProgressView : public TInterfacedImpl<IProgressView> {
  public:
@@ -37,6 +37,7 @@ class TConsoleProgressView : public TInterfacedImpl<IProgressView> {
   int32_t maximum_ = 100;
   int32_t position_ = 0;
   int32_t progress_ = 0;
+  long percent_ = 0;                               // the per cent last drawn
   std::vector<std::pair<double, double>> ranges_;  // each as a part of the whole, 0..1
 };
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,8 +53,8 @@ class HostProgram : public testing::Test {
   // The program with `args` (quoted by the caller where needed), over this test's database
   // and with the workbooks in this test's folder unless the arguments say otherwise.
   TRun Host(const std::string& args) {
-    const std::string command = kProgram + " --db " + db + " --out " + dir + " --no-progress " + args + " >" + dir +
-                                "/out.txt 2>" + dir + "/err.txt";
+    const std::string command = env + kProgram + " --db " + db + " --out " + dir + " --no-progress " + args + " >" +
+                                dir + "/out.txt 2>" + dir + "/err.txt";
     TRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -68,6 +69,7 @@ class HostProgram : public testing::Test {
 
   std::string dir;
   std::string db;
+  std::string env;  // variables of the environment before the program ("NAME=value ")
 };
 
 // The cells of the investors' table by investor: name, share, taxable income, rate, tax,
@@ -155,11 +157,34 @@ TEST_F(HostProgram, HelpNamesEveryCommandAndOptionServicesAreListedAndABadComman
   EXPECT_FALSE(fs::exists(db)) << "listing the services opens no database";
 
   for (const char* bad : {"", "declare", "open --period", "--period 2024-01-01 open", "--colour open",
-                          "--year 23 annual-open", "--report-period 2023 report-query"}) {
+                          "--year 23 annual-open", "--report-period 2023 report-query", "--period x:y open",
+                          "--period=2024-02-30:2024-03-31 open", "--period 2024-06-30:2024-04-01 open",
+                          "--report-period 2023-01-01:2023-13-31 report-query", "open -- --stored", "--"}) {
     const TRun run = Host(bad);
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_NE(run.err.find("--help explains"), std::string::npos) << bad << ": " << run.err;
   }
+}
+
+// The options in the forms every command line takes: a value joined by "=", an option after
+// the commands, "--" before the commands, the version; the help shows examples.
+TEST_F(HostProgram, TheOptionsTakeTheUsualForms) {
+  const TRun version = Host("--version");
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out.rfind("tarnwick-host ", 0), 0u) << version.out;
+  EXPECT_NE(Host("--help").out.find("\nExamples:\n  tarnwick-host "), std::string::npos);
+
+  // The later --db wins over the one the test gives.
+  const std::string other = dir + "/other.db";
+  const TRun joined = Host("--db=" + other + " --period=2024-01-01:2024-03-31 open --investor=P002");
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_NE(joined.out.find("period 2024-01-01 to 2024-03-31"), std::string::npos) << joined.out;
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_FALSE(fs::exists(db));
+
+  const TRun ended = Host("--sample individual-business -- open");
+  ASSERT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.out.find("1 investors"), std::string::npos) << ended.out;
 }
 
 // The whole road on each shipped sample: the declaration built from the assessment
@@ -225,8 +250,67 @@ TEST_F(HostProgram, AStoredDeclarationIsLoadedCalculatedAndSaved) {
   EXPECT_EQ(InvestorTable(Host("open").out), table);
 }
 
+// check, save and export alone: a period built in this run is calculated first, and gives the
+// figures of the road with calc; a stored period never calculated is refused, left as it was,
+// until calc has run; stored figures calculated before are used as they are.
+TEST_F(HostProgram, FiguresNeverCalculatedAreCalculatedWhenBuiltAndRefusedWhenStored) {
+  const TRun calculated = Host("open calc check save export");
+  ASSERT_EQ(calculated.status, 0) << calculated.err;
+  for (const char* command : {"check", "save", "export"}) {
+    SCOPED_TRACE(command);
+    db = dir + "/" + command + ".db";
+    const TRun built = Host(command);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("calculated the tax of the investors"), std::string::npos) << built.out;
+    EXPECT_EQ(InvestorTable(built.out), InvestorTable(calculated.out)) << built.out;
+
+    db = dir + "/stored-" + command + ".db";
+    ASSERT_EQ(Host("--stored open").status, 0);
+    const std::string before = Dump();
+    const TRun stored = Host(command);
+    EXPECT_EQ(stored.status, 1) << stored.out;
+    EXPECT_NE(stored.err.find(std::string("tarnwick-host: ") + command +
+                              ": the figures of the period stored in the database were never calculated"),
+              std::string::npos)
+        << stored.err;
+    EXPECT_NE(stored.err.find(std::string("run calc first, as in: tarnwick-host calc ") + command), std::string::npos)
+        << stored.err;
+    EXPECT_TRUE(Dump() == before) << "the refusal changed the database file";
+  }
+  ASSERT_EQ(Host("calc save").status, 0);
+  const TRun exported = Host("export");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out.find("calculated the tax"), std::string::npos) << exported.out;
+  EXPECT_EQ(Workbooks(exported.out).size(), 3u) << exported.out;
+
+  // The annual road alike; its stored year made one never calculated by clearing the figures.
+  const std::string annual = "--sample individual-business ";
+  for (const std::string command : {"annual-check", "annual-save", "annual-export"}) {
+    SCOPED_TRACE(command);
+    db = dir + "/" + command + ".db";
+    const TRun built = Host(annual + command);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("calculated the annual tax of the investors"), std::string::npos) << built.out;
+
+    db = dir + "/stored-" + command + ".db";
+    ASSERT_EQ(Host(annual + "annual-run").status, 0);
+    Sql("UPDATE ZEV_SCJY_NDSB_TZZXX SET YNSSDE=0, YNSE=0; UPDATE ZEV_SCJY_NDSB_QYXX SET LRZE=0");
+    const std::string before = Dump();
+    const TRun stored = Host(annual + command);
+    EXPECT_EQ(stored.status, 1) << stored.out;
+    EXPECT_NE(stored.err.find("tarnwick-host: " + command +
+                              ": the figures of the year stored in the database were never calculated"),
+              std::string::npos)
+        << stored.err;
+    EXPECT_NE(stored.err.find("run annual-calc first, as in: tarnwick-host annual-calc " + command), std::string::npos)
+        << stored.err;
+    EXPECT_TRUE(Dump() == before) << "the refusal changed the database file";
+  }
+}
+
 // Every operation's failure: the library's message on stderr after the operation's name and exit
-// status 1; where the library gives no message, the host's text names the operation.
+// status 1; where the library gives no message, the host's text names the operation; where the
+// message names no cause, the reason the library logged follows it.
 TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
   struct TCase {
     const char* name;
@@ -247,9 +331,10 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
        "calc", "calc failed: 核定应税所得率为100%，无法由成本费用换算收入总额，请检查核定信息。"},
       {"check", "", "", "", "UPDATE ZEV_SCJY_YJSB_TZZXX SET FPBL=80 WHERE NSRID='P001'", "calc check",
        "check failed: 当前投资者分配比例合计超过100%，请修改分配比例后再申报。"},
-      {"save", "", "", "", "", "calc save --fail-statement 1", "save failed: 保存预缴申报企业信息失败。"},
-      {"export", "", "", "", "", "--out /nonexistent/folder export",
-       "export of investor P001 failed: the library answered the failure without a message"},
+      {"save", "", "", "", "", "calc save --fail-statement 1",
+       "save failed: 保存预缴申报企业信息失败。 (the library's log: disk I/O error)"},
+      {"export", "", "", "", "", "--out /nonexistent/folder calc export",
+       "tarnwick-host: no folder /nonexistent/folder for the workbooks: make it first, or give --out a folder"},
       {"correct", "", "", "", "", "--investor P001 correct",
        "correct of investor P001 failed: 张明 未申报成功，不能启动更正预缴申报。"},
       {"undo", "", "", "", "", "--period 2024-01-01:2024-03-31 --investor P002 undo",
@@ -280,6 +365,20 @@ TEST_F(HostProgram, EveryFailureReachesTheTerminalWithTheLibrarysMessage) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
+}
+
+// A save that meets another program's write lock on the file says so, through the library's log.
+TEST_F(HostProgram, ASaveThatMeetsALockSaysTheDatabaseIsLocked) {
+  ASSERT_EQ(Host("--stored open").status, 0);
+  ComPtr<refhost::TDatabase> other = MakeObject<refhost::TDatabase>(db);
+  other->Execute("BEGIN IMMEDIATE");
+  const TRun run = Host("calc save");
+  other->Execute("ROLLBACK");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(
+      run.err.find("tarnwick-host: save failed: 保存预缴申报企业信息失败。 (the library's log: database is locked)"),
+      std::string::npos)
+      << run.err;
 }
 
 // The save killed at each of its statements in turn, through the host's failure injection:
@@ -347,6 +446,45 @@ TEST_F(HostProgram, ACorrectionOfInvestorsTheChecksRefuseStopsBeforeAnyIsChanged
   EXPECT_EQ(InvestorTable(undone.out).at("P001").back(), "declared") << undone.out;
 }
 
+// With its own database the program makes no temporary one (none is left behind when the
+// program is killed): it runs where no temporary folder can be made.
+TEST_F(HostProgram, WithItsOwnDatabaseTheProgramMakesNoTemporaryOne) {
+  env = "TMPDIR=" + dir + "/no-such-folder ";
+  int n = 0;
+  for (const char* args : {"services", "run", "--sample individual-business annual-run report-query"}) {
+    db = dir + "/" + std::to_string(++n) + ".db";
+    const TRun run = Host(args);
+    EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+  }
+}
+
+// A sample's entries that are no JSON object are refused, naming the file, before anything is
+// calculated or saved.
+TEST_F(HostProgram, EntriesThatAreNoJsonObjectAreRefused) {
+  struct TCase {
+    const char* sample;
+    const char* file;
+    const char* command;
+  };
+  const TCase cases[] = {{"partnership", "entries.json", "run"},
+                         {"individual-business", "annual-entries.json", "annual-run"}};
+  for (const TCase& c : cases) {
+    for (const char* text : {"[{\"enterprise\": {}}]", "\"entries\"", "17"}) {
+      SCOPED_TRACE(std::string(c.file) + " " + text);
+      TearDown();
+      SetUp();
+      const std::string sample = dir + "/sample";
+      fs::copy(std::string(TW_SOURCE_DIR) + "/samples/" + c.sample, sample);
+      std::ofstream(sample + "/" + c.file) << text;
+      const TRun run = Host("--sample " + sample + " " + c.command);
+      EXPECT_EQ(run.status, 1) << run.out << run.err;
+      EXPECT_NE(run.err.find("tarnwick-host: " + sample + "/" + c.file + " holds no JSON object"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.out.find("saved"), std::string::npos) << run.out;
+    }
+  }
+}
+
 // A copy of a shipped sample in the test's folder, `from` replaced by `to` in one of its files.
 std::string ChangedSample(const std::string& dir, const char* sample, const char* file, const std::string& from,
                           const std::string& to) {
@@ -362,6 +500,83 @@ std::string ChangedSample(const std::string& dir, const char* sample, const char
     std::ofstream(path) << text;
   }
   return copy;
+}
+
+// A name that carries an escape sequence and a bidirectional override reaches the terminal with
+// both written as visible escapes: in the investors' table and in the library's messages.
+TEST_F(HostProgram, ControlCharactersOfNamesAreShownEscaped) {
+  const std::string sample = ChangedSample(dir, "partnership", "persons.json", "\"XM\": \"张明\"",
+                                           "\"XM\": \"张\\u001b]0;x\\u0007明\\u202e\"");
+  // The declaration's rows take the name from the assessment information.
+  std::string hdxx = ReadAll(sample + "/hdxx.json");
+  for (size_t at = hdxx.find("\"张明\""); at != std::string::npos; at = hdxx.find("\"张明\"", at))
+    hdxx.replace(at, std::strlen("\"张明\""), "\"张\\u001b]0;x\\u0007明\\u202e\"");
+  std::ofstream(sample + "/hdxx.json") << hdxx;
+  const TRun opened = Host("--sample " + sample + " open");
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  const TRun refused = Host("--sample " + sample + " --investor P001 correct");
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  for (const TRun* run : {&opened, &refused}) {
+    const std::string all = run->out + run->err;
+    EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+    EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+    EXPECT_EQ(all.find("\u202e"), std::string::npos) << all;
+  }
+  EXPECT_NE(opened.out.find("张\\u{1B}]0;x\\u{07}明\\u{202E}"), std::string::npos) << opened.out;
+  EXPECT_NE(refused.err.find("correct of investor P001 failed: 张\\u{1B}]0;x\\u{07}明\\u{202E} 未申报成功"),
+            std::string::npos)
+      << refused.err;
+}
+
+// The columns a line takes on a terminal, for the texts of these tests: every character from
+// U+1100 up (Chinese, and those of the supplementary planes) takes two.
+size_t Columns(const std::string& utf8) {
+  size_t columns = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length && at + i < utf8.size(); ++i) cp = (cp << 6) | (utf8[at + i] & 0x3F);
+    columns += cp >= 0x1100 ? 2 : 1;
+    at += length;
+  }
+  return columns;
+}
+
+// The tables as the forms name their columns: the form's terms over the English words, the unit,
+// one word for the reliefs, a status on every investor, the columns aligned by the width the
+// characters take on a terminal (a name with a character of a supplementary plane among them),
+// and the loss make-up schedule printed once.
+TEST_F(HostProgram, TheTablesUseTheFormsTermsAndAlignWideCharacters) {
+  const std::string sample =
+      ChangedSample(dir, "partnership", "persons.json", "\"XM\": \"张明\"", "\"XM\": \"\\ud840\\udc00明\"");
+  const TRun run = Host("--sample " + sample + " open calc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* term :
+       {"金额单位：元\n投资者", "应纳税所得额", "减免税额", "已预缴税额", "应补(退)税额", " reliefs "})
+    EXPECT_NE(run.out.find(term), std::string::npos) << term << ": " << run.out;
+  EXPECT_EQ(run.out.find("reductions"), std::string::npos) << run.out;
+  const auto table = InvestorTable(run.out);
+  ASSERT_EQ(table.count("P001"), 1u) << run.out;
+  EXPECT_EQ(table.at("P001").back(), "undeclared") << run.out;
+  // The share ends in the same column on each investor's line.
+  std::vector<size_t> ends;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("P00", 0) == 0) ends.push_back(Columns(line.substr(0, line.find('%') + 1)));
+  ASSERT_EQ(ends.size(), 3u) << run.out;
+  EXPECT_EQ(ends[0], ends[1]) << run.out;
+  EXPECT_EQ(ends[1], ends[2]) << run.out;
+
+  db = dir + "/annual.db";
+  const TRun annual = Host("--sample individual-business annual-run");
+  ASSERT_EQ(annual.status, 0) << annual.err;
+  EXPECT_NE(annual.out.find("用本年度所得额弥补的以前年度亏损额"), std::string::npos) << annual.out;
+  EXPECT_NE(annual.out.find(" reliefs "), std::string::npos) << annual.out;
+  size_t printed = 0;
+  for (size_t at = annual.out.find("\nY00 "); at != std::string::npos; at = annual.out.find("\nY00 ", at + 1))
+    ++printed;
+  EXPECT_EQ(printed, 1u) << annual.out;
 }
 
 // The annual road on the sample individual business: built from the assessment information,
@@ -413,6 +628,13 @@ TEST_F(HostProgram, TheAnnualRoadPrintsTheInvestorsFiguresAndTheLossScheduleAndW
       "assert \"B表\" in wb.sheetnames, wb.sheetnames' '" +
       books[0] + "'";
   EXPECT_EQ(std::system(read.c_str()), 0) << "openpyxl cannot read the form-B workbook";
+  // The treaty sheet names the taxpayer the treaty entry was made for in this run.
+  const std::string treaty =
+      "timeout 120 /usr/bin/python3 -c 'import openpyxl, sys\nws = openpyxl.load_workbook(sys.argv[1])[\"税收协定\"]\n"
+      "assert (ws[\"B4\"].value, ws[\"E4\"].value) == (\"赵建国\", \"320104197507074566\"), "
+      "(ws[\"B4\"].value, ws[\"E4\"].value)' '" +
+      books[0] + "'";
+  EXPECT_EQ(std::system(treaty.c_str()), 0) << "the treaty sheet does not name the taxpayer";
 
   const TRun again = Host("--sample individual-business annual-open");
   ASSERT_EQ(again.status, 0) << again.err;
@@ -501,7 +723,7 @@ TEST_F(HostProgram, EveryAnnualAndReportFailureReachesTheTerminal) {
       {"check", "annual-entries.json", "\"YFQDDQTKC_SYJKBX\": \"2400.00\"", "\"YFQDDQTKC_SYJKBX\": \"2500.00\"",
        "annual-calc annual-check", "annual-check failed: 赵建国 [商业健康保险]不能超过2400！"},
       {"save", "", "", "", "annual-calc annual-save --fail-statement 1",
-       "annual-save failed: 保存年度汇缴申报企业信息失败。"},
+       "annual-save failed: 保存年度汇缴申报企业信息失败。 (the library's log: disk I/O error)"},
       {"correct", "", "", "", "annual-correct", "annual-correct failed: 赵建国 未申报成功，不能启动更正"},
       {"undo", "", "", "", "annual-undo", "annual-undo failed: 赵建国 未启动更正，无需撤销更正。"},
       {"report", "replies.json", "\"NR021\"", "\"NR021 unrecorded\"", "report-file",

@@ -62,6 +62,20 @@ TEST(ConsoleProgressView, DrawsTheBarInPlaceAndEndsTheLineWhenHidden) {
   EXPECT_EQ(out, "进度: 正在启动更正\n\r[..........]   0%\r[####......]  40%\r[##########] 100%\n");
 }
 
+// The library may hide its view before its positions reach the end: the bar is closed full.
+TEST(ConsoleProgressView, ABarHiddenBeforeItsEndIsClosedFull) {
+  const std::string out = Drawn([](TConsoleProgressView& v) {
+    v.ShowProgress(u"m", 100, u"c");
+    v.SetPosition(11);
+    v.HideProgress();
+    v.ShowProgress(u"n", 100, u"c");
+    v.HideProgress();
+  });
+  EXPECT_EQ(out,
+            "c: m\n\r[..........]   0%\r[#.........]  11%\r[##########] 100%\n"
+            "c: n\n\r[..........]   0%\r[##########] 100%\n");
+}
+
 TEST(ConsoleProgressView, RangesConfineInnerPositionsToAPartOfTheBar) {
   const std::string out = Drawn([](TConsoleProgressView& v) {
     v.ShowProgress(u"m", 100, u"c");

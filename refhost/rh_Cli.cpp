@@ -21,6 +21,7 @@
 
 #include "rh_AppServices.h"
 #include "rh_CliImpl.h"
+#include "rh_DataDir.h"
 #include "rh_Terminal.h"
 
 namespace tarnwick::refhost {
@@ -318,7 +319,7 @@ TAsked ParseCommandLine(int argc, char** argv, TOptions& o) {
 // A sample named without a slash is one of the project's own.
 std::string SampleFolder(const std::string& sample) {
   if (sample.find('/') != std::string::npos) return sample;
-  return std::string(TW_SOURCE_DIR) + "/samples/" + sample;
+  return DataFolder() + "samples/" + sample;
 }
 
 // ---- Output ----
@@ -391,6 +392,17 @@ void RunSteps(TSession& session, const std::vector<TStep>& steps) {
 }
 
 }  // namespace
+
+std::string FileNamePart(const std::string& text) {
+  std::string part = text;
+  for (char& c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = byte >= 0x80 || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                      (byte >= 'a' && byte <= 'z') || c == '-' || c == '_';
+    if (!kept) c = '_';
+  }
+  return part.empty() ? std::string("_") : part;
+}
 
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "rh_DataDir.h"
 #include "rh_Database.h"
 #include "rh_Host.h"
 #include "rh_NetManager.h"
@@ -40,7 +41,7 @@ struct TStep {
 };
 
 struct TOptions {
-  std::string Library = TW_LIBRARY_PATH;
+  std::string Library = PluginPath();
   std::string Database = "tarnwick.db";
   std::string Sample = "partnership";
   std::string Period;
@@ -64,6 +65,11 @@ class TUsageError : public std::exception {
 };
 
 std::string AbsolutePath(const std::string& path);
+
+// A text from the data (a person's number, a period) as one part of a file name: every byte
+// that could leave the folder or hide in a listing (a slash, a backslash, a dot, a control
+// character, a blank) becomes "_", so that a workbook always lands in the folder it was meant for.
+std::string FileNamePart(const std::string& text);
 
 // ---- Output ----
 

@@ -407,7 +407,8 @@ void TAnnual::AnnualExport() {
   for (const ComPtr<INDSBTZZItem>& row : ChosenAnnualInvestors()) {
     WideString nsrid;
     row->GetNSRID(nsrid);
-    const std::string path = dir + "/formB_" + ToAnsi(nsrid) + "_" + ToAnsi(ndqq_.substr(0, 4)) + ".xlsx";
+    const std::string path =
+        dir + "/formB_" + FileNamePart(ToAnsi(nsrid)) + "_" + FileNamePart(ToAnsi(ndqq_.substr(0, 4))) + ".xlsx";
     if (ndsb_->ExportNDSBData(ToWide(path), row.get(), nullptr) != 0 || !fs::exists(path))
       AnnualFailed("annual-export of investor " + ToAnsi(nsrid));
     std::fprintf(out_, "workbook: %s\n", path.c_str());

@@ -200,7 +200,8 @@ void TPrepayment::Export() {
   for (const ComPtr<IYJSBTZZItem>& row : ChosenInvestors()) {
     WideString nsrid;
     row->GetNSRID(nsrid);
-    const std::string path = dir + "/formA_" + ToAnsi(nsrid) + "_" + ToAnsi(skssqq_) + "_" + ToAnsi(skssqz_) + ".xlsx";
+    const std::string path = dir + "/formA_" + FileNamePart(ToAnsi(nsrid)) + "_" + FileNamePart(ToAnsi(skssqq_)) + "_" +
+                             FileNamePart(ToAnsi(skssqz_)) + ".xlsx";
     if (mgr_->ExportYJSBData(ToWide(path), row.get(), nullptr) != 0 || !fs::exists(path))
       Failed("export of investor " + ToAnsi(nsrid));
     std::fprintf(out_, "workbook: %s\n", path.c_str());

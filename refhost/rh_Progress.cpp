@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../src/platform/p_Application.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost {
 namespace {
@@ -21,7 +22,9 @@ void TConsoleProgressView::ShowProgress(const WideString& message, int32_t maxim
   position_ = progress_ = 0;
   ranges_.clear();
   shown_ = true;
-  std::fprintf(out_, "%s: %s\n", ToAnsi(caption).c_str(), ToAnsi(message).c_str());
+  // The library may name a person in its progress text: shown escaped like every text of the data.
+  std::fprintf(out_, "%s: %s\n", EscapeForTerminal(ToAnsi(caption)).c_str(),
+               EscapeForTerminal(ToAnsi(message)).c_str());
   Draw(0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../src/platform/p_Application.h"
+#include "rh_Terminal.h"
 
 namespace tarnwick::refhost {
 namespace {
@@ -74,6 +75,12 @@ TEST(ConsoleProgressView, ABarHiddenBeforeItsEndIsClosedFull) {
   EXPECT_EQ(out,
             "c: m\n\r[..........]   0%\r[#.........]  11%\r[##########] 100%\n"
             "c: n\n\r[..........]   0%\r[##########] 100%\n");
+}
+
+TEST(ConsoleProgressView, ATextWithControlCharactersIsShownEscaped) {
+  const std::string out = Drawn([](TConsoleProgressView& v) { v.ShowProgress(u"\x1b[2J\u202e张三", 100, u"c"); });
+  EXPECT_EQ(out.substr(0, out.find('\n')), "c: " + EscapeForTerminal("\x1b[2J\u202e张三"));
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
 }
 
 TEST(ConsoleProgressView, RangesConfineInnerPositionsToAPartOfTheBar) {

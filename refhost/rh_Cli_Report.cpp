@@ -55,7 +55,10 @@ void TReport::PrintHoldings(ICYQYXTZQKBGItems* items) {
 }
 
 void TReport::PrintHoldings(const std::vector<ComPtr<ICYQYXTZQKBGItem>>& holdings) {
+  // The report's own terms above the English words, as the declarations' tables have them.
   std::vector<std::vector<std::string>> rows{
+      {"信息序号", "是否持有", "被投资单位名称", "被投资单位纳税人识别号", "持有比例", "持有成本", "有效期起",
+       "有效期止", "修改日期"},
       {"serial", "holds", "invested unit", "taxpayer number", "share", "cost", "valid from", "valid to", "changed"}};
   for (const ComPtr<ICYQYXTZQKBGItem>& h : holdings) {
     WideString xh, holds, name, number, from, to, changed;
@@ -71,7 +74,8 @@ void TReport::PrintHoldings(const std::vector<ComPtr<ICYQYXTZQKBGItem>>& holding
     rows.push_back({ToAnsi(xh), ToAnsi(holds), ToAnsi(name), ToAnsi(number), share, Amount(h->GetCYCB()), ToAnsi(from),
                     ToAnsi(to), ToAnsi(changed)});
   }
-  PrintTable(out_, rows, {false, false, false, false, true, true, false, false, false});
+  std::fputs(kAmountUnit, out_);
+  PrintTable(out_, rows, {false, false, false, false, true, true, false, false, false}, 2);
 }
 
 void TReport::ReportQuery() {

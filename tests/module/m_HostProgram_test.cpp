@@ -766,15 +766,16 @@ TEST_F(HostProgram, TheHoldingsReportIsQueriedFiledAndChanged) {
   EXPECT_NE(run.out.find("holdings report 2023-01-01:2023-12-31: equity investments held; 1 holdings filed"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("XH20230001  Y      南京秦淮餐饮管理有限公司  91320104MA1T5N8Q2D    15%  150000.00"),
+  EXPECT_NE(run.out.find("XH20230001  Y         南京秦淮餐饮管理有限公司  91320104MA1T5N8Q2D           15%  150000.00"),
             std::string::npos)
       << run.out;
+  EXPECT_NE(run.out.find("金额单位：元\n信息序号    是否持有  被投资单位名称"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("filed the holding in 南京夫子庙食品有限公司: serial number XH20230002"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("changed the holding in 南京秦淮餐饮管理有限公司: serial number XH20230001"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("XH20230001  Y      南京秦淮餐饮管理有限公司  91320104MA1T5N8Q2D    20%  200000.00"),
+  EXPECT_NE(run.out.find("XH20230001  Y         南京秦淮餐饮管理有限公司  91320104MA1T5N8Q2D           20%  200000.00"),
             std::string::npos)
       << run.out;
 }

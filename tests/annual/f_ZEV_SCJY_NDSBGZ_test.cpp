@@ -435,6 +435,8 @@ TEST_F(NDSBGZ, RollBackGZSetsTheReloadsFailureOffTheInvestorsFailures) {
             u"\n\r名N'A 撤销更正失败，原因为：执行数据库操作失败\n\r查询减免事项信息失败。");
 }
 
+// The correction tests the two declarations share (support/t_DeclarationCorrection.h says what
+// each holds).
 TEST_F(NDSBGZ, ASecondStartIsRefusedAndADeclaredCorrectionStartsAgain) {
   testing_support::ExpectASecondStartRefusedAndADeclaredCorrectionStartedAgain(*this, kDeclaration);
 }

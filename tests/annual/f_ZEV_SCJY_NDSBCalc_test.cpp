@@ -318,12 +318,7 @@ TEST_F(NDSBCalc, AnUnreadableHalvedLevyLimitFailsTheRowInsteadOfGivingNoRelief) 
   ComPtr<INDSBTZZItem> row = AddInvestor(u"张三");
   Prepaid(*row)->SetJBZSLX(3);
   ComPtr<IJMSXItem> relief = AddReduction(*row, u"SXA031901222", u"0");
-  // 400000 within the limit of 500000: 400000 × 0.30 − 40500 = 79500, half of it relieved.
-  w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
-  ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), 0);
-  EXPECT_EQ(row->GetYNSE(), Amount(u"79500"));
-  EXPECT_EQ(row->GetJMSE(), Amount(u"39750"));
-  EXPECT_EQ(row->GetYBTSE(), Amount(u"39750"));
+  ASSERT_NO_FATAL_FAILURE(w.ExpectHalfRelievedWithinTheLimit(*row));
 
   for (const testing_support::TUnreadableLimit& c : testing_support::kUnreadableLimits) {
     SCOPED_TRACE(c.why);

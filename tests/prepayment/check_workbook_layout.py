@@ -20,7 +20,6 @@ Every sheet of a file named here, listed or not, must also hold its written cell
 top-left of a merged range (read from the file itself: openpyxl drops such values). Every
 mismatch is printed; the exit code is 0 when all hold, 1 otherwise.
 """
-import json
 import math
 import re
 import sys
@@ -32,12 +31,10 @@ import openpyxl
 from openpyxl.utils import get_column_letter, range_boundaries
 from openpyxl.utils.cell import coordinate_to_tuple
 
+from workbook_expectations import check_workbooks, shown_text
+
 MARKER = re.compile(r"^以下为.*表尾$")
 SHEET_NS = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
-
-
-def shown_text(value):
-    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
 
 
 def text_width(text, size):
@@ -152,30 +149,20 @@ def check_sheet(ws, e, fail):
                 fail("%s needs %d lines (%.0f points), its rows hold %.0f: %r" % (where, lines, needed, height, text))
 
 
+def check_merged_cells(path, book, failures):
+    for index, ws in enumerate(book.worksheets):
+        for row, col in written_cells(path, index):
+            m = merge_of(ws, row, col)
+            if m is not None and (row, col) != (m.min_row, m.min_col):
+                failures.append("%s sheet %d: %s%d is written inside %s" % (path, index, get_column_letter(col), row, m))
+
+
+def check_layout(path, ws, e, failures):
+    check_sheet(ws, e, lambda what: failures.append("%s sheet %d: %s" % (path, e["sheet"], what)))
+
+
 def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
-        expectations = json.load(f)
-    books = {}
-    failures = []
-    for e in expectations:
-        path = e["file"]
-        if path not in books:
-            books[path] = openpyxl.load_workbook(path)
-            for index, ws in enumerate(books[path].worksheets):
-                for row, col in written_cells(path, index):
-                    m = merge_of(ws, row, col)
-                    if m is not None and (row, col) != (m.min_row, m.min_col):
-                        failures.append("%s sheet %d: %s%d is written inside %s" % (path, index, get_column_letter(col), row, m))
-        book = books[path]
-        if e["sheet"] >= len(book.worksheets):
-            failures.append("%s sheet %d: no such sheet" % (path, e["sheet"]))
-            continue
-        check_sheet(book.worksheets[e["sheet"]], e,
-                    lambda what, p=path, s=e["sheet"]: failures.append("%s sheet %d: %s" % (p, s, what)))
-    for line in failures:
-        print(line)
-    print("%d sheets checked in %d workbooks, %d mismatches" % (len(expectations), len(books), len(failures)))
-    return 1 if failures else 0
+    return check_workbooks(check_layout, "sheets", check_merged_cells)
 
 
 if __name__ == "__main__":

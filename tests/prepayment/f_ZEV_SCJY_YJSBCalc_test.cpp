@@ -511,13 +511,8 @@ TEST_F(YJSBCalc, AnUnreadableHalvedLevyLimitFailsTheRowInsteadOfGivingNoRelief) 
   ComPtr<IYJSBTZZItem> row = AddInvestor(u"张三");
   row->SetSKSSQZ(u"2024-01-31");
   ClaimHalvedLevy(*row);
-  // 400000 within the limit of 500000: 400000 × 0.30 − 40500 = 79500, half of it relieved.
-  w.SetHalvedLevyLimits(testing_support::HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
-  ASSERT_EQ(w.mgr->CalculateTaxForTZZItem(row.get()), 0);
+  ASSERT_NO_FATAL_FAILURE(w.ExpectHalfRelievedWithinTheLimit(*row));
   EXPECT_EQ(row->GetYNSSDE(), Amount(u"400000"));
-  EXPECT_EQ(row->GetYNSE(), Amount(u"79500"));
-  EXPECT_EQ(row->GetJMSE(), Amount(u"39750"));
-  EXPECT_EQ(row->GetYBTSE(), Amount(u"39750"));
 
   for (const testing_support::TUnreadableLimit& c : testing_support::kUnreadableLimits) {
     SCOPED_TRACE(c.why);

@@ -44,6 +44,18 @@ class YJSBCheck : public ::testing::Test {
   // The agent of an individual business entitled to the halved levy in 2024.
   void EntitleToHalvedLevy(IYJSBTZZItem& row) { testing_support::EntitleToHalvedLevy(w, *agent_, QY(), row, 3); }
 
+  // By an actual profit of 100000, the row taking the deduction of its three months: a donation
+  // of 1000 (ratio 2) deducted in full and one of 50000 (ratio 1, a cap of 10500) of which
+  // `deducted` is deducted, `claimed` claimed in all.
+  void DonateTwiceByActualProfit(IYJSBTZZItem& r, const char16_t* deducted, const char16_t* claimed) {
+    QY().SetSBFS(1);
+    QY().SetLRZE(Amount(u"100000"));
+    r.SetUPDATESTATUS(3);  // takes the deduction of its three months
+    AddDonation(r, u"1000", 2, u"1000");
+    AddDonation(r, u"50000", 1, deducted);
+    r.SetZYKCDGRJZZC(Amount(claimed));
+  }
+
   // The one entry the check left: its text.
   WideString Message() {
     const auto entries = ErrorEntries(*w.mgr);
@@ -224,37 +236,17 @@ TEST_F(YJSBCheck, AnInvestorFailsAtItsFirstFailingRuleWithItsNameInFront) {
        },
        u"张三 [准予扣除的捐赠额]不能超过上限【34000.00】！"},
       {"donation row above its cap",
-       [](YJSBCheck& t, IYJSBTZZItem& r) {
-         t.QY().SetSBFS(1);
-         t.QY().SetLRZE(Amount(u"100000"));
-         r.SetUPDATESTATUS(3);  // takes the deduction of its three months
-         AddDonation(r, u"1000", 2, u"1000");
-         AddDonation(r, u"50000", 1, u"10500.01");
-         r.SetZYKCDGRJZZC(Amount(u"11000"));
-       },
+       [](YJSBCheck& t, IYJSBTZZItem& r) { t.DonateTwiceByActualProfit(r, u"10500.01", u"11000"); },
        u"张三【捐赠扣除附表】第2行：[实际扣除金额]不能超过上限【10500.00】！"},
       {"donation row above its cap in 2021, the first year of the rows",
        [](YJSBCheck& t, IYJSBTZZItem& r) {
          r.SetSKSSQQ(u"2021-01-01");
          r.SetSKSSQZ(u"2021-03-31");
-         t.QY().SetSBFS(1);
-         t.QY().SetLRZE(Amount(u"100000"));
-         r.SetUPDATESTATUS(3);  // takes the deduction of its three months
-         AddDonation(r, u"1000", 2, u"1000");
-         AddDonation(r, u"50000", 1, u"10500.01");
-         r.SetZYKCDGRJZZC(Amount(u"11000"));
+         t.DonateTwiceByActualProfit(r, u"10500.01", u"11000");
        },
        u"张三【捐赠扣除附表】第2行：[实际扣除金额]不能超过上限【10500.00】！"},
       {"donation rows within their caps",
-       [](YJSBCheck& t, IYJSBTZZItem& r) {
-         t.QY().SetSBFS(1);
-         t.QY().SetLRZE(Amount(u"100000"));
-         r.SetUPDATESTATUS(3);  // takes the deduction of its three months
-         AddDonation(r, u"1000", 2, u"1000");
-         AddDonation(r, u"50000", 1, u"10500");
-         r.SetZYKCDGRJZZC(Amount(u"11500"));
-       },
-       nullptr},
+       [](YJSBCheck& t, IYJSBTZZItem& r) { t.DonateTwiceByActualProfit(r, u"10500", u"11500"); }, nullptr},
       // 25: the pension rows.
       {"pension insurance without rows", [](YJSBCheck&, IYJSBTZZItem& r) { r.SetSYYLBX(Amount(u"100")); },
        u"张三 [税延养老保险]的主、附表填写金额不一致。"},

@@ -12,6 +12,7 @@
 #include "declaration/f_TableBackupIntf.h"
 #include "prepayment/t_YJSBWorld.h"
 #include "rh_HDXX.h"
+#include "support/t_DeclarationCorrection.h"
 
 namespace tarnwick {
 namespace {
@@ -34,18 +35,8 @@ const char* const kTables[] = {"ZEV_SCJY_YJSB_QYXX", "ZEV_SCJY_YJSB_TZZXX",    "
                                "ZEV_SCJY_SSXDSXB",   "ZEV_SCJY_DLCKQYSWTQKFB", "ZEV_SCJY_QYXTZCZSYFB",
                                "ZEV_SCJY_SRMSSXB",   "ZEV_SCJY_ZYKCDJZZCMXB"};
 
-const testing_support::TDeclaredPeriod kPeriod{kQ, kZ, 1, 4};
-
-// What is stored of the declaration, the backups left out.
-std::string LiveRows(refhost::TDatabase& db) {
-  std::string rows;
-  for (const char* table : kTables) rows += TableRows(db, table) + "\n";
-  return rows;
-}
-
-bool BackupNames(refhost::TDatabase& db, const char* table, const WideString& nsrid) {
-  return TableRows(db, std::string(table) + "BG").find("|" + ToAnsi(nsrid) + "|") != std::string::npos;
-}
+// The period of the prepayment kind (1) and its donations (4); the annual declaration's are 6.
+const testing_support::TCorrectedDeclaration kDeclaration{{kQ, kZ, 1, 4}, "ZEV_SCJY_YJSB_TZZXX", kTables, 6};
 
 std::vector<TKey> PersonKeys(const WideString& nsrid, const WideString& q = kQ, const WideString& bblb = u"1") {
   return {{"KJYWRID", kAgent}, {"NSRID", nsrid}, {"SKSSQQ", q}, {"SKSSQZ", kZ}, {"BBLB", bblb}};
@@ -53,7 +44,7 @@ std::vector<TKey> PersonKeys(const WideString& nsrid, const WideString& q = kQ, 
 std::vector<TKey> PeriodKeys() { return {{"KJYWRID", kAgent}, {"SKSSQQ", kQ}, {"SKSSQZ", kZ}, {"BBLB", u"1"}}; }
 
 class YJSBGZ : public ::testing::Test {
- protected:
+ public:
   // A declared period: the enterprise row and attachments; A declared without a treaty row, B
   // declared and corrected before (SBCS 1), C declared in its row only; rows of A in another
   // period and of the annual kind, which no correction of the period touches.
@@ -140,6 +131,9 @@ class YJSBGZ : public ::testing::Test {
     EXPECT_FALSE(q->Open(u"SELECT 1"));
   }
 
+  void ChangeAgain(const WideString& nsrid) { Change(nsrid); }
+
+  int32_t Start(const WideString& nsrid) { return w.mgr->DoRunGZ(*Row(nsrid)); }
   int32_t Undo(const WideString& nsrid) { return w.mgr->DoRollBackGZ(*Row(nsrid)); }
 
   TYJSBWorld w;
@@ -324,87 +318,14 @@ TEST_F(YJSBGZ, RollBackGZSetsTheReloadsFailureOffTheInvestorsFailures) {
             u"\n\r名N'A 撤销更正失败，原因为：执行数据库操作失败\n\r查询减免事项信息失败。");
 }
 
-// A correction starts only from a declared record: a second start of an investor under
-// correction is refused and keeps the backup of the declared state; a correction declared again
-// starts anew, its backups then holding the state it was declared with.
+// The correction tests the two declarations share (support/t_DeclarationCorrection.h says what
+// each holds).
 TEST_F(YJSBGZ, ASecondStartIsRefusedAndADeclaredCorrectionStartsAgain) {
-  const std::string before = w.db->DumpFile();
-  Load();
-  ASSERT_EQ(w.mgr->DoRunGZ(*Row(kA)), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  Change(kA);
-  const std::string corrected = w.db->DumpFile();
-  EXPECT_EQ(w.mgr->DoRunGZ(*Row(kA)), -1);
-  EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), u"名N'A 未申报成功，不能启动更正预缴申报。");
-  EXPECT_EQ(w.db->DumpFile(), corrected) << "nothing changed";
-  EXPECT_EQ(Undo(kA), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(w.db->DumpFile(), before) << "the declared state back";
-
-  // Corrected, then declared: the next start backs up the declared correction.
-  Load();
-  ASSERT_EQ(w.mgr->DoRunGZ(*Row(kA)), 0);
-  Change(kA);
-  w.Exec("UPDATE ZEV_SCJY_SBZB SET SBZT = 4 WHERE NSRID = 'N''A' AND BBLB = 1 AND SKSSQQ = '2024-04-01'");
-  const std::string declared = LiveRows(*w.db);
-  Load();
-  ASSERT_EQ(w.mgr->DoRunGZ(*Row(kA)), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_NE(TableRows(*w.db, "ZEV_SCJY_SBZB").find("1001|N'A|2024-04-01|2024-06-30|1|1|1|2|"), std::string::npos);
-  Change(kA);
-  EXPECT_EQ(Undo(kA), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(LiveRows(*w.db), declared);
-  EXPECT_FALSE(BackupNames(*w.db, "ZEV_SCJY_SBZB", kA));
+  testing_support::ExpectASecondStartRefusedAndADeclaredCorrectionStartedAgain(*this, kDeclaration);
 }
 
-// RunGZ and RollBackGZ go by the stored record, not by the row the host holds: an investor
-// whose record changed since the row was loaded is refused with the check's message and left
-// as it is, while the other investor of the list goes on.
 TEST_F(YJSBGZ, RunGZAndRollBackGZRefuseByTheStoredRecord) {
-  const std::string ofA = " WHERE NSRID = 'N''A' AND BBLB = 1 AND SKSSQQ = '2024-04-01'";
-  const std::string declaredA =
-      "INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS) VALUES "
-      "(1001, 'N''A', '2024-04-01', '2024-06-30', 1, 0, 4, 0)";
-  const struct {
-    bool start;
-    const char* record;  // what the stored record of A becomes after the rows were loaded
-    const char16_t* refusal;
-  } cases[] = {
-      {true, "SBLX = 0, SBZT = 1", u"名N'A 未申报成功，不能启动更正预缴申报。"},
-      {true, "SBLX = 0, SBZT = 2", u"名N'A 未申报成功，不能启动更正预缴申报。"},
-      {true, "SBLX = 1, SBZT = 1", u"名N'A 未申报成功，不能启动更正预缴申报。"},
-      {true, "SBLX = 1, SBZT = 2", u"名N'A 未申报成功，不能启动更正预缴申报。"},
-      {true, nullptr, u"没有申报记录，不能启动更正。"},
-      {false, "SBLX = 0, SBZT = 1", u"名N'A 未启动更正，无需撤销更正。"},
-      {false, "SBLX = 0, SBZT = 4", u"名N'A 未启动更正，无需撤销更正。"},
-      {false, "SBLX = 1, SBZT = 2", u"名N'A 申报待反馈，请先获取反馈后再撤销更正。"},
-      {false, "SBLX = 1, SBZT = 4", u"名N'A 申报成功，不能撤销更正。"},
-      {false, nullptr, u"名N'A 未启动更正，无需撤销更正。"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.start ? "start, " : "undo, ") + (c.record ? c.record : "no record"));
-    w.Exec("DELETE FROM ZEV_SCJY_SBZB" + ofA);
-    w.Exec(declaredA);
-    Load();
-    if (!c.start) {
-      ASSERT_EQ(w.mgr->RunGZ(ListOf({kA, kB}).get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-      Load();
-    }
-    w.Exec(c.record ? "UPDATE ZEV_SCJY_SBZB SET " + std::string(c.record) + ofA : "DELETE FROM ZEV_SCJY_SBZB" + ofA);
-    const WideString failed = c.start ? u"\n\r名N'A 启动更正失败，原因为：" : u"\n\r名N'A 撤销更正失败，原因为：";
-    if (c.start) {
-      EXPECT_EQ(w.mgr->RunGZ(ListOf({kA, kB}).get(), nullptr), -1);
-      EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()), failed + c.refusal);
-      EXPECT_FALSE(BackupNames(*w.db, "ZEV_SCJY_SBZB", kA)) << "A not started";
-      EXPECT_TRUE(BackupNames(*w.db, "ZEV_SCJY_SBZB", kB)) << "B started";
-      EXPECT_EQ(Undo(kB), 0);
-    } else {
-      EXPECT_EQ(w.mgr->RollBackGZ(ListOf({kA, kB}).get(), nullptr), -1);
-      EXPECT_EQ(ErrorText(w.mgr->FErrorInfo.get()).rfind(failed + c.refusal, 0), 0u)
-          << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-      EXPECT_TRUE(BackupNames(*w.db, "ZEV_SCJY_SBZB", kA)) << "A's correction stays";
-      EXPECT_TRUE(BackupNames(*w.db, "ZEV_SCJY_YJSB_TZZXX", kA));
-      EXPECT_FALSE(BackupNames(*w.db, "ZEV_SCJY_SBZB", kB)) << "B undone";
-      EXPECT_EQ(Undo(kA), 0);
-    }
-  }
+  testing_support::ExpectRunGZAndRollBackGZRefuseByTheStoredRecord(*this, kDeclaration);
 }
 
 // The undo check compares the held income attachments with their backup of the period's latest
@@ -450,28 +371,8 @@ TEST_F(YJSBGZ, TheUndoCheckSeesAChangedIncomeAttachment) {
   }
 }
 
-// The start backs up the investor's donations of the prepayment kind and the undo puts them
-// back, also for an investor who had none; the undo of a correction started without that
-// backup keeps the donations as they are.
 TEST_F(YJSBGZ, TheUndoPutsTheInvestorsDonationsBack) {
-  w.Exec(w.Donation(kA, kPeriod, 4, "500.25"));
-  w.Exec(w.Donation(kA, kPeriod, 6, "700.00"));  // the annual declaration's
-  const std::string before = w.db->DumpFile();
-  Load();
-  ASSERT_EQ(w.mgr->RunGZ(ListOf({kA, kB}).get(), nullptr), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  w.Exec("UPDATE ZEV_SCJY_ZYKCDJZZCMXB SET JZJE = 999.0 WHERE FBLX = 4");
-  w.Exec(w.Donation(kB, kPeriod, 4, "12.50"));
-  EXPECT_EQ(Undo(kA), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(Undo(kB), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(w.db->DumpFile(), before);
-
-  Load();
-  ASSERT_EQ(w.mgr->RunGZ(ListOf({kA}).get(), nullptr), 0);
-  w.Exec("DELETE FROM ZEV_SCJY_ZYKCDJZZCMXBBG");
-  w.Exec("UPDATE ZEV_SCJY_ZYKCDJZZCMXB SET JZJE = 999.0 WHERE FBLX = 4");
-  const std::string changed = TableRows(*w.db, "ZEV_SCJY_ZYKCDJZZCMXB");
-  EXPECT_EQ(Undo(kA), 0) << ToAnsi(ErrorText(w.mgr->FErrorInfo.get()));
-  EXPECT_EQ(TableRows(*w.db, "ZEV_SCJY_ZYKCDJZZCMXB"), changed) << "no backup: kept as they are";
+  testing_support::ExpectTheUndoPutsTheInvestorsDonationsBack(*this, kDeclaration);
 }
 
 TEST_F(YJSBGZ, TheBackupBuilderTakesOnlyTheFixedTablesAndTheirSchemaColumns) {

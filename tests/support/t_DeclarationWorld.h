@@ -142,6 +142,17 @@ class TDeclarationWorld : public TManagerWorld<TManager> {
         << ToAnsi(ErrorText(Held(*GetJMSXManager(), &IJMSXManager::GetErrorInfo).get()));
   }
 
+  // `row` calculated under a halved-levy limit of 500000 with a taxable income of 400000 within
+  // it: 400000 × 0.30 − 40500 = 79500, half of it relieved.
+  template <class IRow>
+  void ExpectHalfRelievedWithinTheLimit(IRow& row) {
+    SetHalvedLevyLimits(HalvedLevyLimitsOf2024(uR"(,"jbzsed":"500000")"));
+    ASSERT_EQ(this->mgr->CalculateTaxForTZZItem(&row), 0);
+    EXPECT_EQ(row.GetYNSE(), Amount(u"79500"));
+    EXPECT_EQ(row.GetJMSE(), Amount(u"39750"));
+    EXPECT_EQ(row.GetYBTSE(), Amount(u"39750"));
+  }
+
   // The keys of a schedule row of a person of the period.
   static std::vector<TKey> PersonKeys(const WideString& nsrid, const TDeclaredPeriod& p) {
     return {{"KJYWRID", u"1001"},

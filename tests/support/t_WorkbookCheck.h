@@ -77,11 +77,12 @@ inline std::string RowRange(char from, char to, int32_t row) {
 }
 
 // Runs `script` of tests/prepayment on `expectations`; the test fails, showing its report, when
-// the script finds a mismatch.
+// the script finds a mismatch. Run without writing bytecode: the scripts share a module beside
+// them, which would leave its compiled form in the source tree.
 inline void RunWorkbookCheck(const std::string& dir, const char* script, const std::string& expectations) {
   const std::string log = expectations + ".log";
-  const std::string command = "timeout 120 /usr/bin/python3 " TW_SOURCE_DIR "/tests/prepayment/" + std::string(script) +
-                              " " + expectations + " > " + log + " 2>&1";
+  const std::string command = "timeout 120 /usr/bin/python3 -B " TW_SOURCE_DIR "/tests/prepayment/" +
+                              std::string(script) + " " + expectations + " > " + log + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(log);
   const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

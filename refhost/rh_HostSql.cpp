@@ -2,16 +2,7 @@
 
 namespace tarnwick::refhost {
 
-WideString SqlText(const WideString& text) {
-  WideString out = u"'";
-  for (char16_t c : text) {
-    out += c;
-    if (c == u'\'') out += c;
-  }
-  return out + u"'";
-}
-
-WideString SqlAmount(Currency amount) { return amount.ToText(4); }
+THostValue SqlAmount(Currency amount) { return amount.ToText(4); }
 
 bool HostConnection(IGlobalAccess& access, ComPtr<IDBMechanism>& db, int32_t& kjywrid, WideString& error) {
   access.GetDBMechanism(db.put());
@@ -29,12 +20,12 @@ bool HostConnection(IGlobalAccess& access, ComPtr<IDBMechanism>& db, int32_t& kj
   return true;
 }
 
-bool ExecuteAll(IDBMechanism& db, const std::vector<WideString>& statements, WideString& error) {
+bool ExecuteAll(IDBMechanism& db, const std::vector<THostStatement>& statements, WideString& error) {
   ComPtr<IDBQuery> command;
   db.CreateCommand(0, command.put());
   db.BeginTrans();
-  for (const WideString& sql : statements) {
-    if (!command->ExecSQL(sql)) {
+  for (const THostStatement& statement : statements) {
+    if (!ExecHostStatement(*command, statement.sql, statement.values)) {
       command->GetLastError(error);
       db.Rollback();
       return false;

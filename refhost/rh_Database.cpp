@@ -123,11 +123,15 @@ class TDBQuery final : public TInterfacedImpl<IDBQuery> {
 
   // The host's own statement (see ExecHostStatement); with `keep`, its rows become the result.
   bool RunHost(const char* sql, const std::vector<THostValue>& values, bool keep);
+  // Each statement of `sql` in turn, as RunPrepared runs it, until one fails.
+  bool RunScript(std::string_view sql);
   int64_t Events() const { return db_->events_; }
 
  private:
   // Runs the one statement of `sql`; with `keep`, buffers its rows as the new result.
   bool Run(const WideString& sql, bool keep);
+  // Runs a prepared statement, its values bound, as Run runs a text.
+  bool RunPrepared(sqlite3_stmt* stmt, bool keep);
   // Steps the prepared statement to its end; with `keep`, buffers its rows as the new result.
   bool Step(sqlite3_stmt* stmt, bool keep);
   bool Fail(WideString message) {
@@ -348,16 +352,43 @@ bool TDBQuery::RunHost(const char* sql, const std::vector<THostValue>& values, b
       sqlite3_bind_text(stmt, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
   }
+  return RunPrepared(stmt, keep);
+}
+
+bool TDBQuery::RunPrepared(sqlite3_stmt* stmt, bool keep) {
+  Close();
   WideString logged;
   if (db_->keepLog_) {
     char* expanded = sqlite3_expanded_sql(stmt);
-    logged = ToWide(expanded ? expanded : sql);
+    logged = ToWide(expanded ? expanded : sqlite3_sql(stmt));
     sqlite3_free(expanded);
   }
   WideString injected;
   if (db_->InjectFailure(logged, injected)) return Fail(std::move(injected));
   if (const WideString* broken = db_->Broken()) return Fail(*broken);
   return Step(stmt, keep);
+}
+
+bool TDBQuery::RunScript(std::string_view sql) {
+  sqlite3* db = db_->Connection();
+  const char* next = sql.data();
+  const char* const end = sql.data() + sql.size();
+  while (next < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &stmt, &tail) != SQLITE_OK) {
+      WideString error = ErrorText(db);
+      WideString injected;
+      if (db_->InjectFailure(ToWide(std::string_view(next, static_cast<size_t>(end - next))), injected))
+        return Fail(std::move(injected));
+      return Fail(std::move(error));
+    }
+    next = tail;
+    if (!stmt) continue;  // blanks and comments only
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
+    if (!RunPrepared(stmt, false)) return false;
+  }
+  return true;
 }
 
 bool TDBQuery::Step(sqlite3_stmt* stmt, bool keep) {
@@ -581,6 +612,28 @@ bool OpenHostStatement(IDBQuery& query, const char* sql, const std::vector<THost
 int64_t ConnectionEvents(IDBQuery& query) {
   auto* own = dynamic_cast<TDBQuery*>(&query);
   return own ? own->Events() : 0;
+}
+
+bool TDatabase::ApplyScript(std::string_view sql, WideString& error) {
+  ComPtr<TDBQuery> command = MakeObject<TDBQuery>(ComPtr<TDatabase>(this));
+  try {
+    BeginTrans();
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
+  if (!command->RunScript(sql)) {
+    command->GetLastError(error);
+    Rollback();
+    return false;
+  }
+  try {
+    Commit();
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
+  return true;
 }
 
 void TDatabase::NoteEvent() {

@@ -96,6 +96,11 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   void SetBusyTimeout(std::chrono::milliseconds timeout);
   std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
 
+  // Runs SQL text of one or more statements of the host's own (a sample's earlier periods), each
+  // through the statement objects' path (counted, logged, failed by the injection), all in one
+  // transaction: all of them or, after the first failure, none (false with the message).
+  bool ApplyScript(std::string_view sql, WideString& error);
+
   // ---- For the tests and their fixtures ----
   // Runs SQL text of one or more statements directly on the connection, outside the counting,
   // the log and the failure injection. Raises a tarnwick::Exception with SQLite's message.

@@ -92,15 +92,16 @@ int32_t TSCJYDecFeedManager::QueryDeclareInfos(ISCJYDeclareInfos** list, IDeclar
     return Fail(u"查询申报记录失败：" + error);
   }
   records->Clear();
+  TRowReader row(*q);
   for (; !q->Eof(); q->Next()) {
-    records->Add(MakeObject<TSCJYDeclareInfo>(TDeclareInfoData{.NSRID = ColumnText(*q, u"NSRID"),
-                                                               .SKSSQQ = ColumnText(*q, u"SKSSQQ"),
-                                                               .SKSSQZ = ColumnText(*q, u"SKSSQZ"),
-                                                               .Kind = ColumnInt(*q, u"BBLB"),
-                                                               .SBLX = ColumnInt(*q, u"SBLX"),
-                                                               .SBZT = ColumnInt(*q, u"SBZT"),
-                                                               .SBCS = ColumnInt(*q, u"SBCS"),
-                                                               .SBXH = ColumnText(*q, u"SBXH")})
+    records->Add(MakeObject<TSCJYDeclareInfo>(TDeclareInfoData{.NSRID = row.Text(u"NSRID"),
+                                                               .SKSSQQ = row.Text(u"SKSSQQ"),
+                                                               .SKSSQZ = row.Text(u"SKSSQZ"),
+                                                               .Kind = row.Int(u"BBLB"),
+                                                               .SBLX = row.Int(u"SBLX"),
+                                                               .SBZT = row.Int(u"SBZT"),
+                                                               .SBCS = row.Int(u"SBCS"),
+                                                               .SBXH = row.Text(u"SBXH")})
                      .get());
   }
   return 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "../src/host/f_DBIntf.h"
@@ -37,10 +38,22 @@ bool ExecuteAll(IDBMechanism& db, const std::vector<THostStatement>& statements,
 // `error` when it fails.
 ComPtr<IDBQuery> OpenQuery(IDBMechanism& db, const WideString& sql, WideString& error);
 
-// Values of the current row of an open query, by column name. An amount that is no decimal
-// text reads as 0.
-WideString ColumnText(IDBQuery& query, const WideString& name);
-int32_t ColumnInt(IDBQuery& query, const WideString& name);
-Currency ColumnAmount(IDBQuery& query, const WideString& name);
+// Values of the current row of an open query, by column name, read through one record; each
+// name is looked up among the result's columns once per reader. An amount that is no decimal
+// text reads as 0. An unknown name raises a tarnwick::Exception.
+class TRowReader {
+ public:
+  explicit TRowReader(IDBQuery& query);
+  WideString Text(const char16_t* name);
+  int32_t Int(const char16_t* name);
+  Currency Amount(const char16_t* name);
+
+ private:
+  ComPtr<IDBValue> Value(const char16_t* name);
+
+  ComPtr<IDBRecord> record_;
+  std::vector<WideString> fields_;
+  std::vector<std::pair<const char16_t*, int32_t>> found_;  // the names asked for, by their text's address
+};
 
 }  // namespace tarnwick::refhost

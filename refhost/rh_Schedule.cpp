@@ -142,17 +142,18 @@ int32_t TScheduleManager::LoadSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out, int32
       return Fail(u"读取捐赠扣除明细失败：" + error);
     }
     TPeriodRows rows{.kjywrid = kjywrid, .kind = kind, .skssqq = skssqq, .skssqz = skssqz, .events = 0, .byPerson = {}};
+    TRowReader row(*q);
     for (; !q->Eof(); q->Next()) {
-      rows.byPerson[ColumnText(*q, u"NSRID")].push_back({.SZDWMC = ColumnText(*q, u"SZDWMC"),
-                                                         .SZDWNSRSBH = ColumnText(*q, u"SZDWNSRSBH"),
-                                                         .JZPZH = ColumnText(*q, u"JZPZH"),
-                                                         .JZRQ = ColumnText(*q, u"JZRQ"),
-                                                         .JZJE = ColumnAmount(*q, u"JZJE"),
-                                                         .KCBL = ColumnInt(*q, u"KCBL"),
-                                                         .KCQQ = ColumnText(*q, u"KCQQ"),
-                                                         .KCQZ = ColumnText(*q, u"KCQZ"),
-                                                         .SJKCJE = ColumnAmount(*q, u"SJKCJE"),
-                                                         .BZ = ColumnText(*q, u"BZ")});
+      rows.byPerson[row.Text(u"NSRID")].push_back({.SZDWMC = row.Text(u"SZDWMC"),
+                                                   .SZDWNSRSBH = row.Text(u"SZDWNSRSBH"),
+                                                   .JZPZH = row.Text(u"JZPZH"),
+                                                   .JZRQ = row.Text(u"JZRQ"),
+                                                   .JZJE = row.Amount(u"JZJE"),
+                                                   .KCBL = row.Int(u"KCBL"),
+                                                   .KCQQ = row.Text(u"KCQQ"),
+                                                   .KCQZ = row.Text(u"KCQZ"),
+                                                   .SJKCJE = row.Amount(u"SJKCJE"),
+                                                   .BZ = row.Text(u"BZ")});
     }
     rows.events = ConnectionEvents(*q);
     read_ = std::move(rows);

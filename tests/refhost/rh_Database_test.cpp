@@ -439,6 +439,27 @@ TEST(DatabaseStatements, HostStatementsAreCountedLoggedAndFailedWithTheirValues)
   EXPECT_NE(ConnectionEvents(*NewQuery(*other)), ConnectionEvents(*query)) << "never the same on two connections";
 }
 
+TEST(DatabaseStatements, AScriptRunsStatementByStatementInOneTransactionAllOrNone) {
+  ComPtr<TDatabase> db = TDatabase::OpenTemp();
+  const std::string two = ToAnsi(InsertStatus(u"A") + u";\n-- the second\n" + InsertStatus(u"B") + u";\n");
+  const std::string before = db->DumpFile();
+  WideString error;
+  db->FailStatement(2);
+  EXPECT_FALSE(db->ApplyScript(two, error));
+  EXPECT_EQ(error, u"disk I/O error");
+  EXPECT_FALSE(db->ApplyScript(ToAnsi(InsertStatus(u"A")) + "; INSERT INTO NOSUCH VALUES (1);", error));
+  EXPECT_EQ(error, u"no such table: NOSUCH");
+  EXPECT_EQ(db->DumpFile(), before) << "the first statement went with the second";
+  EXPECT_EQ(db->TransactionDepth(), 0);
+
+  db->ClearStatementLog();
+  ASSERT_TRUE(db->ApplyScript(two, error)) << ToAnsi(error);
+  ASSERT_EQ(db->StatementLog().size(), 2u) << "each statement counted and logged by itself";
+  EXPECT_NE(db->StatementLog()[0].find(InsertStatus(u"A")), WideString::npos);
+  EXPECT_NE(db->StatementLog()[1].find(InsertStatus(u"B")), WideString::npos);
+  EXPECT_EQ(Select(*db, kStatusSql), (Rows{{u"A", u"1", u"0"}, {u"B", u"1", u"0"}}));
+}
+
 TEST(DatabaseResults, EmptyResultStillNamesItsColumns) {
   ComPtr<TDatabase> db = TDatabase::OpenTemp();
   ComPtr<IDBQuery> q = NewQuery(*db);

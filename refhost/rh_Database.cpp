@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -120,9 +121,19 @@ class TDBQuery final : public TInterfacedImpl<IDBQuery> {
   const std::vector<WideString>& Columns() const { return result_->columns; }
   const std::shared_ptr<const TResult>& Result() const { return result_; }
 
+  // The host's own statement (see ExecHostStatement); with `keep`, its rows become the result.
+  bool RunHost(const char* sql, const std::vector<THostValue>& values, bool keep);
+  // Each statement of `sql` in turn, as RunPrepared runs it, until one fails.
+  bool RunScript(std::string_view sql);
+  int64_t Events() const { return db_->events_; }
+
  private:
   // Runs the one statement of `sql`; with `keep`, buffers its rows as the new result.
   bool Run(const WideString& sql, bool keep);
+  // Runs a prepared statement, its values bound, as Run runs a text.
+  bool RunPrepared(sqlite3_stmt* stmt, bool keep);
+  // Steps the prepared statement to its end; with `keep`, buffers its rows as the new result.
+  bool Step(sqlite3_stmt* stmt, bool keep);
   bool Fail(WideString message) {
     lastError_ = std::move(message);
     return false;
@@ -313,7 +324,75 @@ bool TDBQuery::Run(const WideString& sql, bool keep) {
     return Fail(std::move(error));
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
+  return Step(stmt, keep);
+}
 
+bool TDBQuery::RunHost(const char* sql, const std::vector<THostValue>& values, bool keep) {
+  Close();
+  sqlite3* db = db_->Connection();
+  WideString error;
+  sqlite3_stmt* stmt = db_->HostStatement(sql, error);
+  if (!stmt) {
+    WideString injected;
+    if (db_->InjectFailure(ToWide(sql), injected)) return Fail(std::move(injected));
+    ForgetDamagedPages(db);
+    return Fail(std::move(error));
+  }
+  // Held prepared for the next call: reset and unbound on every way out.
+  std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> guard(stmt, [](sqlite3_stmt* s) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  });
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int position = static_cast<int>(i) + 1;
+    if (const auto* number = std::get_if<int64_t>(&values[i])) {
+      sqlite3_bind_int64(stmt, position, *number);
+    } else {
+      const AnsiString text = ToAnsi(std::get<WideString>(values[i]));
+      sqlite3_bind_text(stmt, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+  }
+  return RunPrepared(stmt, keep);
+}
+
+bool TDBQuery::RunPrepared(sqlite3_stmt* stmt, bool keep) {
+  Close();
+  WideString logged;
+  if (db_->keepLog_) {
+    char* expanded = sqlite3_expanded_sql(stmt);
+    logged = ToWide(expanded ? expanded : sqlite3_sql(stmt));
+    sqlite3_free(expanded);
+  }
+  WideString injected;
+  if (db_->InjectFailure(logged, injected)) return Fail(std::move(injected));
+  if (const WideString* broken = db_->Broken()) return Fail(*broken);
+  return Step(stmt, keep);
+}
+
+bool TDBQuery::RunScript(std::string_view sql) {
+  sqlite3* db = db_->Connection();
+  const char* next = sql.data();
+  const char* const end = sql.data() + sql.size();
+  while (next < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &stmt, &tail) != SQLITE_OK) {
+      WideString error = ErrorText(db);
+      WideString injected;
+      if (db_->InjectFailure(ToWide(std::string_view(next, static_cast<size_t>(end - next))), injected))
+        return Fail(std::move(injected));
+      return Fail(std::move(error));
+    }
+    next = tail;
+    if (!stmt) continue;  // blanks and comments only
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, &sqlite3_finalize);
+    if (!RunPrepared(stmt, false)) return false;
+  }
+  return true;
+}
+
+bool TDBQuery::Step(sqlite3_stmt* stmt, bool keep) {
+  sqlite3* db = db_->Connection();
   // A command keeps no result: its rows, if any, are stepped over.
   std::shared_ptr<TResult> result;
   const int columns = keep ? sqlite3_column_count(stmt) : 0;
@@ -465,6 +544,8 @@ void TDatabase::Transact(const std::string& sql) {
 void TDatabase::FinalizeTransactionStatements() {
   for (auto& [sql, stmt] : transactionStatements_) sqlite3_finalize(stmt);
   transactionStatements_.clear();
+  for (auto& [sql, stmt] : hostStatements_) sqlite3_finalize(stmt);
+  hostStatements_.clear();
 }
 
 void TDatabase::FailStatement(int32_t n, WideString message) {
@@ -518,7 +599,58 @@ void TDatabase::NoteEndedBySQLite(const WideString& cause) {
   broken_ = cause.empty() ? WideString(kRolledBack) : kRolledBack + (u"：" + cause);
 }
 
+bool ExecHostStatement(IDBQuery& query, const char* sql, const std::vector<THostValue>& values) {
+  auto* own = dynamic_cast<TDBQuery*>(&query);
+  return own ? own->RunHost(sql, values, false) : false;
+}
+
+bool OpenHostStatement(IDBQuery& query, const char* sql, const std::vector<THostValue>& values) {
+  auto* own = dynamic_cast<TDBQuery*>(&query);
+  return own ? own->RunHost(sql, values, true) : false;
+}
+
+int64_t ConnectionEvents(IDBQuery& query) {
+  auto* own = dynamic_cast<TDBQuery*>(&query);
+  return own ? own->Events() : 0;
+}
+
+bool TDatabase::ApplyScript(std::string_view sql, WideString& error) {
+  ComPtr<TDBQuery> command = MakeObject<TDBQuery>(ComPtr<TDatabase>(this));
+  try {
+    BeginTrans();
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
+  if (!command->RunScript(sql)) {
+    command->GetLastError(error);
+    Rollback();
+    return false;
+  }
+  try {
+    Commit();
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
+  return true;
+}
+
+void TDatabase::NoteEvent() {
+  // One count over every connection of the program: a number seen on one connection is never
+  // seen again, on it or on another.
+  static std::atomic<int64_t> events{0};
+  events_ = ++events;
+}
+
+sqlite3_stmt* TDatabase::HostStatement(const char* sql, WideString& error) {
+  sqlite3_stmt*& stmt = hostStatements_[sql];
+  if (!stmt) stmt = PrepareOne(db_, sql, error);
+  return stmt;
+}
+
 bool TDatabase::InjectFailure(const WideString& sql, WideString& message) {
+  NoteEvent();
   ++statementCount_;
   if (keepLog_) log_.push_back(sql);
   const auto it = failures_.find(statementCount_);
@@ -540,6 +672,7 @@ void TDatabase::CreateCommand(int32_t /*kind*/, IDBQuery** out) {
 // statement runs, so that the caller's pairing of BeginTrans with Commit or Rollback stays right
 // even when SQLite refuses the statement or has rolled the transaction back by itself.
 void TDatabase::BeginTrans() {
+  NoteEvent();
   if (const WideString* broken = Broken()) throw Exception(u"开始事务失败：" + *broken);
   const int32_t level = depth_ + 1;
   try {
@@ -551,6 +684,7 @@ void TDatabase::BeginTrans() {
 }
 
 void TDatabase::Commit() {
+  NoteEvent();
   if (depth_ == 0) throw Exception(WideString(u"提交事务失败：没有开始的事务"));
   // The writes of a rolled back transaction are gone: a commit must not pretend otherwise.
   if (const WideString* broken = Broken()) {
@@ -568,6 +702,7 @@ void TDatabase::Commit() {
 }
 
 void TDatabase::Rollback() {
+  NoteEvent();
   if (depth_ == 0) throw Exception(WideString(u"回滚事务失败：没有开始的事务"));
   // Already rolled back by SQLite: nothing is left to undo, only the count to unwind.
   if (Broken()) {

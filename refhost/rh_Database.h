@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "../src/host/f_DBIntf.h"
@@ -30,6 +32,24 @@ namespace tarnwick::refhost {
 // copy, taken when it is asked for. A position outside the fields, an unknown column name or a
 // value asked for without a current row raises a tarnwick::Exception.
 class TDBQuery;
+
+// A value bound to a parameter of one of the host's own statements: an integer or a text (an
+// amount goes as its decimal text, which a REAL column reads as it reads the same literal).
+using THostValue = std::variant<int64_t, WideString>;
+
+// The host's own statements (what its services read and write), each a fixed text with "?"
+// parameters, prepared once per connection and bound. `query` is a statement object of the
+// connection, which runs the statement as its ExecSQL and Open run theirs: counted, logged (the
+// text with its values), failed by the failure injection, refused while the transaction is
+// broken, and an Open's rows become its result. False with the message in its GetLastError,
+// also for a statement object of another maker.
+bool ExecHostStatement(IDBQuery& query, const char* sql, const std::vector<THostValue>& values);
+bool OpenHostStatement(IDBQuery& query, const char* sql, const std::vector<THostValue>& values);
+
+// A number that changes with every statement, BeginTrans, Commit and Rollback on the connection
+// of `query` and is never the same on two connections, so that what was read holds while it
+// stays; 0 for a statement object of another maker.
+int64_t ConnectionEvents(IDBQuery& query);
 
 // The connection. A Commit or Rollback without an open transaction raises a tarnwick::Exception,
 // as does a transaction statement that SQLite refuses.
@@ -76,6 +96,11 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   void SetBusyTimeout(std::chrono::milliseconds timeout);
   std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
 
+  // Runs SQL text of one or more statements of the host's own (a sample's earlier periods), each
+  // through the statement objects' path (counted, logged, failed by the injection), all in one
+  // transaction: all of them or, after the first failure, none (false with the message).
+  bool ApplyScript(std::string_view sql, WideString& error);
+
   // ---- For the tests and their fixtures ----
   // Runs SQL text of one or more statements directly on the connection, outside the counting,
   // the log and the failure injection. Raises a tarnwick::Exception with SQLite's message.
@@ -117,8 +142,30 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
  private:
   friend class TDBQuery;
 
+  // A value bound to a parameter of one of the host's own statements: an integer or a text (an
+  // amount goes as its decimal text, which a REAL column reads as it reads the same literal).
+  using THostValue = std::variant<int64_t, WideString>;
+
+  // The host's own statements (what its services read and write), each a fixed text with "?"
+  // parameters, prepared once per connection and bound. `query` is a statement object of the
+  // connection, which runs the statement as its ExecSQL and Open run theirs: counted, logged (the
+  // text with its values), failed by the failure injection, refused while the transaction is
+  // broken, and an Open's rows become its result. False with the message in its GetLastError,
+  // also for a statement object of another maker.
+  bool ExecHostStatement(IDBQuery& query, const char* sql, const std::vector<THostValue>& values);
+  bool OpenHostStatement(IDBQuery& query, const char* sql, const std::vector<THostValue>& values);
+
+  // A number that changes with every statement, BeginTrans, Commit and Rollback on the connection
+  // of `query` and is never the same on two connections, so that what was read holds while it
+  // stays; 0 for a statement object of another maker.
+  int64_t ConnectionEvents(IDBQuery& query);
+
   // Counts and logs a statement of a statement object; true with the message when it must fail.
   bool InjectFailure(const WideString& sql, WideString& message);
+  // Notes a statement or a transaction's step on the connection (see ConnectionEvents).
+  void NoteEvent();
+  // The host's statement of `sql`, prepared on first use; nil with SQLite's message.
+  sqlite3_stmt* HostStatement(const char* sql, WideString& error);
   // The reason while the transaction is broken (see the class comment), else nil. A transaction
   // that SQLite has ended unseen is taken as broken here.
   const WideString* Broken();
@@ -143,6 +190,8 @@ class TDatabase final : public TInterfacedImpl<IDBMechanism> {
   std::vector<WideString> log_;
   bool keepLog_ = true;
   std::map<std::string, sqlite3_stmt*> transactionStatements_;
+  std::unordered_map<std::string, sqlite3_stmt*> hostStatements_;
+  int64_t events_ = 0;
 };
 
 }  // namespace tarnwick::refhost

@@ -81,23 +81,27 @@ int32_t TSCJYDecFeedManager::QueryDeclareInfos(ISCJYDeclareInfos** list, IDeclar
   int32_t kjywrid = 0;
   WideString error;
   if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
-  ComPtr<IDBQuery> q =
-      OpenQuery(*db,
-                u"SELECT NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS, SBXH FROM ZEV_SCJY_SBZB WHERE KJYWRID=" +
-                    IntToWide(kjywrid) + u" AND BBLB=" + IntToWide(filter->Kind()) + u" AND SKSSQQ=" +
-                    SqlText(filter->SKSSQQ()) + u" AND SKSSQZ=" + SqlText(filter->SKSSQZ()) + u" ORDER BY NSRID",
-                error);
-  if (!q) return Fail(u"查询申报记录失败：" + error);
+  ComPtr<IDBQuery> q;
+  db->CreateQuery(0, q.put());
+  if (!OpenHostStatement(
+          *q,
+          "SELECT NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS, SBXH FROM ZEV_SCJY_SBZB WHERE KJYWRID=? "
+          "AND BBLB=? AND SKSSQQ=? AND SKSSQZ=? ORDER BY NSRID",
+          {kjywrid, filter->Kind(), filter->SKSSQQ(), filter->SKSSQZ()})) {
+    q->GetLastError(error);
+    return Fail(u"查询申报记录失败：" + error);
+  }
   records->Clear();
+  TRowReader row(*q);
   for (; !q->Eof(); q->Next()) {
-    records->Add(MakeObject<TSCJYDeclareInfo>(TDeclareInfoData{.NSRID = ColumnText(*q, u"NSRID"),
-                                                               .SKSSQQ = ColumnText(*q, u"SKSSQQ"),
-                                                               .SKSSQZ = ColumnText(*q, u"SKSSQZ"),
-                                                               .Kind = ColumnInt(*q, u"BBLB"),
-                                                               .SBLX = ColumnInt(*q, u"SBLX"),
-                                                               .SBZT = ColumnInt(*q, u"SBZT"),
-                                                               .SBCS = ColumnInt(*q, u"SBCS"),
-                                                               .SBXH = ColumnText(*q, u"SBXH")})
+    records->Add(MakeObject<TSCJYDeclareInfo>(TDeclareInfoData{.NSRID = row.Text(u"NSRID"),
+                                                               .SKSSQQ = row.Text(u"SKSSQQ"),
+                                                               .SKSSQZ = row.Text(u"SKSSQZ"),
+                                                               .Kind = row.Int(u"BBLB"),
+                                                               .SBLX = row.Int(u"SBLX"),
+                                                               .SBZT = row.Int(u"SBZT"),
+                                                               .SBCS = row.Int(u"SBCS"),
+                                                               .SBXH = row.Text(u"SBXH")})
                      .get());
   }
   return 0;
@@ -123,19 +127,18 @@ int32_t TSCJYDecFeedManager::Store(ISCJYDeclareInfos* list, bool remove) {
   int32_t kjywrid = 0;
   WideString error;
   if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
-  std::vector<WideString> statements;
+  std::vector<THostStatement> statements;
+  statements.reserve(records.size());
   for (const TDeclareInfoData* r : records) {
     if (remove) {
-      statements.push_back(u"DELETE FROM ZEV_SCJY_SBZB WHERE KJYWRID=" + IntToWide(kjywrid) + u" AND BBLB=" +
-                           IntToWide(r->Kind) + u" AND NSRID=" + SqlText(r->NSRID) + u" AND SKSSQQ=" +
-                           SqlText(r->SKSSQQ) + u" AND SKSSQZ=" + SqlText(r->SKSSQZ));
+      statements.push_back(
+          {"DELETE FROM ZEV_SCJY_SBZB WHERE KJYWRID=? AND BBLB=? AND NSRID=? AND SKSSQQ=? AND SKSSQZ=?",
+           {kjywrid, r->Kind, r->NSRID, r->SKSSQQ, r->SKSSQZ}});
     } else {
       statements.push_back(
-          u"REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS, SBXH) "
-          u"VALUES (" +
-          IntToWide(kjywrid) + u", " + SqlText(r->NSRID) + u", " + SqlText(r->SKSSQQ) + u", " + SqlText(r->SKSSQZ) +
-          u", " + IntToWide(r->Kind) + u", " + IntToWide(r->SBLX) + u", " + IntToWide(r->SBZT) + u", " +
-          IntToWide(r->SBCS) + u", " + SqlText(r->SBXH) + u")");
+          {"REPLACE INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBLX, SBZT, SBCS, SBXH) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {kjywrid, r->NSRID, r->SKSSQQ, r->SKSSQZ, r->Kind, r->SBLX, r->SBZT, r->SBCS, r->SBXH}});
     }
   }
   if (!ExecuteAll(*db, statements, error))

@@ -1,17 +1,10 @@
 #include "rh_HostSql.h"
 
+#include "../src/platform/p_Exceptions.h"
+
 namespace tarnwick::refhost {
 
-WideString SqlText(const WideString& text) {
-  WideString out = u"'";
-  for (char16_t c : text) {
-    out += c;
-    if (c == u'\'') out += c;
-  }
-  return out + u"'";
-}
-
-WideString SqlAmount(Currency amount) { return amount.ToText(4); }
+THostValue SqlAmount(Currency amount) { return amount.ToText(4); }
 
 bool HostConnection(IGlobalAccess& access, ComPtr<IDBMechanism>& db, int32_t& kjywrid, WideString& error) {
   access.GetDBMechanism(db.put());
@@ -29,12 +22,12 @@ bool HostConnection(IGlobalAccess& access, ComPtr<IDBMechanism>& db, int32_t& kj
   return true;
 }
 
-bool ExecuteAll(IDBMechanism& db, const std::vector<WideString>& statements, WideString& error) {
+bool ExecuteAll(IDBMechanism& db, const std::vector<THostStatement>& statements, WideString& error) {
   ComPtr<IDBQuery> command;
   db.CreateCommand(0, command.put());
   db.BeginTrans();
-  for (const WideString& sql : statements) {
-    if (!command->ExecSQL(sql)) {
+  for (const THostStatement& statement : statements) {
+    if (!ExecHostStatement(*command, statement.sql, statement.values)) {
       command->GetLastError(error);
       db.Rollback();
       return false;
@@ -54,29 +47,43 @@ ComPtr<IDBQuery> OpenQuery(IDBMechanism& db, const WideString& sql, WideString& 
   return query;
 }
 
-namespace {
+TRowReader::TRowReader(IDBQuery& query) {
+  query.GetRecord(record_.put());
+  ComPtr<IDBFields> fields;
+  query.GetFields(fields.put());
+  for (int32_t i = 0; i < query.GetFieldCount(); ++i) {
+    ComPtr<IDBField> field;
+    fields->GetField(i, field.put());
+    field->GetFieldName(fields_.emplace_back());
+  }
+}
 
-ComPtr<IDBValue> Column(IDBQuery& query, const WideString& name) {
-  ComPtr<IDBRecord> record;
-  query.GetRecord(record.put());
+ComPtr<IDBValue> TRowReader::Value(const char16_t* name) {
+  int32_t index = -1;
+  for (const auto& [text, at] : found_)
+    if (text == name) index = at;
+  if (index < 0) {
+    for (size_t i = 0; i < fields_.size() && index < 0; ++i)
+      if (SameText(fields_[i], name)) index = static_cast<int32_t>(i);
+    if (index < 0) throw Exception(u"查询结果没有字段" + WideString(name));
+    found_.emplace_back(name, index);
+  }
   ComPtr<IDBValue> value;
-  record->GetValueByName(name, value.put());
+  record_->GetValue(index, value.put());
   return value;
 }
 
-}  // namespace
-
-WideString ColumnText(IDBQuery& query, const WideString& name) {
+WideString TRowReader::Text(const char16_t* name) {
   WideString text;
-  Column(query, name)->AsString(text);
+  Value(name)->AsString(text);
   return text;
 }
 
-int32_t ColumnInt(IDBQuery& query, const WideString& name) { return Column(query, name)->AsInteger(); }
+int32_t TRowReader::Int(const char16_t* name) { return Value(name)->AsInteger(); }
 
-Currency ColumnAmount(IDBQuery& query, const WideString& name) {
+Currency TRowReader::Amount(const char16_t* name) {
   Currency amount;
-  if (!Currency::TryParse(ColumnText(query, name), amount)) return {};
+  if (!Currency::TryParse(Text(name), amount)) return {};
   return amount;
 }
 

@@ -35,12 +35,6 @@ TSummaryDetailData DataOf(ISummaryDetail& d) {
   return x;
 }
 
-WideString OwnerWhere(int32_t kjywrid, const WideString& nsrid, const WideString& skssqq, const WideString& skssqz,
-                      int32_t kind) {
-  return u" WHERE KJYWRID=" + IntToWide(kjywrid) + u" AND NSRID=" + SqlText(nsrid) + u" AND SKSSQQ=" + SqlText(skssqq) +
-         u" AND SKSSQZ=" + SqlText(skssqz) + u" AND FBLX=" + IntToWide(kind);
-}
-
 }  // namespace
 
 std::vector<TSummaryDetailData> TSummaryDetails::Data() const {
@@ -134,24 +128,40 @@ int32_t TScheduleManager::LoadSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out, int32
   int32_t kjywrid = 0;
   WideString error;
   if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
-  ComPtr<IDBQuery> q = OpenQuery(
-      *db, u"SELECT * FROM ZEV_SCJY_ZYKCDJZZCMXB" + OwnerWhere(kjywrid, nsrid, skssqq, skssqz, kind) + u" ORDER BY XH",
-      error);
-  if (!q) return Fail(u"读取捐赠扣除明细失败：" + error);
+  ComPtr<IDBQuery> q;
+  db->CreateQuery(0, q.put());
+  const int64_t events = ConnectionEvents(*q);
+  if (events == 0 || events != read_.events || kjywrid != read_.kjywrid || kind != read_.kind ||
+      skssqq != read_.skssqq || skssqz != read_.skssqz) {
+    read_ = {};
+    if (!OpenHostStatement(*q,
+                           "SELECT * FROM ZEV_SCJY_ZYKCDJZZCMXB WHERE KJYWRID=? AND SKSSQQ=? AND SKSSQZ=? AND FBLX=? "
+                           "ORDER BY NSRID, XH",
+                           {kjywrid, skssqq, skssqz, kind})) {
+      q->GetLastError(error);
+      return Fail(u"读取捐赠扣除明细失败：" + error);
+    }
+    TPeriodRows rows{.kjywrid = kjywrid, .kind = kind, .skssqq = skssqq, .skssqz = skssqz, .events = 0, .byPerson = {}};
+    TRowReader row(*q);
+    for (; !q->Eof(); q->Next()) {
+      rows.byPerson[row.Text(u"NSRID")].push_back({.SZDWMC = row.Text(u"SZDWMC"),
+                                                   .SZDWNSRSBH = row.Text(u"SZDWNSRSBH"),
+                                                   .JZPZH = row.Text(u"JZPZH"),
+                                                   .JZRQ = row.Text(u"JZRQ"),
+                                                   .JZJE = row.Amount(u"JZJE"),
+                                                   .KCBL = row.Int(u"KCBL"),
+                                                   .KCQQ = row.Text(u"KCQQ"),
+                                                   .KCQZ = row.Text(u"KCQZ"),
+                                                   .SJKCJE = row.Amount(u"SJKCJE"),
+                                                   .BZ = row.Text(u"BZ")});
+    }
+    rows.events = ConnectionEvents(*q);
+    read_ = std::move(rows);
+  }
   ComPtr<TZYKCDJZZCSummaryItem> summary = MakeObject<TZYKCDJZZCSummaryItem>(persons_);
   summary->SetOwner(nsrid, skssqq, skssqz);
-  for (; !q->Eof(); q->Next()) {
-    summary->Details().Add({.SZDWMC = ColumnText(*q, u"SZDWMC"),
-                            .SZDWNSRSBH = ColumnText(*q, u"SZDWNSRSBH"),
-                            .JZPZH = ColumnText(*q, u"JZPZH"),
-                            .JZRQ = ColumnText(*q, u"JZRQ"),
-                            .JZJE = ColumnAmount(*q, u"JZJE"),
-                            .KCBL = ColumnInt(*q, u"KCBL"),
-                            .KCQQ = ColumnText(*q, u"KCQQ"),
-                            .KCQZ = ColumnText(*q, u"KCQZ"),
-                            .SJKCJE = ColumnAmount(*q, u"SJKCJE"),
-                            .BZ = ColumnText(*q, u"BZ")});
-  }
+  if (const auto found = read_.byPerson.find(nsrid); found != read_.byPerson.end())
+    for (const TSummaryDetailData& row : found->second) summary->Details().Add(row);
   ComPtr<IZEV_ZYKCDJZZCSummaryItem>(summary.get()).copy_to(out);
   return 0;
 }
@@ -167,18 +177,17 @@ int32_t TScheduleManager::SaveSummaryItem(IZEV_ZYKCDJZZCSummaryItem* item, int32
   WideString error;
   if (!HostConnection(*access_, db, kjywrid, error)) return Fail(error);
 
-  std::vector<WideString> statements{u"DELETE FROM ZEV_SCJY_ZYKCDJZZCMXB" +
-                                     OwnerWhere(kjywrid, summary->NSRID(), summary->SKSSQQ(), summary->SKSSQZ(), kind)};
+  std::vector<THostStatement> statements{
+      {"DELETE FROM ZEV_SCJY_ZYKCDJZZCMXB WHERE KJYWRID=? AND NSRID=? AND SKSSQQ=? AND SKSSQZ=? AND FBLX=?",
+       {kjywrid, summary->NSRID(), summary->SKSSQQ(), summary->SKSSQZ(), kind}}};
+  statements.reserve(rows.size() + 1);
   for (size_t i = 0; i < rows.size(); ++i) {
     const TSummaryDetailData& r = rows[i];
     statements.push_back(
-        u"INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, SZDWNSRSBH, JZPZH, "
-        u"JZRQ, JZJE, KCBL, KCQQ, KCQZ, SJKCJE, BZ) VALUES (" +
-        IntToWide(kjywrid) + u", " + SqlText(summary->NSRID()) + u", " + SqlText(summary->SKSSQQ()) + u", " +
-        SqlText(summary->SKSSQZ()) + u", " + IntToWide(kind) + u", " + IntToWide(static_cast<long long>(i)) + u", " +
-        SqlText(r.SZDWMC) + u", " + SqlText(r.SZDWNSRSBH) + u", " + SqlText(r.JZPZH) + u", " + SqlText(r.JZRQ) + u", " +
-        SqlAmount(r.JZJE) + u", " + IntToWide(r.KCBL) + u", " + SqlText(r.KCQQ) + u", " + SqlText(r.KCQZ) + u", " +
-        SqlAmount(r.SJKCJE) + u", " + SqlText(r.BZ) + u")");
+        {"INSERT INTO ZEV_SCJY_ZYKCDJZZCMXB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, FBLX, XH, SZDWMC, SZDWNSRSBH, JZPZH, "
+         "JZRQ, JZJE, KCBL, KCQQ, KCQZ, SJKCJE, BZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {kjywrid, summary->NSRID(), summary->SKSSQQ(), summary->SKSSQZ(), kind, static_cast<int64_t>(i), r.SZDWMC,
+          r.SZDWNSRSBH, r.JZPZH, r.JZRQ, SqlAmount(r.JZJE), r.KCBL, r.KCQQ, r.KCQZ, SqlAmount(r.SJKCJE), r.BZ}});
   }
   if (!ExecuteAll(*db, statements, error)) return Fail(u"保存捐赠扣除明细失败：" + error);
   return 0;

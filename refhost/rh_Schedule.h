@@ -133,7 +133,11 @@ class TScheduleManager : public TInterfacedImpl<IScheduleManager> {
   // IScheduleManager
   void NewSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out) override;
   // A new summary of that person and period with the stored rows of the kind in their order;
-  // no rows stored: an empty summary. -1 when the rows cannot be read.
+  // no rows stored: an empty summary. -1 when the rows cannot be read. A declaration asks for
+  // every investor's summary in turn: the first call of a period and kind reads the rows of
+  // every person of it in one query, and the calls after it are answered from what it read as
+  // long as nothing has run on the connection since (no statement, BeginTrans, Commit or
+  // Rollback); a failure of that query fails the call that made it.
   int32_t LoadSummaryItem(IZEV_ZYKCDJZZCSummaryItem** out, int32_t kind, const WideString& nsrid,
                           const WideString& skssqq, const WideString& skssqz, int32_t flag) override;
   void GetErrorInfo(IErrorInfo** out) override { errors_.copy_to(out); }
@@ -151,6 +155,16 @@ class TScheduleManager : public TInterfacedImpl<IScheduleManager> {
  private:
   int32_t Fail(const WideString& message);
   std::map<WideString, WideString> failedLoads_;
+
+  // The rows of one period and kind, by person, and the connection's events when they were read.
+  struct TPeriodRows {
+    int32_t kjywrid = 0;
+    int32_t kind = 0;
+    WideString skssqq, skssqz;
+    int64_t events = 0;
+    std::map<WideString, std::vector<TSummaryDetailData>> byPerson;
+  };
+  TPeriodRows read_;
 
   ComPtr<IGlobalAccess> access_;
   ComPtr<ITaxNsrManager> persons_;

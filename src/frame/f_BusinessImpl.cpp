@@ -20,11 +20,13 @@ bool IsOrdinalNumber(TTypeKind k) {
 
 enum class TFloatKind { Plain, Currency, Date, Time, DateTime };
 
+// Asked for every amount a row reads or writes: the names' lengths are known when compiled.
 TFloatKind FloatKindOf(const TPropInfo& p) {
-  if (SameText(p.TypeName, u"Currency")) return TFloatKind::Currency;
-  if (SameText(p.TypeName, u"TDate")) return TFloatKind::Date;
-  if (SameText(p.TypeName, u"TTime")) return TFloatKind::Time;
-  if (SameText(p.TypeName, u"TDateTime")) return TFloatKind::DateTime;
+  using namespace std::string_view_literals;
+  if (SameText(p.TypeName, u"Currency"sv)) return TFloatKind::Currency;
+  if (SameText(p.TypeName, u"TDate"sv)) return TFloatKind::Date;
+  if (SameText(p.TypeName, u"TTime"sv)) return TFloatKind::Time;
+  if (SameText(p.TypeName, u"TDateTime"sv)) return TFloatKind::DateTime;
   return TFloatKind::Plain;
 }
 

@@ -295,8 +295,20 @@ TRowFiller::TRowFiller(IDBQuery& query, const TLoadSite& site)
 
 const std::vector<TRowFiller::TColumnProp>& TRowFiller::Resolve(const TBusinessClass& cls) {
   if (class_ == &cls) return props_;
-  // A column of a dotted name reaches into a nested object: it goes by name, row by row.
   class_ = &cls;
+  // A loader that runs one select per person fills a row of the same class from the same
+  // columns each time: the last resolution is kept for the next filler.
+  struct TLastResolution {
+    const TBusinessClass* Class = nullptr;
+    std::vector<WideString> Names;
+    std::vector<TColumnProp> Props;
+  };
+  static thread_local TLastResolution last;
+  if (last.Class == &cls && last.Names == names_) {
+    props_ = last.Props;
+    return props_;
+  }
+  // A column of a dotted name reaches into a nested object: it goes by name, row by row.
   props_.assign(names_.size(), TColumnProp{});
   for (size_t i = 0; i < names_.size(); ++i) {
     if (names_[i].empty()) continue;
@@ -307,6 +319,7 @@ const std::vector<TRowFiller::TColumnProp>& TRowFiller::Resolve(const TBusinessC
     props_[i].Index = cls.IndexOf(names_[i]);
     if (props_[i].Index >= 0) props_[i].DataType = cls.PropList()[props_[i].Index]->DataType();
   }
+  last = {&cls, names_, props_};
   return props_;
 }
 

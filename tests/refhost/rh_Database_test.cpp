@@ -271,6 +271,9 @@ TEST(DatabaseTransactions, AfterSQLiteRolledBackByItselfNothingRunsUntilTheOuter
       ComPtr<IDBQuery> query = NewQuery(*db);
       EXPECT_FALSE(query->Open(kStatusSql)) << c.why << when;
       EXPECT_EQ(LastError(query.get()), c.reason) << c.why << when;
+      EXPECT_FALSE(ExecHostStatement(*cmd, "DELETE FROM ZEV_SCJY_SBZB WHERE NSRID=?", {WideString(u"B")}))
+          << c.why << when;
+      EXPECT_EQ(LastError(cmd.get()), c.reason) << c.why << when;
       const int32_t depth = db->TransactionDepth();
       try {
         db->BeginTrans();
@@ -404,6 +407,57 @@ TEST(DatabaseStatements, FailStatementStrikesTheNthCallOfAnyObjectWithoutRunning
   EXPECT_EQ(db->StatementCount(), 6) << "fixture SQL is not counted";
   EXPECT_THROW(db->FailStatement(0), Exception);
   EXPECT_THROW(db->Execute("DELETE FROM NOSUCH"), Exception);
+}
+
+// The host's own statements are prepared once and bound, but run as every statement runs.
+TEST(DatabaseStatements, HostStatementsAreCountedLoggedAndFailedWithTheirValues) {
+  ComPtr<TDatabase> db = TDatabase::OpenTemp();
+  ComPtr<IDBQuery> cmd = NewCommand(*db), query = NewQuery(*db);
+  const char* const kInsert =
+      "INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBZT) VALUES (1, ?, '', '', 2, ?)";
+  const int64_t events = ConnectionEvents(*cmd);
+  ASSERT_TRUE(ExecHostStatement(*cmd, kInsert, {WideString(u"A'1"), int64_t{4}})) << ToAnsi(LastError(cmd.get()));
+  EXPECT_NE(ConnectionEvents(*cmd), events);
+  db->FailStatement(1, u"注入的失败");
+  EXPECT_FALSE(ExecHostStatement(*cmd, kInsert, {WideString(u"B"), int64_t{1}}));
+  EXPECT_EQ(LastError(cmd.get()), u"注入的失败");
+  ASSERT_TRUE(ExecHostStatement(*cmd, kInsert, {WideString(u"C"), int64_t{1}}));
+  EXPECT_EQ(db->StatementCount(), 3);
+  ASSERT_EQ(db->StatementLog().size(), 3u);
+  EXPECT_EQ(db->StatementLog()[1],
+            u"INSERT INTO ZEV_SCJY_SBZB (KJYWRID, NSRID, SKSSQQ, SKSSQZ, BBLB, SBZT) VALUES (1, 'B', '', '', 2, 1)");
+
+  ASSERT_TRUE(OpenHostStatement(*query, "SELECT NSRID, SBZT, SBCS FROM ZEV_SCJY_SBZB WHERE SBZT>=? ORDER BY NSRID",
+                                {int64_t{1}}));
+  EXPECT_EQ(query->GetRecordCount(), 2) << "B never ran";
+  EXPECT_EQ(Select(*db, kStatusSql), (Rows{{u"A'1", u"4", u"0"}, {u"C", u"1", u"0"}}));
+  EXPECT_FALSE(ExecHostStatement(*cmd, "DELETE FROM NOSUCH WHERE X=?", {int64_t{1}}));
+  EXPECT_EQ(LastError(cmd.get()), u"no such table: NOSUCH");
+  EXPECT_EQ(db->StatementCount(), 6) << "a statement that cannot be prepared is counted as well";
+
+  ComPtr<TDatabase> other = TDatabase::OpenTemp();
+  EXPECT_NE(ConnectionEvents(*NewQuery(*other)), ConnectionEvents(*query)) << "never the same on two connections";
+}
+
+TEST(DatabaseStatements, AScriptRunsStatementByStatementInOneTransactionAllOrNone) {
+  ComPtr<TDatabase> db = TDatabase::OpenTemp();
+  const std::string two = ToAnsi(InsertStatus(u"A") + u";\n-- the second\n" + InsertStatus(u"B") + u";\n");
+  const std::string before = db->DumpFile();
+  WideString error;
+  db->FailStatement(2);
+  EXPECT_FALSE(db->ApplyScript(two, error));
+  EXPECT_EQ(error, u"disk I/O error");
+  EXPECT_FALSE(db->ApplyScript(ToAnsi(InsertStatus(u"A")) + "; INSERT INTO NOSUCH VALUES (1);", error));
+  EXPECT_EQ(error, u"no such table: NOSUCH");
+  EXPECT_EQ(db->DumpFile(), before) << "the first statement went with the second";
+  EXPECT_EQ(db->TransactionDepth(), 0);
+
+  db->ClearStatementLog();
+  ASSERT_TRUE(db->ApplyScript(two, error)) << ToAnsi(error);
+  ASSERT_EQ(db->StatementLog().size(), 2u) << "each statement counted and logged by itself";
+  EXPECT_NE(db->StatementLog()[0].find(InsertStatus(u"A")), WideString::npos);
+  EXPECT_NE(db->StatementLog()[1].find(InsertStatus(u"B")), WideString::npos);
+  EXPECT_EQ(Select(*db, kStatusSql), (Rows{{u"A", u"1", u"0"}, {u"B", u"1", u"0"}}));
 }
 
 TEST(DatabaseResults, EmptyResultStillNamesItsColumns) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "rh_DBWorld.h"
@@ -107,6 +109,50 @@ TEST_F(ScheduleStorage, SummarySavedInsideTheCallersTransactionGoesWithItsRollba
   ASSERT_EQ(Mgr().SaveSummaryItem(Summary(u"N2", {kFund}).get(), 4, 1), 0);
   w.db->Commit();
   EXPECT_EQ(Load(u"N2")->Details().Data(), (std::vector<TSummaryDetailData>{kFund}));
+}
+
+// A declaration's load asks for every investor's summary in turn: one query reads the period,
+// and what it read serves the others until anything runs on the connection.
+TEST_F(ScheduleStorage, APeriodIsReadOnceAndServedUntilTheConnectionIsUsedAgain) {
+  ASSERT_EQ(Mgr().SaveSummaryItem(Summary(u"N1", {kRed}).get(), 4, 1), 0);
+  ASSERT_EQ(Mgr().SaveSummaryItem(Summary(u"N2", {kFund, kRed}).get(), 4, 1), 0);
+  ASSERT_EQ(Mgr().SaveSummaryItem(Summary(u"N2", {kFund}).get(), 6, 1), 0);
+
+  const int64_t start = w.db->StatementCount();
+  EXPECT_EQ(Load(u"N2")->Details().Data(), (std::vector<TSummaryDetailData>{kFund, kRed}));
+  EXPECT_EQ(Load(u"N1")->Details().Data(), (std::vector<TSummaryDetailData>{kRed}));
+  EXPECT_TRUE(Load(u"N3")->Details().Data().empty());
+  EXPECT_EQ(w.db->StatementCount(), start + 1) << "one query for the period";
+  EXPECT_EQ(Load(u"N2", 6)->Details().Data(), (std::vector<TSummaryDetailData>{kFund})) << "another kind, read anew";
+  EXPECT_EQ(w.db->StatementCount(), start + 2);
+
+  // Whatever runs on the connection ends what was read: the next call reads anew.
+  Load(u"N1");
+  w.db->Execute("UPDATE ZEV_SCJY_ZYKCDJZZCMXB SET BZ = 'x' WHERE NSRID = 'N1'");
+  w.Select(u"SELECT 1");
+  EXPECT_EQ(Load(u"N1")->Details().Data().at(0).BZ, u"x");
+  const std::vector<std::function<void()>> uses{
+      [&] { w.Select(u"SELECT 1"); }, [&] { w.db->BeginTrans(); }, [&] { w.db->Commit(); },
+      [&] { w.db->BeginTrans(); },    [&] { w.db->Rollback(); },
+  };
+  for (size_t i = 0; i < uses.size(); ++i) {
+    Load(u"N1");
+    uses[i]();
+    const int64_t before = w.db->StatementCount();
+    Load(u"N1");
+    EXPECT_EQ(w.db->StatementCount(), before + 1) << i;
+  }
+
+  // The tests' switch is asked on every call, the query's failure fails the call that made it.
+  Load(u"N1");
+  w.host.Schedule().FailSummaryLoads(u"N2", u"测试");
+  ComPtr<IZEV_ZYKCDJZZCSummaryItem> s;
+  EXPECT_EQ(Mgr().LoadSummaryItem(s.put(), 4, u"N2", u"2024-01-01", u"2024-03-31", 0), -1);
+  EXPECT_EQ(ErrorText(), u"读取捐赠扣除明细失败：测试");
+  w.host.Schedule().StopFailingSummaryLoads();
+  w.db->FailStatement(1);
+  EXPECT_EQ(Mgr().LoadSummaryItem(s.put(), 6, u"N2", u"2024-01-01", u"2024-03-31", 0), -1);
+  EXPECT_EQ(ErrorText(), u"读取捐赠扣除明细失败：disk I/O error");
 }
 
 TEST_F(ScheduleStorage, FailuresAnswerMinusOneWithTheReasonAndStoreNothing) {

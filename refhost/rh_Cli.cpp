@@ -575,7 +575,11 @@ void TSession::OpenSample() {
   const bool newDatabase = !fs::exists(options_.Database);
   db_ = MakeObject<TDatabase>(options_.Database);
   ga.SetDBMechanism(db_.get());
-  if (newDatabase && Has("history.sql")) db_->Execute(ReadFixtureFile(File("history.sql")));
+  // The earlier periods go in as the host's own statements, in one transaction: all or none.
+  if (newDatabase && Has("history.sql")) {
+    WideString error;
+    if (!db_->ApplyScript(ReadFixtureFile(File("history.sql")), error)) throw Exception(error);
+  }
   if (options_.Stored && samplePeriod && Has("declaration.sql") &&
       !Stored("ZEV_SCJY_YJSB_TZZXX", dates_.SKSSQQ, dates_.SKSSQZ))
     db_->Execute(ReadFixtureFile(File("declaration.sql")));

@@ -125,7 +125,7 @@ int32_t TNDSBManager::CalculateTax() {
         for (const ComPtr<INDSBTZZItem>& row : ListRows(FNDSBTZZItems.get())) {
           // A locked investor keeps its figures; one marked deleted waits for the save that
           // removes it.
-          if (row->SBLock() || row->GetUPDATESTATUS() == 2) continue;
+          if (row->SBLock() || MarkedDeleted(*row)) continue;
           if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
         }
         if (failed.empty()) return 0;

@@ -559,9 +559,10 @@ std::vector<ComPtr<TRowOf<IList>>> ListRows(IList* list) {
 
 // ---- The checks of a whole declaration ----
 
-// An investor row marked deleted (UPDATESTATUS 2) stays in its list until the declaration is
-// saved again (a rebuild from the assessment keeps the investors it dropped so). It is no
-// investor of the declaration any more: its share does not count and its figures are not checked.
+// A row or schedule item marked deleted (UPDATESTATUS 2) stays held until the declaration is
+// saved again (a rebuild from the assessment keeps the investors it dropped so). It is no part
+// of the declaration any more: an investor's share does not count and its figures are neither
+// calculated nor checked; a treaty item claims nothing.
 template <class IRow>
 bool MarkedDeleted(IRow& row) {
   return row.GetUPDATESTATUS() == 2;
@@ -587,7 +588,7 @@ template <class R>
 Currency TreatyReduction(R& row) {
   using ITreaty = typename TOutType<decltype(&R::GetSSXDItem)>::Type;
   const ComPtr<ITreaty> treaty = OutOf(&row, &R::GetSSXDItem);
-  if (!treaty || treaty->GetUPDATESTATUS() == 2) return Currency();
+  if (!treaty || MarkedDeleted(*treaty)) return Currency();
   return treaty->GetJMSE();
 }
 

@@ -178,13 +178,18 @@ class TBackupStatements {
                           {key_.KJYWRID, key_.NSRID, key_.SKSSQQ, key_.SKSSQZ, KindValue(table_.Kind, key_.BBLB)}));
   }
 
-  // The backup's rows of the correction, open, its marker row left out; nil after a failed query.
-  ComPtr<IDBQuery> OpenBackup() const {
+  // The backup's rows of the correction, its marker row left out, appended to `list`; false
+  // after a failed query or a row that cannot be read.
+  bool ReadBackup(IItems& list, const std::function<ComPtr<IBusinessObject>()>& make) const {
     const AnsiString sql = "SELECT * FROM " + Name(true) + " WHERE" + BackupWhere();
     ComPtr<IDBQuery> query = NewQuery();
-    if (query->Open(ToWide(sql))) return query;
-    Report(sql, *query);
-    return nullptr;
+    if (!query->Open(ToWide(sql))) {
+      Report(sql, *query);
+      return false;
+    }
+    const bool filled = AppendRows(*query, list, make, {method_, errors_, sql});
+    query->Close();
+    return filled;
   }
 
   // The person's stored declaration record of the correction's report kind (this being the
@@ -317,9 +322,10 @@ int32_t TCorrectionBackup::StoredRecord(const char* method, IErrorInfo* errors, 
   return TBackupStatements(method, errors, StatusTable(), key).ReadRecord(record) ? 0 : -1;
 }
 
-ComPtr<IDBQuery> TCorrectionBackup::OpenBackup(const char* method, IErrorInfo* errors, const WideString& table,
-                                               const TBackupKey& key) const {
-  return TBackupStatements(method, errors, Table(table), KeyFor(table, key)).OpenBackup();
+bool TCorrectionBackup::ReadBackup(const char* method, IErrorInfo* errors, const WideString& table,
+                                   const TBackupKey& key, IItems& list,
+                                   const std::function<ComPtr<IBusinessObject>()>& make) const {
+  return TBackupStatements(method, errors, Table(table), KeyFor(table, key)).ReadBackup(list, make);
 }
 
 int32_t TCorrectionBackup::IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const {

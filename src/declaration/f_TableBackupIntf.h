@@ -30,11 +30,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include <optional>
 
+#include "../frame/f_BusinessIntf.h"
 #include "../host/f_DBIntf.h"
 #include "../host/f_ErrorInfoIntf.h"
 #include "../platform/p_ComPtr.h"
@@ -94,10 +96,11 @@ class TCorrectionBackup {
   // failed query.
   [[nodiscard]] int32_t StoredRecord(const char* method, IErrorInfo* errors, const TBackupKey& key,
                                      std::optional<TDeclarationRecord>& record) const;
-  // The backup rows of `table` (one of this declaration's) for the correction of `key`, as an
-  // open result; nil after a failed query.
-  ComPtr<IDBQuery> OpenBackup(const char* method, IErrorInfo* errors, const WideString& table,
-                              const TBackupKey& key) const;
+  // The backup rows of `table` (one of this declaration's) for the correction of `key`, each
+  // made by `make` and filled by the loading rule, appended to `list`; false after a failed
+  // query or a row that cannot be read (reported as above, and at the load site).
+  [[nodiscard]] bool ReadBackup(const char* method, IErrorInfo* errors, const WideString& table, const TBackupKey& key,
+                                IItems& list, const std::function<ComPtr<IBusinessObject>()>& make) const;
   // Whether a correction of `key` is open (its status record was backed up and not restored).
   [[nodiscard]] int32_t IsOpen(const char* method, IErrorInfo* errors, const TBackupKey& key, bool& open) const;
   // The rows of `table` of `key` are replaced by its backup, which is then removed; a period's

@@ -174,7 +174,7 @@ int32_t TYJSBManager::CalculateTax() {
     // one marked deleted waits for the save that removes it.
     std::vector<WideString> failed;
     for (const ComPtr<IYJSBTZZItem>& row : RowsOf<IYJSBTZZItem>(FYJSBTZZItems.get())) {
-      if (row->SBLock() || row->GetUPDATESTATUS() == 2) continue;
+      if (row->SBLock() || MarkedDeleted(*row)) continue;
       if (const TRuleResult failure = CalculateRow(*row)) failed.push_back(NamedInvestor(*row) + u"：" + *failure);
     }
     if (failed.empty()) return 0;

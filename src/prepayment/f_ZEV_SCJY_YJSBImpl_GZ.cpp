@@ -31,21 +31,13 @@ const TCorrectionBackup& PrepaymentBackup() {
 TBackupKey KeyOf(IYJSBTZZItem& item) { return CorrectionKeyOf(item, kPrepayment); }
 
 // `list` becomes the rows of the period's backup of `table` for the correction of `key`, each
-// made by `make`; false after a failed query, reported into `errors`.
+// made by `make`; false after a failed query or an unreadable row, reported into `errors`.
 template <class IList, class IRow>
 bool BackedUpRows(IErrorInfo& errors, const char* table, const TBackupKey& key, IList* list,
                   const std::function<ComPtr<IRow>()>& make) {
-  static constexpr char kMethod[] = "TYJSBManager.CheckCanRollBackGZForTZZItem";
-  const ComPtr<IDBQuery> query = PrepaymentBackup().OpenBackup(kMethod, &errors, ToWide(table), key);
-  if (!query) return false;
   Required(list, u"收入附表")->Clear();
-  // The site names the backup table, so that a row that cannot be read is reported as the backup's.
-  const AnsiString read = AnsiString("SELECT * FROM ") + table + "BG";
-  const bool filled =
-      AppendRows(*query, *list, [&] { return ComPtr<IBusinessObject>(Required(make(), u"收入附表行").get()); },
-                 {kMethod, &errors, read});
-  query->Close();
-  return filled;
+  return PrepaymentBackup().ReadBackup("TYJSBManager.CheckCanRollBackGZForTZZItem", &errors, ToWide(table), key, *list,
+                                       [&] { return ComPtr<IBusinessObject>(Required(make(), u"收入附表行").get()); });
 }
 
 // The enterprise row's three income attachments as the period's backup holds them (that of the

@@ -669,6 +669,18 @@ int32_t TJMSXManager::CalcGtgshGbzs(IJMSXItems* items, Currency ynssde, Currency
   });
 }
 
+namespace {
+
+// A unit converted from an individual business (JBZSLX 1) whose first relief row claims more than
+// the relief before the conversion: the halved levy's one business refusal.
+bool AboveConversionBound(IYJXXItem& yjxxItem, IJMSXItems* items) {
+  if (yjxxItem.GetJBZSLX() != 1) return false;
+  const ComPtr<IJMSXItem> relief = FirstReliefRow(items);
+  return relief && relief->GetJMSE() > yjxxItem.GetGZQJBZSE();
+}
+
+}  // namespace
+
 int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& skssqq, const WideString& skssqz,
                                       Currency ynssde, Currency otherJmse, IJMSXItems* items) {
   // The period arguments are not used: the limit is that of the relief row's own period.
@@ -683,7 +695,7 @@ int32_t TJMSXManager::CalcGtgshGbzsEx(IYJXXItem* yjxxItem, const WideString& sks
     const ComPtr<IJMSXItem> relief = FirstReliefRow(items);
     if (!relief) return 0;
     const Currency bound = yjxxItem->GetGZQJBZSE();
-    if (relief->GetJMSE() > bound) return Fail(ToWide(Format("减免税额不能大于%.2f", {bound})));
+    if (AboveConversionBound(*yjxxItem, items)) return Fail(ToWide(Format("减免税额不能大于%.2f", {bound})));
     if (relief->GetJMSE() <= Currency()) relief->SetJMSE(bound);
     return 0;
   });
@@ -703,10 +715,7 @@ int32_t HalvedLevyOfRelief(IJMSXManager& service, IYJXXItem* yjxxItem, const Wid
   if (result != -1) return result;
   // The bound of a converted unit is the one failure that is no caught one; its condition still
   // holds after the call, which changes nothing when it fails.
-  if (yjxxItem && yjxxItem->GetJBZSLX() == 1) {
-    const ComPtr<IJMSXItem> relief = FirstReliefRow(items);
-    if (relief && relief->GetJMSE() > yjxxItem->GetGZQJBZSE()) return result;
-  }
+  if (yjxxItem && AboveConversionBound(*yjxxItem, items)) return result;
   // The service's message: what its error information gained in the call.
   const WideString after = errorText();
   const WideString added = after.starts_with(before) ? Trimmed(after.substr(before.size())) : after;
